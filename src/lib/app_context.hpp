@@ -1,0 +1,26 @@
+// The shared state and services every command handler can reach. Created once at start-up,
+// before the first command is served, and passed by reference (no globals).
+#pragma once
+
+#include "platform/dialogs.hpp"
+#include "platform/events.hpp"
+#include "platform/opener.hpp"
+
+namespace tessaro {
+
+class Vault;
+class PendingOpen;
+class KeyStore;
+class HttpClient;
+
+struct AppContext {
+  Vault& vault;
+  PendingOpen& pending_open;
+  KeyStore& keys;
+  HttpClient& http;
+  platform::Dialogs& dialogs;
+  platform::EventSink& events;
+  platform::Opener& opener;
+};
+
+}  // namespace tessaro
