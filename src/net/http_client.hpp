@@ -1,0 +1,116 @@
+// The HTTP client of every service call (language models, speech service, update host).
+//
+// One `HttpClient` is shared by the whole core and may be used from several threads at once:
+// every request runs on its own curl easy handle; connections, TLS sessions and DNS answers are
+// shared through a curl share object, and pooled connections idle for more than 90 s are closed.
+//
+// Behaviour of every request:
+// - connect timeout 30 s (it covers the TLS handshake); no limit on the whole exchange unless
+//   the request sets `total_timeout`; `stall_timeout` aborts when no byte moved for that long;
+// - redirects are never followed: a 3xx answer is returned with its status and `location()`;
+// - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
+//   `Expect: 100-continue` is never sent;
+// - a transport failure (no connection, TLS failure, timeout) is the error text of the result,
+//   worded by curl; callers embed it in their own message. A status outside 200-299 is NOT an
+//   error here: the caller reads `status`.
+// Keys travel only in the headers the caller sets; nothing of a request is logged.
+//
+// Test builds (TESSARO_TESTING) can send production host names to loopback servers without
+// changing any address: the endpoint map is read from the environment when the client is built
+// and can be replaced by tests with `set_test_endpoints`:
+//   TESSARO_TEST_CONNECT_TO="api.openai.com:443:127.0.0.1:41234,api.anthropic.com:443:127.0.0.1:41234"
+//       (comma-separated curl CONNECT_TO entries "host:port:connect-host:connect-port")
+//   TESSARO_TEST_CA_FILE=/tmp/x/ca.pem
+//       (PEM file of the certificate authority to trust instead of the system's)
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace tessaro {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+// Fills `buffer` (at most 4096 bytes) with the next piece of a streamed request body and
+// answers the number of bytes written; 0 ends the body. A failure aborts the request and its
+// text becomes the request's error.
+using HttpBodyReader = std::function<Result<std::size_t>(std::span<char> buffer)>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  // At most one of the two bodies; neither means no body.
+  std::optional<std::string> body;
+  HttpBodyReader body_reader;
+  // Limit on the whole exchange (connect, send, wait, receive); none by default.
+  std::optional<std::chrono::seconds> total_timeout;
+  // Abort when not a single byte moved in either direction for this long.
+  std::optional<std::chrono::seconds> stall_timeout;
+  // A buffered answer longer than this fails the request instead of filling memory.
+  std::optional<std::uint64_t> max_response_bytes;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::vector<HttpHeader> headers;  // of the final answer, in arrival order
+  std::string body;                 // empty for streamed answers
+
+  // The last header of that name (names compare case-insensitively), value trimmed.
+  std::optional<std::string> header(std::string_view name) const;
+  std::optional<std::uint64_t> content_length() const;
+  std::optional<std::string> location() const { return header("location"); }
+};
+
+// Callbacks of a streamed answer, called on the requesting thread. `on_head` comes once, after
+// the status line and headers of the final answer and before any body piece. Answering false
+// from either aborts the transfer; the request then fails with the text "aborted by the caller"
+// (the caller knows why it stopped and words its own message).
+struct HttpStreamHandlers {
+  std::function<bool(const HttpResponse& head)> on_head;
+  std::function<bool(std::string_view piece)> on_body;
+};
+
+class HttpClient {
+ public:
+  static constexpr std::chrono::seconds kConnectTimeout{30};
+  static constexpr std::chrono::seconds kIdleConnectionLimit{90};
+  static constexpr std::size_t kUploadPieceLimit = 4096;
+
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends the request and collects the whole answer in memory.
+  Result<HttpResponse> send(const HttpRequest& request);
+
+  // Sends the request and hands the answer to `handlers` piece by piece; the returned
+  // response carries status and headers, no body.
+  Result<HttpResponse> send_streaming(const HttpRequest& request,
+                                      const HttpStreamHandlers& handlers);
+
+#ifdef TESSARO_TESTING
+  // Replaces the endpoint map and the trusted authority (empty: the system's).
+  void set_test_endpoints(std::vector<std::string> connect_to, std::string ca_file);
+#endif
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace tessaro
