@@ -1,0 +1,126 @@
+#include "grants/file_commands.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "base/atomic_file.hpp"
+#include "grants/base64.hpp"
+#include "grants/file_io.hpp"
+#include "grants/file_limits.hpp"
+#include "grants/path_checks.hpp"
+#include "grants/path_parts.hpp"
+#include "grants/path_policy.hpp"
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool refused_as_read_only(const Vault& vault, const fs::path& target) {
+  return vault.with_store([&](const Store& store) { return read_only_refuses(store, target); });
+}
+
+Status write_bytes(const fs::path& target, std::string_view bytes) {
+  std::error_code ec;
+  if (auto parent = target.parent_path(); !parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) return fail("Failed to create directory: " + ec.message());
+  }
+  if (auto written = write_file_atomically(target, bytes); !written) {
+    return fail("Failed to write file: " + written.error());
+  }
+  return ok();
+}
+
+bool has_metadata(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Result<std::string> read_text_file(const Vault& vault, std::string_view path) {
+  auto resolved = validate_path_exists(vault, path);
+  if (!resolved) return fail(resolved.error());
+  struct stat st {};
+  if (::stat(resolved->c_str(), &st) != 0) {
+    return fail("Failed to read file: " + system_error_text(errno));
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > kTextLimitBytes) return fail(size_limit_message("read", size, 128));
+  auto text = read_whole_file(*resolved, kTextLimitBytes);
+  if (!text) return fail("Failed to read file: " + text.error());
+  if (!is_valid_utf8(*text)) return fail("Failed to read file: stream did not contain valid UTF-8");
+  return text;
+}
+
+Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents) {
+  auto target = validate_path_for_write(vault, path);
+  if (!target) return fail(target.error());
+  if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
+  if (contents.size() > kTextLimitBytes) {
+    return fail(size_limit_message("write", contents.size(), 128));
+  }
+  return write_bytes(*target, contents);
+}
+
+Status write_binary_file_base64(const Vault& vault, std::string_view path,
+                                std::string_view data_base64) {
+  auto target = validate_path_for_write(vault, path);
+  if (!target) return fail(target.error());
+  if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
+  if (data_base64.size() > kBase64LimitChars) {
+    return fail(size_limit_message("write", base64_estimated_bytes(data_base64.size()), 32));
+  }
+  auto bytes = decode_base64_strict(data_base64);
+  if (!bytes) return fail("Failed to decode base64: " + bytes.error());
+  return write_bytes(*target, *bytes);
+}
+
+Result<std::vector<std::string>> list_directory(const Vault& vault, std::string_view path) {
+  auto folder = validate_path_exists(vault, path);
+  if (!folder) return fail(folder.error());
+  DIR* dir = ::opendir(folder->c_str());
+  if (!dir) return fail("Failed to read directory: " + system_error_text(errno));
+  std::vector<std::string> out;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;  // the end, or an error the listing skips like any failed entry
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    fs::path full = *folder / std::string(name);
+    if (vault.permits(full)) out.push_back(path_text(full));
+  }
+  ::closedir(dir);
+  return out;
+}
+
+Result<bool> check_file_exists(const Vault& vault, std::string_view path) {
+  if (has_metadata(fs::path(std::string(path)))) {
+    auto resolved = validate_path_exists(vault, path);
+    if (!resolved) return fail(resolved.error());
+    return has_metadata(*resolved);
+  }
+  auto target = validate_path_for_write(vault, path);
+  if (!target) return fail(target.error());
+  return false;
+}
+
+Status delete_file(const Vault& vault, std::string_view path) {
+  auto resolved = validate_path_exists(vault, path);
+  if (!resolved) return fail(resolved.error());
+  if (refused_as_read_only(vault, *resolved)) return fail(std::string(kReadOnlyMessage));
+  if (::unlink(resolved->c_str()) != 0) {
+    return fail("Failed to delete file: " + system_error_text(errno));
+  }
+  return ok();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,29 @@
+// The page's file access: every path is checked against the user's grants before anything on
+// disk is touched.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "grants/vault.hpp"
+
+namespace tessaro {
+
+Result<std::string> read_text_file(const Vault& vault, std::string_view path);
+
+// Replaces the whole file atomically: on failure the old content is still there.
+Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents);
+
+Status write_binary_file_base64(const Vault& vault, std::string_view path,
+                                std::string_view data_base64);
+
+// The permitted entries of a folder, as the system lists them (not sorted).
+Result<std::vector<std::string>> list_directory(const Vault& vault, std::string_view path);
+
+Result<bool> check_file_exists(const Vault& vault, std::string_view path);
+
+Status delete_file(const Vault& vault, std::string_view path);
+
+}  // namespace tessaro

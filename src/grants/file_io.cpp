@@ -1,0 +1,60 @@
+#include "grants/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tessaro {
+
+std::string system_error_text(int err) { return std::strerror(err); }
+
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(system_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(system_error_text(errno));
+  std::uint64_t expected = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (expected > max_bytes) expected = max_bytes;
+
+  std::string data;
+  data.resize(static_cast<std::size_t>(expected));
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == data.size()) {
+      // The file may be longer than its size said (it grew, or it is a special file): go on in
+      // steps, without passing the limit.
+      if (data.size() >= max_bytes) {
+        char probe;
+        ssize_t n;
+        do n = ::read(fd, &probe, 1);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return fail(system_error_text(errno));
+        if (n == 0) break;
+        return fail("file too large");
+      }
+      const std::uint64_t grow =
+          std::min<std::uint64_t>(64 * 1024, max_bytes - static_cast<std::uint64_t>(data.size()));
+      data.resize(data.size() + static_cast<std::size_t>(grow));
+    }
+    const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(system_error_text(errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  data.resize(filled);
+  return data;
+}
+
+}  // namespace tessaro

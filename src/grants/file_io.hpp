@@ -1,0 +1,20 @@
+// Whole-file reads without intermediate copies.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/result.hpp"
+
+namespace tessaro {
+
+// The file's bytes in one string, read in place. Fails with the system's error text, and with
+// "file too large" when the file grows beyond `max_bytes` while it is read.
+Result<std::string> read_whole_file(const std::filesystem::path& path,
+                                    std::uint64_t max_bytes = UINT64_MAX);
+
+// The system's text for an errno value.
+std::string system_error_text(int err);
+
+}  // namespace tessaro

@@ -1,0 +1,37 @@
+#include "grants/grant_rules.hpp"
+
+#include "grants/path_parts.hpp"
+#include "grants/path_policy.hpp"
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+void grant_store(Store& store, const fs::path& path, bool is_folder, const fs::path& home,
+                 bool read_only) {
+  if (is_folder) {
+    if (tree_grant_allowed(path, home)) {
+      store.trees.insert(path);
+    } else if (is_top_level_user_folder(path, home)) {
+      store.shallow.insert(path);
+    } else {
+      // The home folder, Library and folders outside home: only the folder itself.
+      store.files.insert(path);
+    }
+    return;
+  }
+  store.files.insert(path);
+  if (read_only) {
+    store.read_only.insert(path);
+    return;
+  }
+  if (auto stem = backup_stem(path)) store.stems.insert(std::move(*stem));
+  // The project's folder becomes listable so its backups can be found.
+  if (auto parent = parent_of(path)) {
+    if (tree_grant_allowed(*parent, home) || is_top_level_user_folder(*parent, home)) {
+      store.shallow.insert(*parent);
+    }
+  }
+}
+
+}  // namespace tessaro

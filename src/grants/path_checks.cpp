@@ -1,0 +1,115 @@
+#include "grants/path_checks.hpp"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "grants/path_parts.hpp"
+#include "grants/path_policy.hpp"
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_existing_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool exists_following_links(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool any_stem_allows(const StringSet& stems, const fs::path& path) {
+  for (const std::string& stem : stems) {
+    if (stem_allows(stem, path)) return true;
+  }
+  return false;
+}
+
+bool in_slates_of_shallow(const Store& store, const fs::path& path) {
+  const auto parent = parent_of(path);
+  if (!parent) return false;
+  const auto name = last_name(*parent);
+  if (!name || *name != "slates") return false;
+  const auto grand = parent_of(*parent);
+  return grand && store.shallow.contains(*grand);
+}
+
+}  // namespace
+
+bool Vault::permits(const fs::path& path) const {
+  if (path_starts_with(path, app_data_folder())) return false;
+  return with_store([&](const Store& store) {
+    if (store.files.contains(path)) return true;
+    for (const fs::path& tree : store.trees) {
+      if (path_starts_with(path, tree)) return true;
+    }
+    if (store.shallow.contains(path)) return true;
+    if (in_slates_of_shallow(store, path)) return true;
+    // A folder is never reached through a backup name.
+    if (is_existing_folder(path)) return false;
+    return any_stem_allows(store.stems, path);
+  });
+}
+
+bool permits(const Vault& vault, const fs::path& resolved) { return vault.permits(resolved); }
+
+Result<fs::path> validate_path_exists(const Vault& vault, std::string_view text) {
+  auto resolved = resolve_path(fs::path(std::string(text)));
+  if (!resolved) return fail(std::string(kValidationFailedPrefix) + resolved.error());
+  if (!path_starts_with(*resolved, vault.home())) return fail(std::string(kOutsideHomeMessage));
+  if (!vault.permits(*resolved)) return fail(denied());
+  return *resolved;
+}
+
+Result<fs::path> validate_path_for_write(const Vault& vault, std::string_view text) {
+  const fs::path path{std::string(text)};
+  const auto name = last_name(path);
+  if (!name) return fail(std::string(kNoFilenameMessage));
+  const std::string name_text = lossy_utf8(*name);
+  if (name_text.find("..") != std::string::npos || name_text.find('/') != std::string::npos) {
+    return fail(std::string(kInvalidFilenameMessage));
+  }
+
+  // Folders that do not exist yet are created by the write; remember them to re-attach below
+  // the nearest existing, resolved ancestor.
+  std::vector<std::string> missing;
+  auto current = parent_of(path);
+  if (!current) return fail(std::string(kNoAncestorMessage));
+  while (!exists_following_links(*current)) {
+    const auto comps = path_components(*current);
+    if (!comps.empty() && comps.back().kind == PathComponent::Kind::normal) {
+      missing.emplace_back(comps.back().text);
+    } else if (!comps.empty() && comps.back().kind == PathComponent::Kind::parent) {
+      missing.emplace_back("..");
+    }
+    current = parent_of(*current);
+    if (!current) return fail(std::string(kNoAncestorMessage));
+  }
+  auto base = resolve_path(*current);
+  if (!base) return fail(std::string(kValidationFailedPrefix) + base.error());
+
+  fs::path target = *base;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (*it == "." || *it == "..") return fail(std::string(kInvalidPathMessage));
+    target /= *it;
+  }
+  target /= *name;
+  if (auto resolved = resolve_path(target)) target = std::move(*resolved);
+
+  if (!path_starts_with(target, vault.home())) return fail(std::string(kOutsideHomeMessage));
+  if (!vault.permits(target)) return fail(denied());
+  return target;
+}
+
+bool read_only_refuses(const Store& store, const fs::path& target) {
+  if (store.read_only.contains(target)) return true;
+  if (is_existing_folder(target)) return false;
+  return any_stem_allows(store.read_only_stems, target);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,175 @@
+#include "grants/path_parts.hpp"
+
+#include <algorithm>
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+std::strong_ordering operator<=>(const PathComponent& a, const PathComponent& b) {
+  if (a.kind != b.kind) return a.kind <=> b.kind;
+  // char_traits<char> compares as unsigned char, which is the bytewise order we want.
+  const int c = a.text.compare(b.text);
+  return c < 0 ? std::strong_ordering::less
+               : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
+std::vector<PathComponent> path_components(const fs::path& path) {
+  const std::string& s = path.native();
+  std::vector<PathComponent> out;
+  std::size_t i = 0;
+  if (!s.empty() && s[0] == '/') {
+    out.push_back({PathComponent::Kind::root, {}});
+    while (i < s.size() && s[i] == '/') ++i;
+  }
+  bool first = out.empty();
+  while (i < s.size()) {
+    std::size_t end = s.find('/', i);
+    if (end == std::string::npos) end = s.size();
+    std::string_view part(s.data() + i, end - i);
+    if (part == ".") {
+      if (first) out.push_back({PathComponent::Kind::current, {}});
+    } else if (part == "..") {
+      out.push_back({PathComponent::Kind::parent, {}});
+    } else if (!part.empty()) {
+      out.push_back({PathComponent::Kind::normal, part});
+    }
+    if (!part.empty()) first = false;
+    i = end;
+    while (i < s.size() && s[i] == '/') ++i;
+  }
+  return out;
+}
+
+namespace {
+
+fs::path join_components(const std::vector<PathComponent>& comps, std::size_t count) {
+  std::string out;
+  bool need_sep = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PathComponent& c = comps[i];
+    if (c.kind == PathComponent::Kind::root) {
+      out = "/";
+      continue;
+    }
+    if (need_sep) out.push_back('/');
+    switch (c.kind) {
+      case PathComponent::Kind::current:
+        out += ".";
+        break;
+      case PathComponent::Kind::parent:
+        out += "..";
+        break;
+      default:
+        out.append(c.text);
+    }
+    need_sep = true;
+  }
+  return fs::path(std::move(out));
+}
+
+}  // namespace
+
+std::optional<fs::path> parent_of(const fs::path& path) {
+  const auto comps = path_components(path);
+  if (comps.empty() || comps.back().kind == PathComponent::Kind::root) return std::nullopt;
+  return join_components(comps, comps.size() - 1);
+}
+
+std::optional<std::string> last_name(const fs::path& path) {
+  const auto comps = path_components(path);
+  if (comps.empty() || comps.back().kind != PathComponent::Kind::normal) return std::nullopt;
+  return std::string(comps.back().text);
+}
+
+bool path_starts_with(const fs::path& path, const fs::path& prefix) {
+  const auto p = path_components(path);
+  const auto q = path_components(prefix);
+  if (q.size() > p.size()) return false;
+  return std::equal(q.begin(), q.end(), p.begin());
+}
+
+bool same_path(const fs::path& a, const fs::path& b) {
+  return path_components(a) == path_components(b);
+}
+
+std::strong_ordering compare_paths(const fs::path& a, const fs::path& b) {
+  const auto p = path_components(a);
+  const auto q = path_components(b);
+  return std::lexicographical_compare_three_way(p.begin(), p.end(), q.begin(), q.end());
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 with `bad` set to the length of
+// the maximal invalid subpart to replace.
+std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  bad = 1;
+  if (c < 0x80) return 1;
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) {
+      bad = k;
+      return 0;
+    }
+    const unsigned char d = b(i + k);
+    const unsigned char l = k == 1 ? lo : 0x80;
+    const unsigned char h = k == 1 ? hi : 0xBF;
+    if (d < l || d > h) {
+      bad = k;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t bad = 0;
+    const std::size_t n = utf8_sequence(bytes, i, bad);
+    if (n > 0) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += bad;
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t bad = 0;
+    const std::size_t n = utf8_sequence(bytes, i, bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
+
+}  // namespace tessaro

@@ -1,0 +1,121 @@
+#include "lib/commands_grants.hpp"
+
+#include "grants/file_commands.hpp"
+#include "grants/file_dialogs.hpp"
+#include "grants/registry.hpp"
+#include "grants/vault.hpp"
+
+namespace tessaro {
+
+namespace {
+
+Result<Json> null_or_error(const Status& status) {
+  if (!status) return fail(status.error());
+  return Json(nullptr);
+}
+
+Json strings_json(std::vector<std::string> items) {
+  Json out = Json::array();
+  for (std::string& s : items) out.push_back(std::move(s));
+  return out;
+}
+
+}  // namespace
+
+void add_grant_commands(CommandTable& table, AppContext& ctx) {
+  Vault& vault = ctx.vault;
+  platform::Dialogs& dialogs = ctx.dialogs;
+  const auto str = ArgType::string;
+  const auto sync = CommandKind::sync;
+  const auto async = CommandKind::async;
+
+  table.push_back({"read_text_file",
+                   {{"path", str}},
+                   "string",
+                   sync,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     auto text = read_text_file(vault, a.string("path"));
+                     if (!text) return fail(text.error());
+                     return Json(std::move(*text));
+                   }});
+  table.push_back({"write_text_file",
+                   {{"path", str}, {"contents", str}},
+                   "null",
+                   sync,
+                   [&vault](const CallArgs& a) {
+                     return null_or_error(
+                         write_text_file(vault, a.string("path"), a.string("contents")));
+                   }});
+  table.push_back({"write_binary_file_base64",
+                   {{"path", str}, {"dataBase64", str}},
+                   "null",
+                   sync,
+                   [&vault](const CallArgs& a) {
+                     return null_or_error(
+                         write_binary_file_base64(vault, a.string("path"), a.string("dataBase64")));
+                   }});
+  table.push_back({"list_directory",
+                   {{"path", str}},
+                   "string[]",
+                   sync,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     auto entries = list_directory(vault, a.string("path"));
+                     if (!entries) return fail(entries.error());
+                     return strings_json(std::move(*entries));
+                   }});
+  table.push_back({"check_file_exists",
+                   {{"path", str}},
+                   "boolean",
+                   sync,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     auto exists = check_file_exists(vault, a.string("path"));
+                     if (!exists) return fail(exists.error());
+                     return Json(*exists);
+                   }});
+  table.push_back({"delete_file", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
+                     return null_or_error(delete_file(vault, a.string("path")));
+                   }});
+  table.push_back({"pick_open",
+                   {{"opts", ArgType::pick_opts}},
+                   "string | string[] | null",
+                   async,
+                   [&vault, &dialogs](const CallArgs& a) {
+                     return pick_open(vault, dialogs, a.json("opts"));
+                   }});
+  table.push_back({"pick_save",
+                   {{"opts", ArgType::pick_opts}},
+                   "string | null",
+                   async,
+                   [&vault, &dialogs](const CallArgs& a) {
+                     return pick_save(vault, dialogs, a.json("opts"));
+                   }});
+  table.push_back({"registry_list", {}, "string[]", sync, [&vault](const CallArgs&) {
+                     return Result<Json>(strings_json(registry_list(vault)));
+                   }});
+  table.push_back({"registry_add", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
+                     return null_or_error(registry_add(vault, a.string("path")));
+                   }});
+  table.push_back({"registry_remove", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
+                     return null_or_error(registry_remove(vault, a.string("path")));
+                   }});
+  table.push_back(
+      {"list_reachable_paths",
+       {},
+       "{ path: string; kind: \"folder\" | \"folder-top-level\" | \"file\" | \"file-read-only\" "
+       "}[]",
+       sync,
+       [&vault](const CallArgs&) {
+         Json out = Json::array();
+         for (GrantEntry& e : list_reachable_paths(vault)) {
+           out.push_back(Json{{"path", std::move(e.path)}, {"kind", std::move(e.kind)}});
+         }
+         return Result<Json>(std::move(out));
+       }});
+  table.push_back(
+      {"revoke_reachable_path", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
+         return null_or_error(
+             revoke_reachable_path(vault, std::filesystem::path(a.string("path"))));
+       }});
+}
+
+}  // namespace tessaro
