@@ -1,0 +1,70 @@
+import type { Project, ProjectContext, ProjectMode, ProjectSettings } from "./types";
+
+export function newId(): string {
+  return crypto.randomUUID();
+}
+
+/** ISO 8601 UTC with milliseconds and a trailing Z. */
+export function nowTimestamp(): string {
+  return new Date().toISOString();
+}
+
+function pad2(value: number): string {
+  return String(value).padStart(2, "0");
+}
+
+export function formatDuration(seconds: number): string {
+  const whole = Math.round(seconds);
+  if (whole < 60) return `${whole}s`;
+  const hours = Math.floor(whole / 3600);
+  const minutes = Math.floor((whole % 3600) / 60);
+  const secs = whole % 60;
+  if (hours === 0) return `${minutes}:${pad2(secs)}`;
+  return `${hours}:${pad2(minutes)}:${pad2(secs)}`;
+}
+
+export function formatTimecode(seconds: number, frameRate = 24): string {
+  const hours = Math.floor(seconds / 3600);
+  const minutes = Math.floor((seconds % 3600) / 60);
+  const secs = Math.floor(seconds % 60);
+  const frames = Math.floor((seconds - Math.floor(seconds)) * frameRate);
+  return `${pad2(hours)}:${pad2(minutes)}:${pad2(secs)}:${pad2(frames)}`;
+}
+
+export function secondsToFrames(seconds: number, frameRate: number): number {
+  return Math.floor(seconds * frameRate + 0.5);
+}
+
+const SRT_TIME = /^(\d{2}):(\d{2}):(\d{2}),(\d{3})$/;
+
+/** Reads "HH:MM:SS,mmm"; returns NaN for text of another shape. */
+export function parseSrtTime(text: string): number {
+  const match = SRT_TIME.exec(text.trim());
+  if (!match) return Number.NaN;
+  const [, h, m, s, ms] = match;
+  return Number(h) * 3600 + Number(m) * 60 + Number(s) + Number(ms) / 1000;
+}
+
+export function modeOf(project: Pick<Project, "projectMode">): ProjectMode {
+  return project.projectMode ?? "ai-cut";
+}
+
+export function defaultSettings(): ProjectSettings {
+  return { frameRate: 23.976, resolution: { width: 1920, height: 1080 }, multiTrackExport: true };
+}
+
+export function emptyContext(): ProjectContext {
+  return {
+    description: "",
+    tone: "",
+    targetAudience: "",
+    requiredBeats: "",
+    speakerProminence: "",
+  };
+}
+
+/** The folder of a path: everything before its last "/" ("" when there is none). */
+export function folderOf(path: string): string {
+  const slash = path.lastIndexOf("/");
+  return slash < 0 ? "" : path.slice(0, slash);
+}

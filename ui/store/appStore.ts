@@ -1,0 +1,388 @@
+// The single application store. Every change of a project goes through one of its actions,
+// which replace the records they change and leave every other record (and every key they do
+// not know) as it was.
+
+import { createStore, type StoreApi } from "zustand/vanilla";
+import { defaultSettings, emptyContext, newId } from "../model/helpers";
+import type {
+  ApiKeyStatus,
+  BatchEntry,
+  DownloadProgress,
+  Narrative,
+  NarrativeConfig,
+  Project,
+  ProjectContext,
+  ProjectMode,
+  ProjectSettings,
+  SoundbiteVersion,
+  StoryOutline,
+  ThemeVersion,
+  Transcript,
+  UpdateManifest,
+} from "../model/types";
+
+export type ViewId =
+  | "home"
+  | "project-setup"
+  | "settings"
+  | "transcripts"
+  | "create-narrative"
+  | "narrative"
+  | "soundbites"
+  | "export";
+
+export type SelectionTarget = "segment" | "active";
+
+export interface AppState {
+  currentView: ViewId;
+  previousView: ViewId | null;
+  apiKeyStatus: ApiKeyStatus;
+  projects: Project[];
+  currentProjectId: string | null;
+  batchQueue: BatchEntry[];
+  isDirty: boolean;
+  isGenerating: boolean;
+  isAnalyzing: boolean;
+  isTranscribing: boolean;
+  transcriptionProgress: string;
+  statusMessage: string;
+  saveError: string | null;
+  availableUpdate: UpdateManifest | null;
+  updateProgress: DownloadProgress | null;
+  updateError: string | null;
+  updateCheckFailure: string | null;
+}
+
+export interface AppActions {
+  currentProject(): Project | undefined;
+
+  setView(view: ViewId): void;
+  setApiKeyStatus(status: Partial<ApiKeyStatus>): void;
+  setIsGenerating(value: boolean): void;
+  setIsAnalyzing(value: boolean): void;
+  setIsTranscribing(value: boolean): void;
+  setTranscriptionProgress(text: string): void;
+  setStatusMessage(text: string): void;
+  setSaveError(message: string | null): void;
+  clearDirty(): void;
+  setAvailableUpdate(manifest: UpdateManifest | null): void;
+  setUpdateProgress(progress: DownloadProgress | null): void;
+  setUpdateError(message: string | null): void;
+  setUpdateCheckFailure(message: string | null): void;
+  clearUpdate(): void;
+  setBatchQueue(entries: BatchEntry[]): void;
+  updateBatchEntry(id: string, changes: Partial<BatchEntry>): void;
+  clearBatchQueue(): void;
+
+  setProjects(projects: Project[]): void;
+  createProject(name: string, mode: ProjectMode, filePath: string, exportFolder: string): Project;
+  setCurrentProject(id: string | null): void;
+  deleteProject(id: string): void;
+  deleteProjects(ids: readonly string[]): void;
+
+  updateProjectMode(mode: ProjectMode): void;
+  updateProjectContext(context: ProjectContext): void;
+  updateProjectSettings(settings: Partial<ProjectSettings>): void;
+  updateLastNarrativeConfig(config: NarrativeConfig): void;
+  setStoryOutline(outline: StoryOutline): void;
+  updateExportFolder(path: string): void;
+  addThemeVersion(version: ThemeVersion): void;
+  addTranscript(transcript: Transcript): void;
+  removeTranscript(transcriptId: string): void;
+  addSoundbiteVersion(transcriptId: string, version: SoundbiteVersion): void;
+  setActiveSoundbiteVersion(transcriptId: string, index: number): void;
+  toggleSoundbiteSelection(
+    transcriptId: string,
+    soundbiteId: string,
+    target: SelectionTarget,
+  ): void;
+  clearAllStars(): void;
+  addNarrative(narrative: Narrative): void;
+  setCurrentNarrative(index: number): void;
+  updateNarrative(narrative: Narrative): void;
+  reorderSections(from: number, to: number): void;
+  reorderClipsInSection(sectionId: string, from: number, to: number): void;
+}
+
+export type AppStore = AppState & AppActions;
+
+export interface AppStoreDeps {
+  /** Removes a deleted project's file and registry entry; failures are ignored. */
+  deleteProjectFile(path: string): Promise<void>;
+  now(): string;
+}
+
+export function initialState(): AppState {
+  return {
+    currentView: "home",
+    previousView: null,
+    apiKeyStatus: { anthropic: false, assemblyai: false, google: false, openai: false },
+    projects: [],
+    currentProjectId: null,
+    batchQueue: [],
+    isDirty: false,
+    isGenerating: false,
+    isAnalyzing: false,
+    isTranscribing: false,
+    transcriptionProgress: "",
+    statusMessage: "",
+    saveError: null,
+    availableUpdate: null,
+    updateProgress: null,
+    updateError: null,
+    updateCheckFailure: null,
+  };
+}
+
+export function selectCurrentProject(state: AppState): Project | undefined {
+  if (state.currentProjectId === null) return undefined;
+  return state.projects.find((p) => p.id === state.currentProjectId);
+}
+
+/** Moves the item at `from` to `to`; the same array when either index is out of range. */
+function moveItem<T>(items: readonly T[], from: number, to: number): T[] | null {
+  if (!Number.isInteger(from) || !Number.isInteger(to)) return null;
+  if (from < 0 || from >= items.length || to < 0 || to >= items.length) return null;
+  if (from === to) return null;
+  const next = items.slice();
+  const [moved] = next.splice(from, 1);
+  next.splice(to, 0, moved as T);
+  return next;
+}
+
+function replaceAt<T>(items: readonly T[], index: number, item: T): T[] {
+  const next = items.slice();
+  next[index] = item;
+  return next;
+}
+
+export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
+  return createStore<AppStore>()((set, get) => {
+    /**
+     * Applies a content change to the current project. `change` returns the new record, or
+     * undefined when there is nothing to change (then nothing is marked dirty).
+     */
+    const changeCurrent = (change: (project: Project) => Project | undefined, touch = true) => {
+      const state = get();
+      const index = state.projects.findIndex((p) => p.id === state.currentProjectId);
+      if (index < 0) return;
+      const before = state.projects[index] as Project;
+      const changed = change(before);
+      if (!changed) return;
+      const after = touch ? { ...changed, updatedAt: deps.now() } : changed;
+      set({ projects: replaceAt(state.projects, index, after), isDirty: true });
+    };
+
+    const changeTranscript = (
+      transcriptId: string,
+      change: (transcript: Transcript) => Transcript | undefined,
+    ) =>
+      changeCurrent((project) => {
+        const index = project.transcripts.findIndex((t) => t.id === transcriptId);
+        if (index < 0) return undefined;
+        const changed = change(project.transcripts[index] as Transcript);
+        if (!changed) return undefined;
+        return { ...project, transcripts: replaceAt(project.transcripts, index, changed) };
+      });
+
+    const changeCurrentNarrative = (change: (narrative: Narrative) => Narrative | undefined) =>
+      changeCurrent((project) => {
+        const index = project.currentNarrativeIndex;
+        const narrative = project.narratives[index];
+        if (!narrative) return undefined;
+        const changed = change(narrative);
+        if (!changed) return undefined;
+        return { ...project, narratives: replaceAt(project.narratives, index, changed) };
+      });
+
+    const removeProjects = (ids: readonly string[]) => {
+      const doomed = new Set(ids);
+      const state = get();
+      for (const project of state.projects) {
+        if (doomed.has(project.id)) {
+          deps.deleteProjectFile(project.filePath).catch(() => undefined);
+        }
+      }
+      set({
+        projects: state.projects.filter((p) => !doomed.has(p.id)),
+        currentProjectId:
+          state.currentProjectId !== null && doomed.has(state.currentProjectId)
+            ? null
+            : state.currentProjectId,
+      });
+    };
+
+    return {
+      ...initialState(),
+
+      currentProject: () => selectCurrentProject(get()),
+
+      setView: (view) =>
+        set((state) =>
+          view === "settings" && state.currentView !== "settings"
+            ? { currentView: view, previousView: state.currentView }
+            : { currentView: view },
+        ),
+      setApiKeyStatus: (status) =>
+        set((state) => ({ apiKeyStatus: { ...state.apiKeyStatus, ...status } })),
+      setIsGenerating: (value) => set({ isGenerating: value }),
+      setIsAnalyzing: (value) => set({ isAnalyzing: value }),
+      setIsTranscribing: (value) => set({ isTranscribing: value }),
+      setTranscriptionProgress: (text) => set({ transcriptionProgress: text }),
+      setStatusMessage: (text) => set({ statusMessage: text }),
+      setSaveError: (message) => set({ saveError: message }),
+      clearDirty: () => set({ isDirty: false }),
+      setAvailableUpdate: (manifest) => set({ availableUpdate: manifest }),
+      setUpdateProgress: (progress) => set({ updateProgress: progress }),
+      setUpdateError: (message) => set({ updateError: message }),
+      setUpdateCheckFailure: (message) => set({ updateCheckFailure: message }),
+      clearUpdate: () => set({ updateProgress: null, updateError: null }),
+      setBatchQueue: (entries) => set({ batchQueue: entries }),
+      updateBatchEntry: (id, changes) =>
+        set((state) => ({
+          batchQueue: state.batchQueue.map((entry) =>
+            entry.id === id ? { ...entry, ...changes, id: entry.id } : entry,
+          ),
+        })),
+      clearBatchQueue: () => set({ batchQueue: [] }),
+
+      setProjects: (projects) => set({ projects }),
+      createProject: (name, mode, filePath, exportFolder) => {
+        const now = deps.now();
+        const project: Project = {
+          id: newId(),
+          name,
+          filePath,
+          exportFolder,
+          projectMode: mode,
+          createdAt: now,
+          updatedAt: now,
+          settings: defaultSettings(),
+          context: emptyContext(),
+          transcripts: [],
+          narratives: [],
+          currentNarrativeIndex: -1,
+        };
+        set((state) => ({
+          projects: [...state.projects, project],
+          currentProjectId: project.id,
+          batchQueue: [],
+        }));
+        return project;
+      },
+      setCurrentProject: (id) =>
+        set((state) =>
+          id === state.currentProjectId ? {} : { currentProjectId: id, batchQueue: [] },
+        ),
+      deleteProject: (id) => removeProjects([id]),
+      deleteProjects: (ids) => removeProjects(ids),
+
+      updateProjectMode: (mode) => changeCurrent((p) => ({ ...p, projectMode: mode })),
+      updateProjectContext: (context) => changeCurrent((p) => ({ ...p, context })),
+      updateProjectSettings: (settings) =>
+        changeCurrent((p) => ({ ...p, settings: { ...p.settings, ...settings } })),
+      updateLastNarrativeConfig: (config) =>
+        changeCurrent((p) => ({ ...p, lastNarrativeConfig: config })),
+      setStoryOutline: (outline) => changeCurrent((p) => ({ ...p, lastStoryOutline: outline })),
+      updateExportFolder: (path) => changeCurrent((p) => ({ ...p, exportFolder: path })),
+      addThemeVersion: (version) =>
+        changeCurrent((p) => {
+          const themeVersions = [...(p.themeVersions ?? []), version];
+          return {
+            ...p,
+            themeVersions,
+            activeThemeVersionIndex: themeVersions.length - 1,
+            themeAssignments: version.themes,
+          };
+        }),
+      addTranscript: (transcript) =>
+        changeCurrent((p) => ({ ...p, transcripts: [...p.transcripts, transcript] })),
+      removeTranscript: (transcriptId) =>
+        changeCurrent((p) =>
+          p.transcripts.some((t) => t.id === transcriptId)
+            ? { ...p, transcripts: p.transcripts.filter((t) => t.id !== transcriptId) }
+            : undefined,
+        ),
+      addSoundbiteVersion: (transcriptId, version) =>
+        changeTranscript(transcriptId, (t) => {
+          const soundbiteVersions = [...(t.soundbiteVersions ?? []), version];
+          return {
+            ...t,
+            soundbiteVersions,
+            activeSoundbiteVersionIndex: soundbiteVersions.length - 1,
+          };
+        }),
+      setActiveSoundbiteVersion: (transcriptId, index) =>
+        changeTranscript(transcriptId, (t) => ({ ...t, activeSoundbiteVersionIndex: index })),
+      toggleSoundbiteSelection: (transcriptId, soundbiteId, target) =>
+        changeTranscript(transcriptId, (t) => {
+          const versions = t.soundbiteVersions ?? [];
+          const versionIndex =
+            target === "segment"
+              ? versions.findIndex((v) => v.isSegmentBased === true)
+              : t.activeSoundbiteVersionIndex;
+          const version = versions[versionIndex];
+          if (!version) return undefined;
+          const biteIndex = version.soundbites.findIndex((s) => s.id === soundbiteId);
+          const bite = version.soundbites[biteIndex];
+          if (!bite) return undefined;
+          const toggled = bite.userSelected
+            ? { ...bite, userSelected: false, aiSelected: false }
+            : { ...bite, userSelected: true };
+          const nextVersion = {
+            ...version,
+            soundbites: replaceAt(version.soundbites, biteIndex, toggled),
+          };
+          return { ...t, soundbiteVersions: replaceAt(versions, versionIndex, nextVersion) };
+        }),
+      clearAllStars: () =>
+        changeCurrent((p) => {
+          // Only starred soundbites are replaced, so unchanged records keep their identity.
+          const transcripts = p.transcripts.map((t) => {
+            let changedVersions = false;
+            const versions = (t.soundbiteVersions ?? []).map((v) => {
+              if (!v.soundbites.some((s) => s.aiSelected || s.userSelected)) return v;
+              changedVersions = true;
+              return {
+                ...v,
+                soundbites: v.soundbites.map((s) =>
+                  s.aiSelected || s.userSelected
+                    ? { ...s, aiSelected: false, userSelected: false }
+                    : s,
+                ),
+              };
+            });
+            return changedVersions ? { ...t, soundbiteVersions: versions } : t;
+          });
+          return { ...p, transcripts };
+        }),
+      addNarrative: (narrative) =>
+        changeCurrent((p) => ({
+          ...p,
+          narratives: [...p.narratives, narrative],
+          currentNarrativeIndex: p.narratives.length,
+        })),
+      setCurrentNarrative: (index) =>
+        changeCurrent((p) => ({ ...p, currentNarrativeIndex: index }), false),
+      updateNarrative: (narrative) => changeCurrentNarrative(() => narrative),
+      reorderSections: (from, to) =>
+        changeCurrentNarrative((n) => {
+          const sections = moveItem(n.sections, from, to);
+          return sections ? { ...n, sections } : undefined;
+        }),
+      reorderClipsInSection: (sectionId, from, to) =>
+        changeCurrentNarrative((n) => {
+          const sectionIndex = n.sections.findIndex((s) => s.id === sectionId);
+          const section = n.sections[sectionIndex];
+          if (!section) return undefined;
+          const clips = moveItem(section.clips, from, to);
+          if (!clips) return undefined;
+          const durationSeconds = clips.reduce((sum, clip) => sum + clip.durationSeconds, 0);
+          return {
+            ...n,
+            sections: replaceAt(n.sections, sectionIndex, { ...section, clips, durationSeconds }),
+          };
+        }),
+    };
+  });
+}

@@ -1,0 +1,199 @@
+// The window's frame: header, save-error banner, workflow steps and the current view.
+
+import { ArrowUp, Download, Settings, X } from "lucide-react";
+import { Fragment, useEffect, useRef, useState, type ReactNode } from "react";
+import { Button } from "../components";
+import { saveProjectSafely } from "../project/files";
+import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../store";
+import type { ViewId } from "../store";
+import { checkForUpdate } from "../update/checkForUpdate";
+import { HomeView } from "./HomeView";
+import { Placeholder } from "./Placeholder";
+import { showsStepBar, workflowSteps } from "./workflow";
+
+const BACK_TO_TOP_THRESHOLD = 300;
+
+function renderView(view: ViewId): ReactNode {
+  switch (view) {
+    case "home":
+      return <HomeView />;
+    case "project-setup":
+      return <Placeholder title="New Project" viewId={view} />;
+    case "settings":
+      return <Placeholder title="Settings" viewId={view} />;
+    case "transcripts":
+      return <Placeholder title="Transcripts" viewId={view} />;
+    case "create-narrative":
+      return <Placeholder title="Create Narrative" viewId={view} />;
+    case "narrative":
+      return <Placeholder title="Narrative" viewId={view} />;
+    case "soundbites":
+      return <Placeholder title="Selects" viewId={view} />;
+    case "export":
+      return <Placeholder title="Export" viewId={view} />;
+  }
+}
+
+/** Runs the update check once at start; a failure only records why. */
+export async function runStartupUpdateCheck(store = appStore): Promise<void> {
+  try {
+    const manifest = await checkForUpdate();
+    store.getState().setUpdateCheckFailure(null);
+    if (manifest) store.getState().setAvailableUpdate(manifest);
+  } catch (error) {
+    const message = error instanceof Error && error.message ? error.message : "Update check failed";
+    store.getState().setUpdateCheckFailure(message);
+  }
+}
+
+function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
+  const currentView = useAppStore((s) => s.currentView);
+  const project = useAppStore(selectCurrentProject);
+  const statusMessage = useAppStore((s) => s.statusMessage);
+  const availableUpdate = useAppStore((s) => s.availableUpdate);
+  const setView = useAppStore((s) => s.setView);
+
+  return (
+    <header className="header">
+      <div className="header-left">
+        <button type="button" className="brand" onClick={() => setView("home")}>
+          <img src="/icons/icon.svg" alt="" />
+          <span>Tessaro</span>
+        </button>
+        {project && currentView !== "home" && (
+          <>
+            <span className="header-sep" aria-hidden="true">
+              /
+            </span>
+            <span className="header-project">{project.name}</span>
+          </>
+        )}
+      </div>
+      <div className="header-right">
+        {statusMessage !== "" && (
+          <span className="status-message" role="status">
+            {statusMessage}
+          </span>
+        )}
+        {availableUpdate && (
+          <Button
+            variant="primary"
+            size="sm"
+            icon={<Download size={14} aria-hidden="true" />}
+            onClick={onOpenUpdate}
+          >
+            Update available
+          </Button>
+        )}
+        <Button
+          variant="ghost"
+          size="icon"
+          aria-label="Settings"
+          onClick={() => setView("settings")}
+        >
+          <Settings size={18} aria-hidden="true" />
+        </Button>
+      </div>
+    </header>
+  );
+}
+
+function SaveErrorBanner() {
+  const saveError = useAppStore((s) => s.saveError);
+  const setSaveError = useAppStore((s) => s.setSaveError);
+  if (saveError === null) return null;
+  return (
+    <div className="save-error" role="alert" aria-live="assertive">
+      <p>
+        <strong>Auto-save failed.</strong> {saveError} Your changes are still in memory; the next
+        change will retry the save.
+      </p>
+      <Button
+        variant="ghost"
+        size="icon"
+        aria-label="Dismiss auto-save error"
+        onClick={() => setSaveError(null)}
+      >
+        <X size={16} aria-hidden="true" />
+      </Button>
+    </div>
+  );
+}
+
+function StepBar() {
+  const currentView = useAppStore((s) => s.currentView);
+  const project = useAppStore(selectCurrentProject);
+  const setView = useAppStore((s) => s.setView);
+  if (!project || !showsStepBar(currentView)) return null;
+  const steps = workflowSteps(project);
+  return (
+    <nav className="steps" aria-label="Workflow steps">
+      <ol>
+        {steps.map((step, i) => (
+          <Fragment key={step.view}>
+            {i > 0 && (
+              <li className="step-arrow" aria-hidden="true">
+                →
+              </li>
+            )}
+            <li>
+              <button
+                type="button"
+                className="step"
+                disabled={!step.enabled}
+                aria-current={step.view === currentView ? "step" : undefined}
+                onClick={() => setView(step.view)}
+              >
+                {step.label}
+              </button>
+            </li>
+          </Fragment>
+        ))}
+      </ol>
+    </nav>
+  );
+}
+
+export function AppShell() {
+  const currentView = useAppStore((s) => s.currentView);
+  const mainRef = useRef<HTMLElement>(null);
+  const [showBackToTop, setShowBackToTop] = useState(false);
+  const [, setUpdateDialogOpen] = useState(false);
+
+  useEffect(() => {
+    void runStartupUpdateCheck();
+  }, []);
+
+  useEffect(() => startAutoSave(appStore, saveProjectSafely), []);
+
+  useEffect(() => {
+    mainRef.current?.scrollTo({ top: 0 });
+  }, [currentView]);
+
+  return (
+    <div className="shell">
+      <Header onOpenUpdate={() => setUpdateDialogOpen(true)} />
+      <SaveErrorBanner />
+      <StepBar />
+      <main
+        className="main"
+        ref={mainRef}
+        onScroll={(event) =>
+          setShowBackToTop(event.currentTarget.scrollTop > BACK_TO_TOP_THRESHOLD)
+        }
+      >
+        {renderView(currentView)}
+        <button
+          type="button"
+          className={showBackToTop ? "back-to-top visible" : "back-to-top"}
+          aria-label="Back to top"
+          tabIndex={showBackToTop ? 0 : -1}
+          aria-hidden={!showBackToTop}
+          onClick={() => mainRef.current?.scrollTo({ top: 0, behavior: "smooth" })}
+        >
+          <ArrowUp size={18} aria-hidden="true" />
+        </button>
+      </main>
+    </div>
+  );
+}
