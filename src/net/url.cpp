@@ -718,7 +718,9 @@ std::optional<Url> run_parser(const std::string& in, const Url* base) {
 
       case State::Authority:
         if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
+          // The standard prepends "%40" to the buffer; appending it to the current field is the
+          // same and keeps a long run of "@" linear.
+          if (at_sign_seen) (password_token_seen ? url.password : url.username) += "%40";
           at_sign_seen = true;
           for (char b : buffer) {
             if (b == ':' && !password_token_seen) {
