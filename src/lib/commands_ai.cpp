@@ -1,0 +1,96 @@
+#include "lib/commands_ai.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "ai/ai_bridge.hpp"
+#include "ai/key_store.hpp"
+#include "grants/vault.hpp"
+#include "net/http_client.hpp"
+
+namespace tessaro {
+
+namespace {
+
+// The grant store's flag as the key commands see it; the vault takes its own lock per call.
+class VaultHasKeys final : public HasKeysFlag {
+ public:
+  explicit VaultHasKeys(Vault& vault) : vault_(vault) {}
+  bool get() override { return vault_.has_keys(); }
+  Status set() override { return vault_.set_has_keys(); }
+
+ private:
+  Vault& vault_;
+};
+
+Result<Json> null_or_error(const Status& status) {
+  if (!status) return fail(status.error());
+  return Json(nullptr);
+}
+
+// The output limit travels as a JSON number; only whole numbers that fit 32 bits are limits.
+Result<std::uint32_t> max_tokens_argument(double value) {
+  if (!std::isfinite(value) || value < 0 ||
+      value > static_cast<double>(std::numeric_limits<std::uint32_t>::max()) ||
+      std::floor(value) != value) {
+    return fail(
+        "Invalid arguments for command \"ai_generate\": argument \"maxTokens\" must be an "
+        "unsigned 32-bit integer");
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+void add_ai_commands(CommandTable& table, AppContext& ctx) {
+  KeyStore& keys = ctx.keys;
+  HttpClient& http = ctx.http;
+  auto has_keys = std::make_shared<VaultHasKeys>(ctx.vault);
+  const auto str = ArgType::string;
+
+  table.push_back({"save_api_key",
+                   {{"provider", str}, {"value", str}},
+                   "null",
+                   CommandKind::sync,
+                   [&keys, has_keys](const CallArgs& a) {
+                     return null_or_error(
+                         save_api_key(keys, *has_keys, a.string("provider"), a.string("value")));
+                   }});
+  table.push_back({"get_api_key_status",
+                   {},
+                   "{ anthropic: boolean; google: boolean; openai: boolean; assemblyai: boolean }",
+                   CommandKind::sync,
+                   [&keys, has_keys](const CallArgs&) -> Result<Json> {
+                     return get_api_key_status(keys, *has_keys);
+                   }});
+  table.push_back({"test_api_key",
+                   {{"provider", str}, {"key", str}},
+                   "null",
+                   CommandKind::async,
+                   [&http](const CallArgs& a) {
+                     return null_or_error(
+                         test_api_key(http, a.string("provider"), a.string("key")));
+                   }});
+  table.push_back({"ai_generate",
+                   {{"provider", str},
+                    {"modelId", str},
+                    {"system", str},
+                    {"userMessage", str},
+                    {"maxTokens", ArgType::number}},
+                   "string",
+                   CommandKind::async,
+                   [&keys, &http](const CallArgs& a) -> Result<Json> {
+                     auto max_tokens = max_tokens_argument(a.number("maxTokens"));
+                     if (!max_tokens) return fail(max_tokens.error());
+                     GenerateRequest request{a.string("provider"), a.string("modelId"),
+                                             a.string("system"), a.string("userMessage"),
+                                             *max_tokens};
+                     auto answer = ai_generate(keys, http, request);
+                     if (!answer) return fail(answer.error());
+                     return Json(std::move(*answer));
+                   }});
+}
+
+}  // namespace tessaro

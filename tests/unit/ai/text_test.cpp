@@ -1,0 +1,40 @@
+#include "ai/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+TEST(TrimWhitespace, RemovesUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim_whitespace(" \t\r\nkey\n"), "key");
+  EXPECT_EQ(trim_whitespace("\xC2\xA0key\xE3\x80\x80"), "key");  // NBSP, ideographic space
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Akey\xE2\x80\xA8"), "key");
+  EXPECT_EQ(trim_whitespace("a b"), "a b");
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8B"), "\xE2\x80\x8B");  // zero width space is not white
+  EXPECT_EQ(trim_whitespace("key\xFF "), "key\xFF");           // a broken byte stays
+  EXPECT_TRUE(is_blank(" \xC2\x85\t"));
+  EXPECT_TRUE(is_blank(""));
+  EXPECT_FALSE(is_blank(" x "));
+}
+
+TEST(ToValidUtf8, ReplacesEachIllFormedPieceOnce) {
+  EXPECT_EQ(to_valid_utf8("ok \xC3\xA9"), "ok \xC3\xA9");
+  EXPECT_EQ(to_valid_utf8("a\xFF"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(to_valid_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // truncated sequence
+  EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+}
+
+TEST(ValidHeaderValue, RefusesControlCharacters) {
+  EXPECT_TRUE(valid_header_value("sk-abc\t def\xC3\xA9"));
+  EXPECT_FALSE(valid_header_value("sk-abc\n"));
+  EXPECT_FALSE(valid_header_value("a\r\nX-Other: 1"));
+  EXPECT_FALSE(valid_header_value(std::string("a\0b", 3)));
+  EXPECT_FALSE(valid_header_value("a\x7F"));
+}
+
+}  // namespace
+}  // namespace tessaro
