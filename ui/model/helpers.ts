@@ -14,8 +14,9 @@ function pad2(value: number): string {
 }
 
 export function formatDuration(seconds: number): string {
+  // The unit is chosen before rounding: 59.6 s reads "60s", never "1:00".
   const whole = Math.round(seconds);
-  if (whole < 60) return `${whole}s`;
+  if (seconds < 60) return `${whole}s`;
   const hours = Math.floor(whole / 3600);
   const minutes = Math.floor((whole % 3600) / 60);
   const secs = whole % 60;
@@ -32,7 +33,7 @@ export function formatTimecode(seconds: number, frameRate = 24): string {
 }
 
 export function secondsToFrames(seconds: number, frameRate: number): number {
-  return Math.floor(seconds * frameRate + 0.5);
+  return Math.round(seconds * frameRate);
 }
 
 const SRT_TIME = /^(\d{2}):(\d{2}):(\d{2}),(\d{3})$/;

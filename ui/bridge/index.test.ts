@@ -1,0 +1,73 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { invoke, listen, NO_CORE_MESSAGE, resetTransport, setTransport } from "./index";
+
+type WebkitGlobal = { webkit?: unknown };
+
+afterEach(() => {
+  resetTransport();
+  delete (globalThis as WebkitGlobal).webkit;
+  vi.restoreAllMocks();
+});
+
+describe("invoke", () => {
+  it("posts the {cmd, args} envelope to the tessaro handler and resolves with its value", async () => {
+    const postMessage = vi.fn(async () => ["/a.tessaro"]);
+    (globalThis as WebkitGlobal).webkit = { messageHandlers: { tessaro: { postMessage } } };
+    await expect(invoke("registry_list")).resolves.toEqual(["/a.tessaro"]);
+    await invoke("read_text_file", { path: "/ä b" });
+    expect(postMessage.mock.calls.map((c) => JSON.parse((c as unknown as [string])[0]))).toEqual([
+      { cmd: "registry_list", args: {} },
+      { cmd: "read_text_file", args: { path: "/ä b" } },
+    ]);
+  });
+
+  it("rejects with an Error carrying exactly the core's message", async () => {
+    const reasons: unknown[] = [
+      new Error("Failed to read file: x"),
+      "Access denied",
+      { message: "m" },
+    ];
+    setTransport({ post: () => Promise.reject(reasons.shift()) });
+    for (const expected of ["Failed to read file: x", "Access denied", "m"]) {
+      const error = await invoke("registry_list").catch((e: unknown) => e);
+      expect(error).toBeInstanceOf(Error);
+      expect((error as Error).message).toBe(expected);
+    }
+  });
+
+  it("rejects clearly when the page does not run inside the application", async () => {
+    await expect(invoke("get_api_key_status")).rejects.toThrow(NO_CORE_MESSAGE);
+    (globalThis as WebkitGlobal).webkit = { messageHandlers: {} };
+    await expect(invoke("get_api_key_status")).rejects.toThrow(NO_CORE_MESSAGE);
+  });
+});
+
+describe("events", () => {
+  it("delivers events by name to subscribers until they unsubscribe", () => {
+    const seen: unknown[] = [];
+    const stop = listen<{ downloaded: number }>("update://progress", (p) =>
+      seen.push(p.downloaded),
+    );
+    const other = vi.fn();
+    const stopOther = listen("something-else", other);
+    globalThis.__tessaro_event__?.("update://progress", { downloaded: 5, total: 10 });
+    stop();
+    globalThis.__tessaro_event__?.("update://progress", { downloaded: 6, total: 10 });
+    stopOther();
+    expect(seen).toEqual([5]);
+    expect(other).not.toHaveBeenCalled();
+  });
+
+  it("keeps delivering to the others when one handler throws", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const seen: unknown[] = [];
+    const a = listen("e", () => {
+      throw new Error("bad handler");
+    });
+    const b = listen("e", (p) => seen.push(p));
+    globalThis.__tessaro_event__?.("e", 1);
+    a();
+    b();
+    expect(seen).toEqual([1]);
+  });
+});

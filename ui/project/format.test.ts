@@ -1,0 +1,256 @@
+import { describe, expect, it } from "vitest";
+import type { Project } from "../model/types";
+import { narrative, project, soundbiteVersion, transcript } from "../testing/sampleProject";
+import {
+  completeProject,
+  countVersions,
+  guardRefusal,
+  parseProject,
+  serializeProject,
+} from "./format";
+
+/** A file as some later version of the application might have written it. */
+const FUTURE_FILE = `{
+  "id": "p1",
+  "name": "Zürich — Überschwemmung",
+  "filePath": "/old/place/x.tessaro",
+  "exportFolder": "/exports",
+  "projectMode": "selects",
+  "createdAt": "2026-01-01T00:00:00.000Z",
+  "updatedAt": "2026-02-01T00:00:00.000Z",
+  "settings": {
+    "frameRate": 29.97,
+    "resolution": {
+      "width": 3840,
+      "height": 2160,
+      "pixelAspect": 1
+    },
+    "multiTrackExport": false,
+    "colourSpace": "rec709"
+  },
+  "context": {
+    "description": "Über den Fluss",
+    "tone": "",
+    "targetAudience": "",
+    "requiredBeats": "",
+    "speakerProminence": "",
+    "language": "de"
+  },
+  "transcripts": [
+    {
+      "id": "t1",
+      "sourceFileName": "a.mov",
+      "mediaFilePath": "/m/a.mov",
+      "speakers": [
+        {
+          "id": "s1",
+          "label": "A",
+          "name": "Ana",
+          "role": "interviewer",
+          "excluded": true,
+          "pronouns": "she"
+        }
+      ],
+      "segments": [],
+      "words": [],
+      "importMethod": "srt",
+      "rawText": "",
+      "durationSeconds": 10.5,
+      "soundbiteVersions": [
+        {
+          "id": "v1",
+          "label": "AI (Sonnet)",
+          "soundbites": [],
+          "createdAt": "2026-01-01T00:00:00.000Z",
+          "isSegmentBased": false,
+          "durationRange": null,
+          "modelChoice": "sonnet",
+          "note": {
+            "nested": [
+              1,
+              "zwei",
+              null,
+              true
+            ]
+          }
+        }
+      ],
+      "activeSoundbiteVersionIndex": 0,
+      "colour": "#fff"
+    }
+  ],
+  "narratives": [],
+  "currentNarrativeIndex": -1,
+  "lastStoryOutline": {
+    "anything": [
+      "the model said"
+    ]
+  },
+  "futureTopLevel": {
+    "a": 1
+  }
+}`;
+
+describe("project file text", () => {
+  it("round-trips a file with unknown keys at every level, keeping key order and layout", () => {
+    const loaded = parseProject(FUTURE_FILE, "/old/place/x.tessaro");
+    expect(serializeProject(loaded)).toBe(FUTURE_FILE);
+  });
+
+  it("replaces filePath with the path the file was read from, in place", () => {
+    const loaded = parseProject(FUTURE_FILE, "/new/place/x.tessaro");
+    expect(loaded.filePath).toBe("/new/place/x.tessaro");
+    expect(serializeProject(loaded)).toBe(
+      FUTURE_FILE.replace('"/old/place/x.tessaro"', '"/new/place/x.tessaro"'),
+    );
+  });
+
+  it("writes what a standard pretty printer writes: no trailing break, optional fields left out", () => {
+    const t = transcript({ soundbiteVersions: [soundbiteVersion("t")] });
+    const p = project({
+      transcripts: [t],
+      narratives: [narrative({ feedback: undefined })],
+      currentNarrativeIndex: 0,
+      lastNarrativeConfig: {
+        targetLengthSeconds: 0,
+        modelChoice: "gpt",
+        enableNarration: false,
+        storyArcId: undefined,
+      },
+    });
+    const text = serializeProject(p);
+    expect(text).toBe(JSON.stringify(p, null, 2));
+    expect(text.endsWith("}")).toBe(true);
+    expect(text).not.toContain('"feedback"');
+    expect(text).not.toContain('"storyArcId"');
+    expect(text).not.toContain('"reserveSections"');
+    expect(text).toContain('"durationRange": null');
+    expect(text).toContain("Das Wasser kam über Nacht — ça alors.");
+    expect(text).toContain("Meanwhile…");
+  });
+
+  it("writes the same text after changes when earlier texts were cached", () => {
+    const t = transcript({ soundbiteVersions: [soundbiteVersion("t")] });
+    const before = project({ transcripts: [t, transcript()] });
+    serializeProject(before);
+    const version = t.soundbiteVersions[0]!;
+    const bite = version.soundbites[0]!;
+    const changed: Project = {
+      ...before,
+      updatedAt: "2026-03-01T00:00:00.000Z",
+      transcripts: [
+        {
+          ...t,
+          soundbiteVersions: [
+            { ...version, soundbites: [{ ...bite, userSelected: true }, version.soundbites[1]!] },
+          ],
+        },
+        before.transcripts[1]!,
+      ],
+    };
+    expect(serializeProject(changed)).toBe(JSON.stringify(changed, null, 2));
+    // The same records placed at another depth are written with that depth's indentation.
+    const nested = { ...before, extra: { deeper: { transcripts: before.transcripts } } };
+    expect(serializeProject(nested as Project)).toBe(JSON.stringify(nested, null, 2));
+    expect(serializeProject(before)).toBe(JSON.stringify(before, null, 2));
+  });
+
+  it("writes empty lists and objects compactly, as the standard writer does", () => {
+    const p = project({ lastStoryOutline: {} });
+    expect(serializeProject(p)).toBe(JSON.stringify(p, null, 2));
+    expect(serializeProject(p)).toContain('"transcripts": []');
+    expect(serializeProject(p)).toContain('"lastStoryOutline": {}');
+  });
+});
+
+describe("completing files that lack fields", () => {
+  it("fills in the defaults of a new project for what the views read", () => {
+    const p = completeProject({ name: "Old", narratives: [{ id: "n" }] }, "/f/Old.tessaro");
+    expect(p.id).toMatch(/^[0-9a-f-]{36}$/);
+    expect(p.transcripts).toEqual([]);
+    expect(p.settings).toEqual({
+      frameRate: 23.976,
+      resolution: { width: 1920, height: 1080 },
+      multiTrackExport: true,
+    });
+    expect(p.context.description).toBe("");
+    expect(p.updatedAt).toBe(p.createdAt);
+    expect(p.exportFolder).toBe("/f");
+    expect(p.currentNarrativeIndex).toBe(0);
+    expect(p.narratives[0]!.sections).toEqual([]);
+    expect(p.projectMode).toBeUndefined();
+  });
+
+  it("completes transcripts without soundbite versions and partial settings", () => {
+    const p = completeProject(
+      {
+        id: "x",
+        settings: { frameRate: 25 },
+        transcripts: [{ id: "t", importMethod: "text" }],
+      },
+      "/f/x.tessaro",
+    );
+    expect(p.transcripts[0]!.soundbiteVersions).toEqual([]);
+    expect(p.transcripts[0]!.words).toEqual([]);
+    expect(p.settings.frameRate).toBe(25);
+    expect(p.settings.resolution).toEqual({ width: 1920, height: 1080 });
+  });
+
+  it("brings a current narrative index that points nowhere back into range", () => {
+    const p = completeProject(
+      { id: "x", narratives: [{ id: "a" }, { id: "b" }], currentNarrativeIndex: 7 },
+      "/f",
+    );
+    expect(p.currentNarrativeIndex).toBe(1);
+  });
+
+  it("keeps a complete project's records as they are", () => {
+    const p = project({ transcripts: [transcript()] });
+    const loaded = completeProject(p, p.filePath);
+    expect(loaded).toBe(p);
+  });
+
+  it.each([["[]"], ["42"], ['"text"'], ["null"]])("refuses %s as a project", (text) => {
+    expect(() => parseProject(text, "/f")).toThrow();
+  });
+
+  it("fails on text that is not JSON", () => {
+    expect(() => parseProject("{ not json", "/f")).toThrow();
+  });
+});
+
+describe("the guard's counts", () => {
+  it("counts narratives and soundbite versions over all transcripts, missing lists as 0", () => {
+    expect(
+      countVersions({
+        narratives: [{}, {}],
+        transcripts: [{ soundbiteVersions: [{}, {}] }, {}, { soundbiteVersions: [{}] }],
+      }),
+    ).toEqual({ narratives: 2, soundbiteVersions: 3 });
+    expect(countVersions({})).toEqual({ narratives: 0, soundbiteVersions: 0 });
+    expect(countVersions(null)).toEqual({ narratives: 0, soundbiteVersions: 0 });
+  });
+
+  it("refuses a save when memory holds fewer of either", () => {
+    expect(
+      guardRefusal(
+        { narratives: 1, soundbiteVersions: 5 },
+        { narratives: 2, soundbiteVersions: 0 },
+      ),
+    ).toBe(
+      "[safeSave] Skipping save — in-memory has less data than disk. Narratives: 1 vs 2, Soundbite versions: 5 vs 0",
+    );
+    expect(
+      guardRefusal(
+        { narratives: 3, soundbiteVersions: 0 },
+        { narratives: 2, soundbiteVersions: 1 },
+      ),
+    ).toMatch(/Soundbite versions: 0 vs 1$/);
+    expect(
+      guardRefusal(
+        { narratives: 2, soundbiteVersions: 1 },
+        { narratives: 2, soundbiteVersions: 1 },
+      ),
+    ).toBeNull();
+  });
+});

@@ -1,0 +1,108 @@
+// An in-memory stand-in for the core's file and registry commands, for tests and benchmarks.
+
+import type { Transport } from "../bridge";
+
+export interface Call {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface FakeCoreOptions {
+  /**
+   * Holds answers back: each call's answer waits until `release` is called for it. Commands
+   * still take effect in arrival order, as the core's command thread does.
+   */
+  manualAnswers?: boolean;
+}
+
+interface Pending {
+  call: Call;
+  settle: () => void;
+}
+
+export class FakeCore implements Transport {
+  readonly files = new Map<string, string>();
+  readonly registry: string[] = [];
+  readonly calls: Call[] = [];
+  readonly pending: Pending[] = [];
+  /** Paths whose reads or writes fail with the given message. */
+  readonly failures = new Map<string, string>();
+  handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
+
+  constructor(private readonly options: FakeCoreOptions = {}) {}
+
+  post(envelope: string): Promise<unknown> {
+    const { cmd, args } = JSON.parse(envelope) as Call;
+    const call = { cmd, args };
+    this.calls.push(call);
+    let outcome: { ok: true; value: unknown } | { ok: false; error: Error };
+    try {
+      outcome = { ok: true, value: this.execute(call) };
+    } catch (error) {
+      outcome = { ok: false, error: error as Error };
+    }
+    if (!this.options.manualAnswers) {
+      return outcome.ok ? Promise.resolve(outcome.value) : Promise.reject(outcome.error);
+    }
+    return new Promise((resolve, reject) => {
+      this.pending.push({
+        call,
+        settle: () => (outcome.ok ? resolve(outcome.value) : reject(outcome.error)),
+      });
+    });
+  }
+
+  /** Answers the held-back call at `index` of `pending`. */
+  release(index = 0): void {
+    const [entry] = this.pending.splice(index, 1);
+    entry?.settle();
+  }
+
+  callsOf(cmd: string): Call[] {
+    return this.calls.filter((c) => c.cmd === cmd);
+  }
+
+  private execute({ cmd, args }: Call): unknown {
+    const custom = this.handlers.get(cmd);
+    if (custom) return custom(args);
+    const path = String(args.path ?? "");
+    const failure = this.failures.get(path);
+    switch (cmd) {
+      case "read_text_file": {
+        if (failure) throw new Error(failure);
+        const text = this.files.get(path);
+        if (text === undefined) throw new Error(`Path validation failed: ${path} does not exist`);
+        return text;
+      }
+      case "write_text_file":
+        if (failure) throw new Error(failure);
+        this.files.set(path, String(args.contents));
+        return null;
+      case "delete_file":
+        if (!this.files.delete(path)) throw new Error("Failed to delete file: not found");
+        return null;
+      case "list_directory":
+        if (failure) throw new Error(failure);
+        return [...this.files.keys()].filter(
+          (p) => p.startsWith(path) && !p.slice(path.length).includes("/"),
+        );
+      case "registry_list":
+        return [...this.registry];
+      case "registry_add":
+        if (!this.registry.includes(path)) this.registry.push(path);
+        return null;
+      case "registry_remove": {
+        const at = this.registry.indexOf(path);
+        if (at >= 0) this.registry.splice(at, 1);
+        return null;
+      }
+      default:
+        throw new Error(`Unknown command: ${cmd}`);
+    }
+  }
+}
+
+/** Lets every queued promise callback run. */
+export async function settle(rounds = 20): Promise<void> {
+  for (let i = 0; i < rounds; i++) await Promise.resolve();
+}

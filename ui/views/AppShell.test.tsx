@@ -1,0 +1,153 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetTransport, setTransport } from "../bridge";
+import { appStore, initialState } from "../store";
+import { FakeCore } from "../testing/fakeCore";
+import { narrative, project, transcript } from "../testing/sampleProject";
+import { AppShell, runStartupUpdateCheck } from "./AppShell";
+
+let core: FakeCore;
+const scrolls: unknown[] = [];
+
+beforeEach(() => {
+  core = new FakeCore();
+  core.handlers.set("get_api_key_status", () => ({
+    anthropic: true,
+    assemblyai: false,
+    google: false,
+    openai: false,
+  }));
+  core.handlers.set("fetch_update_manifest", () => null);
+  setTransport(core);
+  appStore.setState(initialState());
+  scrolls.length = 0;
+  Element.prototype.scrollTo = function (options?: ScrollToOptions | number) {
+    scrolls.push(options);
+  } as typeof Element.prototype.scrollTo;
+});
+
+afterEach(() => {
+  cleanup();
+  resetTransport();
+  vi.restoreAllMocks();
+});
+
+describe("start-up update check", () => {
+  it("fails soft while the core has no update command", async () => {
+    core.handlers.delete("fetch_update_manifest");
+    await runStartupUpdateCheck();
+    expect(appStore.getState().updateCheckFailure).toBe("Unknown command: fetch_update_manifest");
+    expect(appStore.getState().availableUpdate).toBeNull();
+  });
+
+  it("uses the fallback text for a failure without a message", async () => {
+    core.handlers.set("fetch_update_manifest", () => {
+      throw new Error("");
+    });
+    await runStartupUpdateCheck();
+    expect(appStore.getState().updateCheckFailure).toBe("Update check failed");
+  });
+
+  it("offers a newer manifest in the header", async () => {
+    core.handlers.set("fetch_update_manifest", () => ({
+      version: "9.0.0",
+      sha256: "b".repeat(64),
+      url: "https://updates.example/t.dmg",
+    }));
+    appStore.getState().setUpdateCheckFailure("earlier");
+    render(<AppShell />);
+    expect(await screen.findByRole("button", { name: "Update available" })).toBeTruthy();
+    expect(appStore.getState().updateCheckFailure).toBeNull();
+  });
+});
+
+describe("shell", () => {
+  it("shows what the core reports on the home view", async () => {
+    core.registry.push("/home/u/a.tessaro");
+    render(<AppShell />);
+    expect(await screen.findByText("/home/u/a.tessaro")).toBeTruthy();
+    expect(await screen.findByText("anthropic: stored")).toBeTruthy();
+  });
+
+  it("shows core failures on the home view as text", async () => {
+    core.handlers.set("registry_list", () => {
+      throw new Error("Cannot open the grant store");
+    });
+    core.handlers.delete("get_api_key_status");
+    core.handlers.set("get_api_key_status", () => {
+      throw new Error("Key store locked");
+    });
+    render(<AppShell />);
+    expect(await screen.findByText("Cannot open the grant store")).toBeTruthy();
+    expect(await screen.findByText("Key store locked")).toBeTruthy();
+  });
+
+  it("navigates with the header and the step bar, scrolling the main area to the top", async () => {
+    const user = userEvent.setup();
+    const p = project({
+      name: "River",
+      projectMode: "ai-cut",
+      transcripts: [transcript()],
+      narratives: [],
+    });
+    render(<AppShell />);
+    act(() => {
+      appStore.getState().setProjects([p]);
+      appStore.getState().setCurrentProject(p.id);
+      appStore.getState().setView("transcripts");
+    });
+    expect(screen.getByText("River")).toBeTruthy();
+    const steps = screen.getByRole("navigation", { name: "Workflow steps" });
+    const buttons = within(steps).getAllByRole("button");
+    expect(buttons.map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([
+      ["Transcripts", false],
+      ["Create Narrative", false],
+      ["Narrative", true],
+      ["Export", true],
+    ]);
+    expect(buttons[0]!.getAttribute("aria-current")).toBe("step");
+    const before = scrolls.length;
+    await user.click(within(steps).getByRole("button", { name: "Create Narrative" }));
+    expect(appStore.getState().currentView).toBe("create-narrative");
+    expect(scrolls.length).toBeGreaterThan(before);
+
+    await user.click(screen.getByRole("button", { name: "Settings" }));
+    expect(appStore.getState().currentView).toBe("settings");
+    expect(screen.queryByRole("navigation", { name: "Workflow steps" })).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Tessaro" }));
+    expect(appStore.getState().currentView).toBe("home");
+    expect(screen.queryByText("River")).toBeNull();
+  });
+
+  it("shows a save failure until dismissed", async () => {
+    const user = userEvent.setup();
+    render(<AppShell />);
+    act(() => appStore.getState().setSaveError("Failed to write file: disk full"));
+    const banner = screen.getByRole("alert");
+    expect(banner.textContent).toBe(
+      "Auto-save failed. Failed to write file: disk full Your changes are still in memory; the next change will retry the save.",
+    );
+    await user.click(screen.getByRole("button", { name: "Dismiss auto-save error" }));
+    expect(appStore.getState().saveError).toBeNull();
+  });
+
+  it("saves the current project after a change", async () => {
+    const p = project({
+      filePath: "/home/u/River.tessaro",
+      narratives: [narrative()],
+      currentNarrativeIndex: 0,
+    });
+    render(<AppShell />);
+    // The home view replaces the list with what is on disk; let it finish first.
+    await screen.findByText("No projects yet. Create one to get started.");
+    act(() => {
+      appStore.getState().setProjects([p]);
+      appStore.getState().setCurrentProject(p.id);
+      appStore.getState().updateExportFolder("/exports");
+    });
+    await waitFor(() => expect(appStore.getState().isDirty).toBe(false));
+    expect(JSON.parse(core.files.get("/home/u/River.tessaro")!).exportFolder).toBe("/exports");
+  });
+});
