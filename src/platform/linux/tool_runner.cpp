@@ -1,0 +1,120 @@
+#include "platform/tool_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+extern char** environ;
+
+namespace tessaro::platform {
+
+namespace {
+
+std::string error_text(int code) { return std::system_category().message(code); }
+
+// Closes the descriptors it holds however the run ends.
+struct Fd {
+  int fd = -1;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  bool ready = false;
+  ~SpawnActions() {
+    if (ready) posix_spawn_file_actions_destroy(&actions);
+  }
+};
+
+// Reads both pipes until each reaches end of file. Polling both means a child that fills one
+// pipe while we wait on the other can never deadlock with us.
+Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
+  std::array<char, 16384> buffer;
+  while (out_fd.fd >= 0 || err_fd.fd >= 0) {
+    pollfd fds[2] = {{out_fd.fd, POLLIN, 0}, {err_fd.fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);  // negative descriptors are skipped by poll
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return fail(error_text(errno));
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (n > 0) {
+        (i == 0 ? out : err).append(buffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        (i == 0 ? out_fd : err_fd).reset();
+      }
+    }
+  }
+  return ok();
+}
+
+}  // namespace
+
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+  // Close-on-exec everywhere, so a child started by another thread at the same moment never
+  // inherits our pipe ends (which would keep them open and hang the read loop).
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(error_text(errno));
+  Fd out_read{out_pipe[0]}, out_write{out_pipe[1]};
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(error_text(errno));
+  Fd err_read{err_pipe[0]}, err_write{err_pipe[1]};
+
+  SpawnActions spawn;
+  if (int rc = posix_spawn_file_actions_init(&spawn.actions); rc != 0) return fail(error_text(rc));
+  spawn.ready = true;
+  int rc = posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, 1);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, err_write.fd, 2);
+  if (rc != 0) return fail(error_text(rc));
+
+  const std::string program_text = program.string();
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program_text.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  // posix_spawn (not posix_spawnp): the program is an exact path, never looked up in PATH.
+  rc = ::posix_spawn(&pid, program_text.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+  if (rc != 0) return fail(error_text(rc));
+  out_write.reset();
+  err_write.reset();
+
+  ToolOutput output;
+  Status drained = drain(out_read, err_read, output.out, output.err);
+  // On a read failure the child may be blocked writing; closed pipes end that with SIGPIPE.
+  out_read.reset();
+  err_read.reset();
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return fail(error_text(errno));
+  if (!drained) return fail(std::move(drained.error()));
+
+  if (WIFEXITED(status)) {
+    output.exited = true;
+    output.exit_code = WEXITSTATUS(status);
+  }
+  return output;
+}
+
+}  // namespace tessaro::platform

@@ -1,0 +1,18 @@
+// Asks the update host whether there is a newer release.
+#pragma once
+
+#include <optional>
+
+#include "base/result.hpp"
+#include "net/http_client.hpp"
+#include "update/manifest.hpp"
+#include "update/version.hpp"
+
+namespace tessaro {
+
+// The verified manifest when it announces a version strictly newer than `running`; nothing
+// when it does not.
+Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
+                                                            const VersionNumbers& running);
+
+}  // namespace tessaro
