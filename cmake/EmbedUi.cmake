@@ -5,18 +5,27 @@ set(UI_DIST ${UI_DIR}/dist)
 set(UI_STAMP ${CMAKE_BINARY_DIR}/ui-build.stamp)
 
 if(TESSARO_BUILD_UI)
-  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
-    ${UI_DIR}/src/*.ts ${UI_DIR}/src/*.tsx ${UI_DIR}/src/*.css
-    ${UI_DIR}/*/*.ts ${UI_DIR}/*/*.tsx
-    ${CMAKE_SOURCE_DIR}/assets/*)
-  list(FILTER ui_sources EXCLUDE REGEX "/(node_modules|dist|e2e)/")
+  # Everything the bundle is made from, without walking node_modules.
+  file(GLOB ui_sources CONFIGURE_DEPENDS ${UI_DIR}/*.ts ${UI_DIR}/*.tsx ${UI_DIR}/*.js
+       ${UI_DIR}/*.json ${UI_DIR}/*.html)
+  file(GLOB ui_children LIST_DIRECTORIES true ${UI_DIR}/*)
+  foreach(child ${ui_children})
+    get_filename_component(child_name ${child} NAME)
+    if(IS_DIRECTORY ${child} AND NOT child_name MATCHES "^(node_modules|dist|e2e)$")
+      file(GLOB_RECURSE child_sources CONFIGURE_DEPENDS ${child}/*.ts ${child}/*.tsx ${child}/*.css)
+      list(APPEND ui_sources ${child_sources})
+    endif()
+  endforeach()
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  list(APPEND ui_sources ${asset_files})
+  list(FILTER ui_sources EXCLUDE REGEX "\\.test\\.tsx?$")
   find_program(NPM npm REQUIRED)
   add_custom_command(
     OUTPUT ${UI_STAMP}
     COMMAND ${NPM} run --silent build
     COMMAND ${CMAKE_COMMAND} -E touch ${UI_STAMP}
     WORKING_DIRECTORY ${UI_DIR}
-    DEPENDS ${ui_sources} ${UI_DIR}/index.html ${UI_DIR}/package.json ${UI_DIR}/vite.config.ts
+    DEPENDS ${ui_sources}
     COMMENT "Building the interface"
     VERBATIM)
 else()

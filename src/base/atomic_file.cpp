@@ -47,7 +47,7 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 
   mode_t mode = 0;
   bool keep_mode = false;
-  struct stat st{};
+  struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
     keep_mode = true;

@@ -32,7 +32,9 @@ enum class CommandKind { sync, async };
 class CallArgs {
  public:
   explicit CallArgs(const Json& object) : object_(object) {}
-  const std::string& string(const char* name) const { return object_.at(name).get_ref<const std::string&>(); }
+  const std::string& string(const char* name) const {
+    return object_.at(name).get_ref<const std::string&>();
+  }
   double number(const char* name) const { return object_.at(name).get<double>(); }
   bool boolean(const char* name) const { return object_.at(name).get<bool>(); }
   const Json& json(const char* name) const { return object_.at(name); }

@@ -1,0 +1,46 @@
+// Turns one message from the page into a checked call of a declared command. Pure: no threads,
+// no GTK. The bridge decides where the call runs (command thread or worker pool).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "base/json.hpp"
+#include "base/result.hpp"
+#include "lib/command_table.hpp"
+
+namespace tessaro {
+
+// A call that passed every check: run `run()` on the thread its kind asks for.
+struct PreparedCall {
+  const CommandSpec* command = nullptr;
+  Json args;  // the object the page sent; the handler's CallArgs view it
+
+  // Runs the handler, turning any escaped exception into a message. Returns the result as JSON
+  // text (what the page receives) or the message.
+  Result<std::string> run() const;
+};
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(CommandTable table);
+
+  // Parses `message` ({"cmd": name, "args": {...}}) and checks the arguments against the
+  // declaration. A refusal is the message the page receives; nothing has run.
+  Result<PreparedCall> prepare(std::string_view message) const;
+
+  const CommandTable& table() const { return table_; }
+
+ private:
+  CommandTable table_;
+  std::unordered_map<std::string, const CommandSpec*> by_name_;
+};
+
+// Checks one argument value; the message names the argument and the command.
+std::optional<std::string> check_argument(const CommandSpec& command, const ArgSpec& arg,
+                                          const Json* value);
+
+}  // namespace tessaro

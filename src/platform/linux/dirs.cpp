@@ -1,0 +1,35 @@
+#include "platform/dirs.hpp"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace tessaro::platform {
+
+Result<std::filesystem::path> app_data_folder() {
+  const char* data = g_get_user_data_dir();
+  if (data == nullptr || *data == '\0') return fail("no user data folder is known");
+  return std::filesystem::path(data) / TESSARO_BUNDLE_ID;
+}
+
+Result<std::filesystem::path> downloads_folder() {
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir) {
+    return std::filesystem::path(dir);
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return fail("Cannot determine home directory");
+  return std::filesystem::path(home) / "Downloads";
+}
+
+Result<std::filesystem::path> executable_folder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return fail(ec.message());
+  return exe.parent_path();
+}
+
+}  // namespace tessaro::platform

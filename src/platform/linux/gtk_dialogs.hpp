@@ -1,0 +1,32 @@
+// Native file dialogs on GTK (GtkFileChooserNative: the desktop portal when there is one).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/dialogs.hpp"
+
+namespace tessaro::platform {
+
+class GtkDialogs final : public Dialogs {
+ public:
+  // `parent` may be null until the window exists; dialogs are then not transient.
+  void set_parent(GtkWindow* parent) { parent_.store(parent); }
+
+  // Blocks the calling worker thread; must not be called on the GTK thread.
+  DialogAnswer show(const DialogRequest& request) override;
+
+ private:
+  std::atomic<GtkWindow*> parent_{nullptr};
+#ifdef TESSARO_TESTING
+  // Scripted answers for end-to-end tests: one JSON object per line of the file named by
+  // TESSARO_TEST_DIALOG_SCRIPT, consumed in order.
+  std::mutex script_mutex_;
+  std::size_t script_consumed_ = 0;
+  bool scripted(const DialogRequest& request, DialogAnswer& answer);
+#endif
+};
+
+}  // namespace tessaro::platform

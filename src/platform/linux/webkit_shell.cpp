@@ -1,0 +1,251 @@
+#include "platform/linux/webkit_shell.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace tessaro::platform {
+namespace {
+
+std::string_view mime_type(std::string_view path) {
+  auto ends = [&](std::string_view ext) { return path.ends_with(ext); };
+  if (ends(".html")) return "text/html; charset=utf-8";
+  if (ends(".js") || ends(".mjs")) return "text/javascript; charset=utf-8";
+  if (ends(".css")) return "text/css; charset=utf-8";
+  if (ends(".json")) return "application/json";
+  if (ends(".svg")) return "image/svg+xml";
+  if (ends(".png")) return "image/png";
+  if (ends(".ico")) return "image/x-icon";
+  if (ends(".woff2")) return "font/woff2";
+  if (ends(".woff")) return "font/woff";
+  if (ends(".txt")) return "text/plain; charset=utf-8";
+  return "application/octet-stream";
+}
+
+// Everything a reply needs on the UI thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  Result<std::string> outcome;
+};
+
+gboolean deliver_reply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  if (pending->outcome) {
+    JSCValue* value = jsc_value_new_from_json(pending->context, pending->outcome->c_str());
+    if (value == nullptr) {
+      webkit_script_message_reply_return_error_message(pending->reply,
+                                                       "The command's answer could not be read");
+    } else {
+      webkit_script_message_reply_return_value(pending->reply, value);
+      g_object_unref(value);
+    }
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     pending->outcome.error().c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+struct PendingEvent {
+  WebKitWebView* view;
+  std::string script;
+};
+
+gboolean deliver_event(gpointer data) {
+  std::unique_ptr<PendingEvent> pending(static_cast<PendingEvent*>(data));
+  webkit_web_view_evaluate_javascript(pending->view, pending->script.c_str(), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  g_object_unref(pending->view);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+WebKitShell::WebKitShell(ShellOptions options, Opener& opener)
+    : options_(std::move(options)), opener_(opener) {}
+
+WebKitShell::~WebKitShell() = default;
+
+GtkWindow* WebKitShell::create_window() {
+  context_ = webkit_web_context_new();
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "tessaro");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "tessaro");
+  webkit_web_context_register_uri_scheme(context_, "tessaro", &WebKitShell::serve_scheme, this,
+                                         nullptr);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started",
+                     G_CALLBACK(&WebKitShell::on_automation_started), this);
+  }
+
+  content_ = webkit_user_content_manager_new();
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
+                   "is-controlled-by-automation", options_.automation, nullptr));
+  g_object_ref_sink(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, options_.dev_server.has_value());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebKitShell::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&WebKitShell::on_create), this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window_, "main");
+  gtk_window_set_role(GTK_WINDOW(window_), "main");
+  gtk_window_set_title(GTK_WINDOW(window_), "Tessaro");
+  gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 800);
+  GdkGeometry hints{};
+  hints.min_width = 900;
+  hints.min_height = 600;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window_);
+  return GTK_WINDOW(window_);
+}
+
+void WebKitShell::load(MessageHandler handler) {
+  handler_ = std::move(handler);
+  g_signal_connect(content_, "script-message-with-reply-received::tessaro",
+                   G_CALLBACK(&WebKitShell::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "tessaro",
+                                                                         nullptr);
+  // Under automation the driver navigates the view itself.
+  if (options_.automation) return;
+  const std::string uri = options_.dev_server ? *options_.dev_server : kStartUri;
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void WebKitShell::run() { gtk_main(); }
+
+void WebKitShell::emit(const std::string& name, const Json& payload) {
+  if (view_ == nullptr) return;
+  // Both values are JSON literals, so nothing in them can change what the script does.
+  const std::string script = "window.__tessaro_event__ && window.__tessaro_event__(" +
+                             Json(name).dump(-1, ' ', true, Json::error_handler_t::replace) + "," +
+                             payload.dump(-1, ' ', true, Json::error_handler_t::replace) + ");";
+  g_object_ref(view_);
+  g_main_context_invoke(nullptr, deliver_event, new PendingEvent{view_, script});
+}
+
+void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  std::string_view path = webkit_uri_scheme_request_get_path(request);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) path = "index.html";
+  auto file = self->options_.files ? self->options_.files(path) : std::nullopt;
+  if (!file) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %.*s",
+                                static_cast<int>(path.size()), path.data());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(file->data(), static_cast<gssize>(file->size()), nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(file->size()));
+  const std::string type(mime_type(path));
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  JSCContext* context = jsc_value_get_context(value);
+  g_object_ref(context);
+  webkit_script_message_reply_ref(reply);
+  std::string message;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    message = text ? text : "";
+    g_free(text);
+  } else {
+    // Objects posted directly are read as their JSON form.
+    char* json = jsc_value_to_json(value, 0);
+    message = json ? json : "";
+    g_free(json);
+  }
+  Reply answer = [reply, context](Result<std::string> outcome) {
+    g_main_context_invoke(nullptr, deliver_reply,
+                          new PendingReply{reply, context, std::move(outcome)});
+  };
+  self->handler_(std::move(message), std::move(answer));
+  return TRUE;
+}
+
+bool WebKitShell::opens_externally(const std::string& uri, bool new_window, guint mouse_button,
+                                   guint modifiers) {
+  if (mouse_button != 1) return false;
+  // Command and Option on a Mac keyboard are Super/Meta and Alt here.
+  if (modifiers & (GDK_SUPER_MASK | GDK_META_MASK | GDK_MOD1_MASK)) return false;
+  const bool held = (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+  if (!new_window && !held) return false;
+  for (const char* scheme : {"http:", "https:", "mailto:", "tel:"}) {
+    if (g_ascii_strncasecmp(uri.c_str(), scheme, std::strlen(scheme)) == 0) return true;
+  }
+  return false;
+}
+
+gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    return FALSE;
+  }
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(request);
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (opens_externally(uri, new_window, webkit_navigation_action_get_mouse_button(action),
+                       webkit_navigation_action_get_modifiers(action))) {
+    webkit_policy_decision_ignore(decision);
+    if (auto opened = self->opener_.open_uri(uri); !opened) {
+      std::fprintf(stderr, "[opener] could not open a link: %s\n", opened.error().c_str());
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* WebKitShell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // one window only
+}
+
+void WebKitShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                        gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Tessaro");
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&WebKitShell::on_automation_create_view),
+                   data);
+}
+
+WebKitWebView* WebKitShell::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<WebKitShell*>(data)->view_;
+}
+
+}  // namespace tessaro::platform
