@@ -79,11 +79,13 @@ GtkWindow* WebKitShell::create_window() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "tessaro");
   webkit_web_context_register_uri_scheme(context_, "tessaro", &WebKitShell::serve_scheme, this,
                                          nullptr);
+#ifdef TESSARO_TESTING
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started",
                      G_CALLBACK(&WebKitShell::on_automation_started), this);
   }
+#endif
 
   content_ = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(
@@ -233,6 +235,7 @@ GtkWidget* WebKitShell::on_create(WebKitWebView*, WebKitNavigationAction*, gpoin
   return nullptr;  // one window only
 }
 
+#ifdef TESSARO_TESTING
 void WebKitShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                         gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
@@ -247,5 +250,7 @@ void WebKitShell::on_automation_started(WebKitWebContext*, WebKitAutomationSessi
 WebKitWebView* WebKitShell::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<WebKitShell*>(data)->view_;
 }
+
+#endif
 
 }  // namespace tessaro::platform

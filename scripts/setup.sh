@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs everything Tessaro needs to build, run and test on Debian 12, then the interface's
+# npm packages. Safe to run again: it skips what is already present.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+PACKAGES=(
+  build-essential cmake pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libsodium-dev libssl-dev openssl
+  libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev clang-format
+  gnome-keyring dbus dbus-x11
+  ffmpeg xvfb xauth webkit2gtk-driver
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "[setup] installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The interface's packages, when the lock file changed since the last install.
+cd "$ROOT/ui"
+stamp=node_modules/.tessaro-lock-stamp
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  echo "[setup] npm ci"
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
+fi
