@@ -1,6 +1,8 @@
 #include "grants/path_parts.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tessaro {
 
@@ -162,6 +164,14 @@ std::string lossy_utf8(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Project files are mostly ASCII: skip it a word at a time.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i == bytes.size()) break;
     std::size_t bad = 0;
     const std::size_t n = utf8_sequence(bytes, i, bad);
     if (n == 0) return false;

@@ -1,0 +1,251 @@
+#include "grants/file_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "grants/file_limits.hpp"
+#include "grants/path_policy.hpp"
+#include "grants_fixture.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+const std::string kReadOnly =
+    "Tessaro opened this file to read it, not to change it. Use Save to choose a different "
+    "destination.";
+
+std::string limit_message(const char* verb, const char* size, const char* limit) {
+  return std::string("Refusing to ") + verb + " " + size + " MB: the limit is " + limit +
+         " MB. If this is a real project file, something has gone wrong with it.";
+}
+
+class FileCommandsTest : public GrantsTest {
+ protected:
+  void SetUp() override {
+    GrantsTest::SetUp();
+    open();
+    films_ = home_ / "Films";
+    project_ = films_ / "River.tessaro";
+    write(project_, "{\"name\":\"River\"}");
+    grant_file(project_);
+  }
+
+  std::string backup(const char* kind = "narrative") const {
+    return (films_ / ("River.2025-01-31T09-05-00." + std::string(kind) + ".tessaro.bak")).string();
+  }
+
+  fs::path films_;
+  fs::path project_;
+};
+
+TEST_F(FileCommandsTest, ReadsAndWritesAGrantedProject) {
+  EXPECT_EQ(read_text_file(vault(), project_.string()).value(), "{\"name\":\"River\"}");
+  ASSERT_TRUE(write_text_file(vault(), project_.string(), "caf\xC3\xA9"));
+  EXPECT_EQ(read(project_), "caf\xC3\xA9");
+  EXPECT_EQ(read_text_file(vault(), project_.string()).value(), "caf\xC3\xA9");
+}
+
+TEST_F(FileCommandsTest, ReplacingAFileKeepsItsPermissionBitsAndLeavesNoTemporaryFile) {
+  fs::permissions(project_, fs::perms(0640));
+  ASSERT_TRUE(write_text_file(vault(), project_.string(), "new"));
+  EXPECT_EQ(fs::status(project_).permissions() & fs::perms::mask, fs::perms(0640));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(films_)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"River.tessaro"});
+}
+
+TEST_F(FileCommandsTest, WritingThroughALinkReplacesTheFileItPointsAt) {
+  fs::create_directories(home_ / "Shoot");
+  grant_folder(home_ / "Shoot");
+  fs::create_symlink(project_, home_ / "Shoot" / "link.tessaro");
+  ASSERT_TRUE(write_text_file(vault(), (home_ / "Shoot" / "link.tessaro").string(), "via link"));
+  EXPECT_TRUE(fs::is_symlink(home_ / "Shoot" / "link.tessaro"));
+  EXPECT_EQ(read(project_), "via link");
+}
+
+TEST_F(FileCommandsTest, FailedWriteLeavesTheTargetAsItWas) {
+  // The target is a folder: the rename cannot replace it, nothing is left behind.
+  fs::create_directories(home_ / "Shoot" / "dir.txt");
+  grant_folder(home_ / "Shoot");
+  auto written = write_text_file(vault(), (home_ / "Shoot" / "dir.txt").string(), "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Failed to write file: Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_ / "Shoot"), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileCommandsTest, CreatingTheFoldersOfATargetCanFail) {
+  fs::create_directories(home_ / "Shoot");
+  grant_folder(home_ / "Shoot");
+  write(home_ / "Shoot" / "plain", "");
+  // The existing ancestor is the file "plain"; its folder "sub" cannot be made.
+  auto written =
+      write_text_file(vault(), (home_ / "Shoot" / "plain" / "sub" / "a.txt").string(), "");
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().starts_with("Failed to create directory: ")) << written.error();
+}
+
+TEST_F(FileCommandsTest, BackupsThroughTheStem) {
+  ASSERT_TRUE(write_text_file(vault(), backup(), "b1"));
+  EXPECT_EQ(read_text_file(vault(), backup()).value(), "b1");
+  auto wrong_kind = write_text_file(vault(), backup("cut"), "x");
+  ASSERT_FALSE(wrong_kind);
+  EXPECT_EQ(wrong_kind.error(), denied());
+  // A new file directly in the shallow folder is refused.
+  EXPECT_EQ(write_text_file(vault(), (films_ / "notes.txt").string(), "x").error(), denied());
+  // Next to a read-only file there is no stem.
+  write(home_ / "Media" / "clip.tessaro", "");
+  grant_file(home_ / "Media" / "clip.tessaro", true);
+  const std::string ro_backup =
+      (home_ / "Media" / "clip.2025-01-31T09-05-00.narrative.tessaro.bak").string();
+  EXPECT_EQ(write_text_file(vault(), ro_backup, "x").error(), denied());
+}
+
+TEST_F(FileCommandsTest, SlatesFolderNextToAProjectIsWritable) {
+  const std::string slate = (films_ / "slates" / "Title.png").string();
+  ASSERT_TRUE(write_binary_file_base64(vault(), slate, "iVBORw=="));
+  EXPECT_EQ(read(films_ / "slates" / "Title.png"), "\x89PNG");
+  EXPECT_EQ(write_text_file(vault(), (films_ / "slates" / "x" / "T.png").string(), "").error(),
+            denied());
+}
+
+TEST_F(FileCommandsTest, ReadOnlyFilesCanBeReadButNotChanged) {
+  const fs::path clip = home_ / "Media" / "clip.srt";
+  write(clip, "1\n");
+  grant_file(clip, true);
+  EXPECT_EQ(read_text_file(vault(), clip.string()).value(), "1\n");
+  EXPECT_EQ(write_text_file(vault(), clip.string(), "").error(), kReadOnly);
+  EXPECT_EQ(write_binary_file_base64(vault(), clip.string(), "not base64").error(), kReadOnly);
+  EXPECT_EQ(delete_file(vault(), clip.string()).error(), kReadOnly);
+  EXPECT_EQ(read(clip), "1\n");
+}
+
+TEST_F(FileCommandsTest, ReadLimitIsInclusive) {
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  const fs::path exact = home_ / "Big" / "exact.txt";
+  const fs::path over = home_ / "Big" / "over.txt";
+  write(exact, "");
+  write(over, "");
+  fs::resize_file(exact, kTextLimitBytes);  // sparse: fast and small on disk
+  fs::resize_file(over, kTextLimitBytes + 1);
+  auto text = read_text_file(vault(), exact.string());
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(text->size(), kTextLimitBytes);
+  text = {};
+  EXPECT_EQ(read_text_file(vault(), over.string()).error(), limit_message("read", "128", "128"));
+}
+
+TEST_F(FileCommandsTest, WriteLimitIsInclusive) {
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  const std::string target = (home_ / "Big" / "out.txt").string();
+  std::string contents(kTextLimitBytes + 1, 'a');
+  EXPECT_EQ(write_text_file(vault(), target, contents).error(),
+            limit_message("write", "128", "128"));
+  EXPECT_FALSE(fs::exists(target));
+  contents.pop_back();
+  ASSERT_TRUE(write_text_file(vault(), target, contents));
+  EXPECT_EQ(fs::file_size(target), kTextLimitBytes);
+}
+
+TEST_F(FileCommandsTest, Base64LimitIsInclusive) {
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  const std::string target = (home_ / "Big" / "out.bin").string();
+  std::string data(kBase64LimitChars, 'A');
+  ASSERT_TRUE(write_binary_file_base64(vault(), target, data));
+  EXPECT_EQ(fs::file_size(target), kBase64LimitChars / 4 * 3);
+  data.push_back('A');
+  EXPECT_EQ(write_binary_file_base64(vault(), target, data).error(),
+            limit_message("write", "32", "32"));
+}
+
+TEST_F(FileCommandsTest, OrderOfChecks) {
+  // Validation before the limit, the limit before decoding, decoding before the file system.
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  const std::string too_long(kBase64LimitChars + 1, '!');
+  EXPECT_EQ(write_binary_file_base64(vault(), (home_ / "x.bin").string(), too_long).error(),
+            denied());
+  EXPECT_EQ(write_binary_file_base64(vault(), (home_ / "Big" / "x.bin").string(), too_long).error(),
+            limit_message("write", "32", "32"));
+  auto bad = write_binary_file_base64(vault(), (home_ / "Big" / "x.bin").string(), "QR==");
+  EXPECT_EQ(bad.error(), "Failed to decode base64: Invalid symbol 82, offset 1.");
+  EXPECT_FALSE(fs::exists(home_ / "Big" / "x.bin"));
+}
+
+TEST_F(FileCommandsTest, InvalidUtf8AndFoldersCannotBeReadAsText) {
+  fs::create_directories(home_ / "Shoot" / "sub");
+  grant_folder(home_ / "Shoot");
+  write(home_ / "Shoot" / "latin1.txt", "caf\xE9");
+  EXPECT_EQ(read_text_file(vault(), (home_ / "Shoot" / "latin1.txt").string()).error(),
+            "Failed to read file: stream did not contain valid UTF-8");
+  EXPECT_EQ(read_text_file(vault(), (home_ / "Shoot" / "sub").string()).error(),
+            "Failed to read file: Is a directory");
+}
+
+TEST_F(FileCommandsTest, ListDirectoryShowsOnlyWhatIsReachable) {
+  write(films_ / "notes.txt", "");
+  write(films_ / "River.2025-01-31T09-05-00.narrative.tessaro.bak", "");
+  write(films_ / "River.2025-01-31T09-05-00.cut.tessaro.bak", "");
+  write(films_ / "slates" / "T.png", "");
+  auto listed = list_directory(vault(), films_.string());
+  ASSERT_TRUE(listed) << listed.error();
+  std::sort(listed->begin(), listed->end());
+  EXPECT_EQ(*listed, (std::vector<std::string>{
+                         (films_ / "River.2025-01-31T09-05-00.narrative.tessaro.bak").string(),
+                         project_.string()}));
+
+  // The home folder granted only as itself lists only entries granted elsewhere: the
+  // project's folder, not the loose file nor the application's data.
+  write(home_ / "loose.txt", "");
+  grant_folder(home_);
+  listed = list_directory(vault(), home_.string());
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(*listed, std::vector<std::string>{films_.string()});
+
+  EXPECT_EQ(list_directory(vault(), project_.string()).error(),
+            "Failed to read directory: Not a directory");
+}
+
+TEST_F(FileCommandsTest, ListedNamesThatAreNotUtf8AreReplaced) {
+  fs::create_directories(home_ / "Shoot");
+  grant_folder(home_ / "Shoot");
+  write(home_ / "Shoot" / "caf\xE9.txt", "");
+  auto listed = list_directory(vault(), (home_ / "Shoot").string());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(*listed, std::vector<std::string>{(home_ / "Shoot").string() + "/caf\xEF\xBF\xBD.txt"});
+}
+
+TEST_F(FileCommandsTest, CheckFileExists) {
+  fs::create_directories(home_ / "Shoot");
+  grant_folder(home_ / "Shoot");
+  EXPECT_EQ(check_file_exists(vault(), project_.string()).value(), true);
+  EXPECT_EQ(check_file_exists(vault(), (home_ / "Shoot").string()).value(), true);
+  EXPECT_EQ(check_file_exists(vault(), (home_ / "Shoot" / "new.wav").string()).value(), false);
+  EXPECT_EQ(check_file_exists(vault(), "").error(), "Path validation failed: no filename");
+  write(home_ / "stray.txt", "");
+  EXPECT_EQ(check_file_exists(vault(), (home_ / "stray.txt").string()).error(), denied());
+  EXPECT_EQ(check_file_exists(vault(), (home_ / "stray2.txt").string()).error(), denied());
+}
+
+TEST_F(FileCommandsTest, DeleteFile) {
+  fs::create_directories(home_ / "Shoot" / "sub");
+  grant_folder(home_ / "Shoot");
+  write(home_ / "Shoot" / "a.txt", "");
+  ASSERT_TRUE(delete_file(vault(), (home_ / "Shoot" / "a.txt").string()));
+  EXPECT_FALSE(fs::exists(home_ / "Shoot" / "a.txt"));
+  EXPECT_EQ(delete_file(vault(), (home_ / "Shoot" / "a.txt").string()).error(),
+            "Path validation failed: No such file or directory");
+  EXPECT_EQ(delete_file(vault(), (home_ / "Shoot" / "sub").string()).error(),
+            "Failed to delete file: Is a directory");
+  EXPECT_TRUE(fs::exists(home_ / "Shoot" / "sub"));
+  // Grants stay.
+  ASSERT_TRUE(delete_file(vault(), project_.string()));
+  EXPECT_TRUE(vault().permits(project_));
+}
+
+}  // namespace
+}  // namespace tessaro::testing
