@@ -2,6 +2,8 @@
 // so "/x/Films" does not start with "/x/Fil" and "/x//Films/" equals "/x/Films".
 #pragma once
 
+#include "base/utf8.hpp"
+
 #include <compare>
 #include <filesystem>
 #include <optional>
@@ -46,9 +48,6 @@ struct PathLess {
   }
 };
 
-// UTF-8 text with every invalid sequence replaced by U+FFFD (one per maximal invalid subpart).
-std::string lossy_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 
 // A path as it crosses the wire: its bytes, invalid UTF-8 replaced.
 std::string path_text(const std::filesystem::path& path);

@@ -13,6 +13,11 @@ Status grant_capable(Vault& vault, const fs::path& path, bool is_folder, bool re
   const fs::path resolved = resolve_maybe_missing(path);
   // The application's own data is never handed to the page, whatever the user picks.
   if (path_starts_with(resolved, vault.app_data_folder())) return ok();
+  // The page only ever sees such a path with its bad bytes replaced, so a grant for it could
+  // never be used, while keeping it would make every later save of the store fail.
+  if (!is_valid_utf8(resolved.native())) {
+    return fail("Failed to record what you opened: path contains invalid UTF-8 characters");
+  }
   return vault.with_store([&](Store& store) {
     grant_store(store, resolved, is_folder, vault.home(), read_only);
     return save_store(vault, store);

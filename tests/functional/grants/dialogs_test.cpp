@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "grants/store_file.hpp"
 #include "grants_fixture.hpp"
 
 namespace tessaro::testing {
@@ -182,6 +183,16 @@ TEST_F(DialogsTest, FailedSaveOfTheStoreIsReported) {
   EXPECT_EQ(pick_open(vault(), dialogs_, nullptr).error(),
             "Failed to record what you opened: Is a directory");
   EXPECT_TRUE(store().files.contains(home_ / "Films" / "a.tessaro"));
+}
+
+TEST_F(DialogsTest, PathThatIsNotUtf8IsRefusedWithoutSpoilingLaterSaves) {
+  dialogs_.answers.push_back(picked({home_ / "caf\xE9.tessaro"}));
+  EXPECT_EQ(pick_open(vault(), dialogs_, nullptr).error(),
+            "Failed to record what you opened: path contains invalid UTF-8 characters");
+  EXPECT_TRUE(store().files.empty());
+  dialogs_.answers.push_back(picked({home_ / "cafe.tessaro"}));
+  EXPECT_TRUE(pick_open(vault(), dialogs_, nullptr));
+  EXPECT_TRUE(parse_store(read(store_file()))->files.contains(home_ / "cafe.tessaro"));
 }
 
 }  // namespace

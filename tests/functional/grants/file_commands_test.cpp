@@ -65,6 +65,18 @@ TEST_F(FileCommandsTest, WritingThroughALinkReplacesTheFileItPointsAt) {
   EXPECT_EQ(read(project_), "via link");
 }
 
+TEST_F(FileCommandsTest, DanglingLinkIsReplacedNotFollowedOutOfHome) {
+  fs::create_directories(home_ / "Shoot");
+  grant_folder(home_ / "Shoot");
+  const fs::path outside = root_ / "outside" / "planted.txt";
+  fs::create_directories(outside.parent_path());
+  fs::create_symlink(outside, home_ / "Shoot" / "dangling.txt");
+  ASSERT_TRUE(write_text_file(vault(), (home_ / "Shoot" / "dangling.txt").string(), "x"));
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(fs::is_symlink(home_ / "Shoot" / "dangling.txt"));
+  EXPECT_EQ(read(home_ / "Shoot" / "dangling.txt"), "x");
+}
+
 TEST_F(FileCommandsTest, FailedWriteLeavesTheTargetAsItWas) {
   // The target is a folder: the rename cannot replace it, nothing is left behind.
   fs::create_directories(home_ / "Shoot" / "dir.txt");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "grants/path_checks.hpp"
 #include "grants/store_file.hpp"
 #include "grants/vault.hpp"
@@ -195,6 +197,24 @@ TEST_F(VaultTest, HasKeysIsSavedAndSurvivesARestart) {
   EXPECT_FALSE(v.has_keys());
   ASSERT_TRUE(v.set_has_keys());
   EXPECT_TRUE(open().has_keys());
+}
+
+TEST_F(VaultTest, ConcurrentGrantsAreAllRecorded) {
+  Vault& v = open();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const fs::path p = home_ / ("T" + std::to_string(t)) / (std::to_string(i) + ".wav");
+        EXPECT_TRUE(grant_capable(v, p, false, true));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  auto on_disk = parse_store(read(store_file()));
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(on_disk->files.size(), 100u);
+  EXPECT_EQ(on_disk->read_only.size(), 100u);
 }
 
 TEST_F(VaultTest, LegacyPathsNeedAParentAndAName) {
