@@ -48,7 +48,6 @@ struct PathLess {
   }
 };
 
-
 // A path as it crosses the wire: its bytes, invalid UTF-8 replaced.
 std::string path_text(const std::filesystem::path& path);
 

@@ -5,7 +5,7 @@
 #include "update/fetch_manifest.hpp"
 #include "update/open_update.hpp"
 #include "update/pending_open.hpp"
-#include "update/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace tessaro {
 
@@ -40,7 +40,7 @@ void add_update_commands(CommandTable& table, AppContext& ctx) {
                                                        a.string("expectedSha256"),
                                                        a.string("expectedVersion"));
                      if (!path) return fail(std::move(path.error()));
-                     return Json(replace_invalid_utf8(path->string()));
+                     return Json(lossy_utf8(path->string()));
                    }});
   table.push_back(
       {"open_downloaded_update", {}, "null", async, [&ctx](const CallArgs&) -> Result<Json> {

@@ -5,12 +5,13 @@
 #include "net/reason_phrase.hpp"
 #include "update/update_client.hpp"
 #include "update/update_settings.hpp"
-#include "update/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace tessaro {
 
 Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
-                                                            const VersionNumbers& running) {
+                                                            const VersionNumbers& running,
+                                                            std::string_view public_key_base64) {
   auto client = update_client(http);
   if (!client) return fail("Failed to build HTTP client: " + client.error());
 
@@ -30,12 +31,21 @@ Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
     return fail("Couldn't read the update manifest: the answer is not UTF-8 text");
   }
 
-  auto manifest = verify_signed_manifest(response->body);
+  auto manifest = verify_signed_manifest(response->body, public_key_base64);
   if (!manifest) return fail(std::move(manifest.error()));
   auto claimed = parse_claimed_version(manifest->version);
   if (!claimed) return fail(std::move(claimed.error()));
   if (!require_strictly_newer(*claimed, running)) return std::optional<UpdateManifest>();
   return std::optional<UpdateManifest>(std::move(*manifest));
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
+                                                            const VersionNumbers& running) {
+  return fetch_update_manifest(http, running, update_settings::update_public_key_base64());
 }
 
 }  // namespace tessaro

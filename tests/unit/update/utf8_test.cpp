@@ -1,4 +1,4 @@
-#include "update/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@ TEST(Utf8, ValidatesAndReplacesIllFormedSequences) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(is_valid_utf8(c.in));
-    EXPECT_EQ(replace_invalid_utf8(c.in), c.out);
+    EXPECT_EQ(lossy_utf8(c.in), c.out);
   }
 }
 

@@ -1,0 +1,15 @@
+// UTF-8 checks and repair of text that came from outside (paths, files, answers of services).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+// Well-formed UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// UTF-8 text with every invalid sequence replaced by U+FFFD (one per maximal invalid subpart).
+std::string lossy_utf8(std::string_view bytes);
+
+}  // namespace tessaro
