@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { invoke, listen, NO_CORE_MESSAGE, resetTransport, setTransport } from "./index";
+import { encodeText } from "../model/encodedText";
+import {
+  encodeEnvelope,
+  invoke,
+  listen,
+  NO_CORE_MESSAGE,
+  resetTransport,
+  setTransport,
+} from "./index";
 
 type WebkitGlobal = { webkit?: unknown };
 
@@ -19,6 +27,23 @@ describe("invoke", () => {
       { cmd: "registry_list", args: {} },
       { cmd: "read_text_file", args: { path: "/ä b" } },
     ]);
+  });
+
+  it("splices pre-encoded text into the envelope exactly as JSON.stringify would write it", async () => {
+    const text = 'Zürich "quoted"\n\\ \u0000 \u2028';
+    expect(encodeEnvelope("write_text_file", { path: "/p", contents: encodeText(text) })).toBe(
+      JSON.stringify({ cmd: "write_text_file", args: { path: "/p", contents: text } }),
+    );
+    expect(
+      encodeEnvelope("pick_open", { opts: { multiple: true, skip: undefined }, gone: undefined }),
+    ).toBe(JSON.stringify({ cmd: "pick_open", args: { opts: { multiple: true } } }));
+    const posted: string[] = [];
+    setTransport({ post: async (envelope) => posted.push(envelope) });
+    await invoke("write_text_file", { path: "/p", contents: encodeText("x") });
+    expect(JSON.parse(posted[0]!)).toEqual({
+      cmd: "write_text_file",
+      args: { path: "/p", contents: "x" },
+    });
   });
 
   it("rejects with an Error carrying exactly the core's message", async () => {

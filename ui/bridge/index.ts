@@ -1,5 +1,6 @@
 // The only module that talks to the core. Everything else calls `invoke` and `listen`.
 
+import { isEncodedText, type EncodedText } from "../model/encodedText";
 import type { CommandName, Commands } from "./commands.gen";
 import { webkitTransport, type Transport } from "./transport";
 
@@ -10,9 +11,14 @@ export { NO_CORE_MESSAGE } from "./transport";
 export type ArgsOf<C extends CommandName> = Commands[C]["args"];
 export type ResultOf<C extends CommandName> = Commands[C]["result"];
 
+/** Text arguments may also be given as `EncodedText`, whose literal is sent as it is. */
+export type WireArgs<A> = { [K in keyof A]: A[K] extends string ? A[K] | EncodedText : A[K] };
+
 // Commands without arguments may be called without an args object.
 type ArgsParam<C extends CommandName> =
-  Record<string, never> extends ArgsOf<C> ? [args?: ArgsOf<C>] : [args: ArgsOf<C>];
+  Record<string, never> extends ArgsOf<C>
+    ? [args?: WireArgs<ArgsOf<C>>]
+    : [args: WireArgs<ArgsOf<C>>];
 
 let transport: Transport = webkitTransport;
 
@@ -37,12 +43,23 @@ function toError(reason: unknown): Error {
   return new Error(String(reason));
 }
 
+/** The same text as JSON.stringify({cmd, args}), with encoded texts spliced in as they are. */
+export function encodeEnvelope(cmd: string, args: Record<string, unknown>): string {
+  let members = "";
+  for (const key of Object.keys(args)) {
+    const value = args[key];
+    const literal = isEncodedText(value) ? value.jsonLiteral : JSON.stringify(value);
+    if (literal === undefined) continue;
+    members += (members === "" ? "" : ",") + JSON.stringify(key) + ":" + literal;
+  }
+  return `{"cmd":${JSON.stringify(cmd)},"args":{${members}}}`;
+}
+
 export async function invoke<C extends CommandName>(
   cmd: C,
   ...rest: ArgsParam<C>
 ): Promise<ResultOf<C>> {
-  const args = rest[0] ?? {};
-  const envelope = JSON.stringify({ cmd, args });
+  const envelope = encodeEnvelope(cmd, (rest[0] ?? {}) as Record<string, unknown>);
   try {
     return (await transport.post(envelope)) as ResultOf<C>;
   } catch (reason) {

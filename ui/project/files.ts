@@ -6,10 +6,11 @@ import type { BackupEntry, BackupReason, Project } from "../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "./backupNames";
 import {
   countVersions,
+  encodeProject,
   guardRefusal,
   isBlank,
   parseProject,
-  serializeProject,
+  warmSerialization,
   type VersionCounts,
 } from "./format";
 import { SaveQueue } from "./saveQueue";
@@ -23,9 +24,9 @@ const queue = new SaveQueue();
 const lastWritten = new Map<string, { text: string; counts: VersionCounts }>();
 
 async function writeNow(project: Project): Promise<void> {
-  const contents = serializeProject(project);
+  const contents = encodeProject(project);
   await invoke("write_text_file", { path: project.filePath, contents });
-  lastWritten.set(project.filePath, { text: contents, counts: countVersions(project) });
+  lastWritten.set(project.filePath, { text: contents.text, counts: countVersions(project) });
 }
 
 /** Writes the project file as it is, after any save of the same file already started. */
@@ -126,7 +127,7 @@ export const MAX_BACKUPS = 3;
 
 export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
   const path = backupPathFor(project.filePath, new Date(), reason);
-  await invoke("write_text_file", { path, contents: serializeProject(project) });
+  await invoke("write_text_file", { path, contents: encodeProject(project) });
   const backups = await listBackups(project.filePath);
   for (const old of backups.slice(MAX_BACKUPS)) {
     try {
@@ -144,4 +145,19 @@ export async function restoreBackup(backupPath: string, projectFilePath: string)
   const restored: Project = { ...parsed, filePath: projectFilePath, updatedAt: nowTimestamp() };
   await writeProject(restored);
   return restored;
+}
+
+/**
+ * Prepares the save text of a project in small steps between other work, so the first save
+ * after opening a large project is as quick as the ones after it. Returns a cancel function.
+ */
+export function warmSaveCache(project: Project): () => void {
+  const steps = warmSerialization(project);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    if (steps.next().done) return;
+    timer = setTimeout(step, 0);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
 }

@@ -4,6 +4,8 @@ import { narrative, project, soundbiteVersion, transcript } from "../testing/sam
 import {
   completeProject,
   countVersions,
+  encodeProject,
+  warmSerialization,
   guardRefusal,
   parseProject,
   serializeProject,
@@ -149,10 +151,32 @@ describe("project file text", () => {
       ],
     };
     expect(serializeProject(changed)).toBe(JSON.stringify(changed, null, 2));
+    const encoded = encodeProject(changed);
+    expect(encoded.text).toBe(JSON.stringify(changed, null, 2));
+    expect(encoded.jsonLiteral).toBe(JSON.stringify(encoded.text));
     // The same records placed at another depth are written with that depth's indentation.
     const nested = { ...before, extra: { deeper: { transcripts: before.transcripts } } };
     expect(serializeProject(nested as Project)).toBe(JSON.stringify(nested, null, 2));
     expect(serializeProject(before)).toBe(JSON.stringify(before, null, 2));
+  });
+
+  it("warms the cache step by step to the same text", () => {
+    const p = project({
+      transcripts: [transcript({ soundbiteVersions: [soundbiteVersion("t")] }), transcript()],
+      narratives: [narrative()],
+      currentNarrativeIndex: 0,
+    });
+    // One step per list of each transcript (4 each) and of the narrative (sections, themes).
+    expect([...warmSerialization(p)]).toHaveLength(10);
+    expect(encodeProject(p).text).toBe(JSON.stringify(p, null, 2));
+  });
+
+  it("encodes control characters, quotes and backslashes in the literal as the native writer", () => {
+    const p = project({ name: 'a "quoted" \\ name\t\u0001\u2028 end' });
+    const q = { ...p, transcripts: [transcript({ rawText: 'line\nbreak "x" \\' })] };
+    const encoded = encodeProject(q);
+    expect(encoded.text).toBe(JSON.stringify(q, null, 2));
+    expect(encoded.jsonLiteral).toBe(JSON.stringify(encoded.text));
   });
 
   it("writes empty lists and objects compactly, as the standard writer does", () => {

@@ -1,5 +1,6 @@
 // The project file's text: reading, completing and writing. Pure: no core calls here.
 
+import { ENCODED_TEXT, type EncodedText } from "../model/encodedText";
 import { defaultSettings, emptyContext, folderOf, newId } from "../model/helpers";
 import type { Project } from "../model/types";
 
@@ -7,12 +8,26 @@ import type { Project } from "../model/types";
  * Serialization produces exactly what JSON.stringify(value, null, 2) produces, but keeps the
  * text of records it has written before. Records are immutable (every store action replaces
  * what it changes), so an unchanged object always serializes to the same text at the same
- * depth. After a small change only the path from the root to the changed record is written
- * again; the rest is joined from the cache. Small leaves (words) are not cached one by one:
- * the arrays that hold them are.
+ * depth. The top levels (the project, its members, and each transcript and narrative) are
+ * joined from the cached text of their members; everything deeper is written by the native
+ * writer in one piece per member and cached. After a small change only the changed member of
+ * one transcript or narrative is written again, and the rest is joined from the cache with
+ * string concatenation, which engines do without copying.
+ *
+ * Each piece is kept twice: as text, and as the body of a JSON string literal holding that
+ * text. The bridge sends the file text inside a JSON envelope; escaping is done per character,
+ * so the literal of the whole file is the join of the pieces' literals, and a save does not
+ * have to escape a hundred megabytes again.
  */
-const CACHE_DEPTH = 4;
-const cache = new WeakMap<object, { depth: number; text: string }>();
+const COMPOSE_DEPTH = 2;
+
+interface Piece {
+  raw: string;
+  /** `raw` as the inside of a JSON string literal. */
+  esc: string;
+}
+
+const cache = new WeakMap<object, { depth: number; piece: Piece }>();
 
 const INDENTS: string[] = [""];
 function indentOf(depth: number): string {
@@ -20,50 +35,95 @@ function indentOf(depth: number): string {
   return INDENTS[depth] as string;
 }
 
+function escapeText(raw: string): string {
+  return JSON.stringify(raw).slice(1, -1);
+}
+
 function isOmitted(value: unknown): boolean {
   return value === undefined || typeof value === "function" || typeof value === "symbol";
 }
 
-function serializeValue(value: unknown, depth: number): string {
-  if (value === null || typeof value !== "object") {
-    return JSON.stringify(value) ?? "null";
-  }
-  if (typeof (value as { toJSON?: unknown }).toJSON === "function") {
-    return serializeValue((value as { toJSON: () => unknown }).toJSON(), depth);
-  }
+function leafPiece(value: unknown): Piece {
+  const raw = JSON.stringify(value) ?? "null";
+  return { raw, esc: escapeText(raw) };
+}
+
+function nativePiece(value: object, depth: number): Piece {
+  let raw = JSON.stringify(value, null, 2) ?? "null";
+  if (depth > 0 && raw.includes("\n")) raw = raw.replaceAll("\n", "\n" + indentOf(depth));
+  return { raw, esc: escapeText(raw) };
+}
+
+function composedPiece(value: object, depth: number): Piece {
   const isArray = Array.isArray(value);
-  const cacheable = isArray || depth <= CACHE_DEPTH;
-  if (cacheable) {
-    const hit = cache.get(value);
-    if (hit && hit.depth === depth) return hit.text;
-  }
   const inner = indentOf(depth + 1);
-  const parts: string[] = [];
+  let raw = "";
+  let esc = "";
+  let first = true;
+  const add = (keyRaw: string, keyEsc: string, child: Piece) => {
+    raw += (first ? "\n" : ",\n") + inner + keyRaw + child.raw;
+    esc += (first ? "\\n" : ",\\n") + inner + keyEsc + child.esc;
+    first = false;
+  };
   if (isArray) {
-    for (const item of value) {
-      parts.push(inner + (isOmitted(item) ? "null" : serializeValue(item, depth + 1)));
+    for (const item of value as unknown[]) {
+      add("", "", isOmitted(item) ? leafPiece(null) : pieceOf(item, depth + 1));
     }
   } else {
     for (const key of Object.keys(value)) {
       const item = (value as Record<string, unknown>)[key];
       if (isOmitted(item)) continue;
-      parts.push(inner + JSON.stringify(key) + ": " + serializeValue(item, depth + 1));
+      const keyRaw = JSON.stringify(key) + ": ";
+      add(keyRaw, escapeText(keyRaw), pieceOf(item, depth + 1));
     }
   }
-  let text: string;
-  if (parts.length === 0) text = isArray ? "[]" : "{}";
-  else {
-    const open = isArray ? "[\n" : "{\n";
-    const close = "\n" + indentOf(depth) + (isArray ? "]" : "}");
-    text = open + parts.join(",\n") + close;
+  const [open, close] = isArray ? ["[", "]"] : ["{", "}"];
+  if (first) return { raw: open + close, esc: open + close };
+  const end = indentOf(depth) + close;
+  return { raw: open + raw + "\n" + end, esc: open + esc + "\\n" + end };
+}
+
+function pieceOf(value: unknown, depth: number): Piece {
+  if (value === null || typeof value !== "object") return leafPiece(value);
+  if (typeof (value as { toJSON?: unknown }).toJSON === "function") {
+    return pieceOf((value as { toJSON: () => unknown }).toJSON(), depth);
   }
-  if (cacheable) cache.set(value, { depth, text });
-  return text;
+  const hit = cache.get(value);
+  if (hit && hit.depth === depth) return hit.piece;
+  const piece = depth > COMPOSE_DEPTH ? nativePiece(value, depth) : composedPiece(value, depth);
+  cache.set(value, { depth, piece });
+  return piece;
 }
 
 /** The project file text: two-space indentation, non-ASCII as itself, no trailing line break. */
 export function serializeProject(project: Project): string {
-  return serializeValue(project, 0);
+  return pieceOf(project, 0).raw;
+}
+
+/** The project file text together with its JSON string literal, for writing through the core. */
+export function encodeProject(project: Project): EncodedText {
+  const piece = pieceOf(project, 0);
+  return { [ENCODED_TEXT]: true, text: piece.raw, jsonLiteral: '"' + piece.esc + '"' };
+}
+
+/**
+ * Fills the text cache of a project member by member, yielding after each, so a caller can
+ * spread the first full serialization of a large project over idle moments instead of doing
+ * it all inside the first save.
+ */
+export function* warmSerialization(project: Project): Generator<void, void, void> {
+  function* walk(value: unknown, depth: number): Generator<void, void, void> {
+    if (value === null || typeof value !== "object") return;
+    if (depth > COMPOSE_DEPTH) {
+      pieceOf(value, depth);
+      yield;
+      return;
+    }
+    const children = Array.isArray(value) ? value : Object.values(value);
+    for (const child of children) yield* walk(child, depth + 1);
+  }
+  yield* walk(project, 0);
+  pieceOf(project, 0);
 }
 
 /** Like `serializeProject`, without the cache (the baseline of the benchmark). */

@@ -3,7 +3,7 @@
 import { ArrowUp, Download, Settings, X } from "lucide-react";
 import { Fragment, useEffect, useRef, useState, type ReactNode } from "react";
 import { Button } from "../components";
-import { saveProjectSafely } from "../project/files";
+import { saveProjectSafely, warmSaveCache } from "../project/files";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../store";
 import type { ViewId } from "../store";
 import { checkForUpdate } from "../update/checkForUpdate";
@@ -165,6 +165,12 @@ export function AppShell() {
   }, []);
 
   useEffect(() => startAutoSave(appStore, saveProjectSafely), []);
+
+  const currentProjectId = useAppStore((s) => s.currentProjectId);
+  useEffect(() => {
+    const project = appStore.getState().currentProject();
+    return project ? warmSaveCache(project) : undefined;
+  }, [currentProjectId]);
 
   useEffect(() => {
     mainRef.current?.scrollTo({ top: 0 });

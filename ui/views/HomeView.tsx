@@ -43,7 +43,7 @@ export function HomeView() {
     <div className="view">
       <h1>Tessaro</h1>
       <p className="text-secondary">AI-powered documentary rough cut tool</p>
-      <div style={{ display: "flex", gap: "0.6rem", margin: "1rem 0 1.5rem" }}>
+      <div className="button-row">
         <Button variant="primary" onClick={() => setView("project-setup")}>
           New Project
         </Button>
@@ -79,10 +79,7 @@ export function HomeView() {
             {keyError}
           </p>
         ) : (
-          <div
-            style={{ display: "flex", gap: "0.5rem", flexWrap: "wrap" }}
-            data-testid="key-status"
-          >
+          <div className="chip-row" data-testid="key-status">
             {providers.map((provider) => (
               <Chip key={provider} tone={apiKeyStatus[provider] ? "success" : "neutral"}>
                 {provider}: {apiKeyStatus[provider] ? "stored" : "not stored"}
