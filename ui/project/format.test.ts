@@ -169,6 +169,8 @@ describe("project file text", () => {
     // One step per list of each transcript (4 each) and of the narrative (sections, themes).
     expect([...warmSerialization(p)]).toHaveLength(10);
     expect(encodeProject(p).text).toBe(JSON.stringify(p, null, 2));
+    // Once warm, nothing is left to do.
+    expect([...warmSerialization({ ...p, name: "changed" })]).toHaveLength(0);
   });
 
   it("encodes control characters, quotes and backslashes in the literal as the native writer", () => {

@@ -115,6 +115,7 @@ export function* warmSerialization(project: Project): Generator<void, void, void
   function* walk(value: unknown, depth: number): Generator<void, void, void> {
     if (value === null || typeof value !== "object") return;
     if (depth > COMPOSE_DEPTH) {
+      if (cache.get(value)?.depth === depth) return;
       pieceOf(value, depth);
       yield;
       return;

@@ -166,11 +166,9 @@ export function AppShell() {
 
   useEffect(() => startAutoSave(appStore, saveProjectSafely), []);
 
-  const currentProjectId = useAppStore((s) => s.currentProjectId);
-  useEffect(() => {
-    const project = appStore.getState().currentProject();
-    return project ? warmSaveCache(project) : undefined;
-  }, [currentProjectId]);
+  // A project read afresh from disk (the home view reloads the list) has no cached text yet.
+  const currentProject = useAppStore(selectCurrentProject);
+  useEffect(() => (currentProject ? warmSaveCache(currentProject) : undefined), [currentProject]);
 
   useEffect(() => {
     mainRef.current?.scrollTo({ top: 0 });
