@@ -39,6 +39,7 @@ Status write_bytes(const fs::path& target, std::string_view bytes) {
 }
 
 bool has_metadata(const fs::path& path) {
+  if (contains_nul(path)) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }

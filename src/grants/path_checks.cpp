@@ -19,6 +19,7 @@ bool is_existing_folder(const fs::path& path) {
 }
 
 bool exists_following_links(const fs::path& path) {
+  if (contains_nul(path)) return false;
   std::error_code ec;
   return fs::exists(path, ec);
 }
@@ -68,6 +69,8 @@ Result<fs::path> validate_path_exists(const Vault& vault, std::string_view text)
 
 Result<fs::path> validate_path_for_write(const Vault& vault, std::string_view text) {
   const fs::path path{std::string(text)};
+  if (contains_nul(path))
+    return fail(std::string(kValidationFailedPrefix) + std::string(kNulByteText));
   const auto name = last_name(path);
   if (!name) return fail(std::string(kNoFilenameMessage));
   const std::string name_text = lossy_utf8(*name);

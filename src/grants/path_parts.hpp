@@ -48,6 +48,11 @@ struct PathLess {
   }
 };
 
+// A NUL byte would silently cut the path short in every system call.
+inline bool contains_nul(const std::filesystem::path& path) {
+  return path.native().find('\0') != std::string::npos;
+}
+
 // A path as it crosses the wire: its bytes, invalid UTF-8 replaced.
 std::string path_text(const std::filesystem::path& path);
 

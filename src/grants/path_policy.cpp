@@ -20,6 +20,7 @@ std::string denied() {
 
 Result<fs::path> resolve_path(const fs::path& path) {
   if (path.empty()) return fail(std::strerror(ENOENT));
+  if (contains_nul(path)) return fail(std::string(kNulByteText));
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                        &std::free);
   if (!resolved) return fail(std::strerror(errno));

@@ -21,6 +21,7 @@ inline constexpr std::string_view kNoAncestorMessage =
     "Path validation failed: no existing ancestor directory";
 inline constexpr std::string_view kInvalidFilenameMessage = "Access denied: invalid filename";
 inline constexpr std::string_view kInvalidPathMessage = "Access denied: invalid path";
+inline constexpr std::string_view kNulByteText = "file name contained an unexpected NUL byte";
 
 // The refusal every unreachable path gets.
 std::string denied();

@@ -93,6 +93,13 @@ TEST_F(PathChecksTest, ValidatePathExists) {
 
   write(home_ / "stray.txt", "x");
   EXPECT_EQ(validate_path_exists(v, (home_ / "stray.txt").string()).error(), denied());
+
+  // A NUL byte would cut the path short at the system call; it is refused instead.
+  const std::string with_nul = (films / "a.txt").string() + std::string(1, '\0') + "/../x";
+  EXPECT_EQ(validate_path_exists(v, with_nul).error(),
+            "Path validation failed: file name contained an unexpected NUL byte");
+  EXPECT_EQ(validate_path_for_write(v, (films / "a").string() + std::string(1, '\0') + "b").error(),
+            "Path validation failed: file name contained an unexpected NUL byte");
 }
 
 TEST_F(PathChecksTest, ValidatePathForWrite) {
