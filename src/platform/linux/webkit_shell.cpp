@@ -95,6 +95,10 @@ GtkWindow* WebKitShell::create_window() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, options_.dev_server.has_value());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifndef NDEBUG
+  // The page's console ("[safeSave]", "[auto-save]", "[export]") in the log of development builds.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebKitShell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&WebKitShell::on_create), this);
 
