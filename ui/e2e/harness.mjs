@@ -1,0 +1,172 @@
+// Drives the real application through WebKitWebDriver: a throw-away HOME per test, the app
+// started with --automation (test builds only), commands called through the page's own channel.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, appendFileSync, existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+export const APP = process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
+export const START_URL = "tessaro://localhost/";
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForPort(port, deadlineMs) {
+  const { connect } = await import("node:net");
+  const until = Date.now() + deadlineMs;
+  while (Date.now() < until) {
+    const ok = await new Promise((resolve) => {
+      const socket = connect(port, "127.0.0.1", () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.on("error", () => resolve(false));
+    });
+    if (ok) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`WebKitWebDriver did not listen on port ${port}`);
+}
+
+// A throw-away home with the XDG folders inside it.
+export function makeSandbox() {
+  const root = mkdtempSync(join(tmpdir(), "tessaro-e2e-"));
+  const home = join(root, "home");
+  const dataHome = join(home, ".local", "share");
+  for (const dir of [home, dataHome, join(home, ".config"), join(home, ".cache"), join(home, "Documents")]) {
+    mkdirSync(dir, { recursive: true });
+  }
+  return {
+    root,
+    home,
+    dataHome,
+    appData: join(dataHome, "com.tessaro.editor"),
+    openerLog: join(root, "opened.txt"),
+    dialogScript: join(root, "dialogs.jsonl"),
+    dialogLog: join(root, "dialog-requests.jsonl"),
+    cleanup: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+// Queues the next answer of a native dialog: {paths: [...]}, {cancel: true} or {close: true}.
+export function scriptDialog(sandbox, answer) {
+  appendFileSync(sandbox.dialogScript, JSON.stringify(answer) + "\n");
+}
+
+export function dialogRequests(sandbox) {
+  if (!existsSync(sandbox.dialogLog)) return [];
+  return readFileSync(sandbox.dialogLog, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l));
+}
+
+export function openedUris(sandbox) {
+  if (!existsSync(sandbox.openerLog)) return [];
+  return readFileSync(sandbox.openerLog, "utf8").trim().split("\n").filter(Boolean);
+}
+
+// Grants paths before start by writing the store file the way the app writes it.
+export function writeGrantStore(sandbox, store) {
+  mkdirSync(join(sandbox.appData, "state"), { recursive: true });
+  const full = {
+    projects: [],
+    trees: [],
+    shallow: [],
+    files: [],
+    stems: [],
+    read_only: [],
+    read_only_stems: [],
+    has_keys: false,
+    version: 3,
+    ...store,
+  };
+  writeFileSync(join(sandbox.appData, "state", "access.json"), JSON.stringify(full, null, 2));
+}
+
+export async function startApp(sandbox, extraEnv = {}) {
+  writeFileSync(sandbox.dialogScript, "", { flag: "a" });
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: sandbox.home,
+    XDG_DATA_HOME: sandbox.dataHome,
+    XDG_CONFIG_HOME: join(sandbox.home, ".config"),
+    XDG_CACHE_HOME: join(sandbox.home, ".cache"),
+    TESSARO_TEST_OPENER_LOG: sandbox.openerLog,
+    TESSARO_TEST_DIALOG_SCRIPT: sandbox.dialogScript,
+    TESSARO_TEST_DIALOG_LOG: sandbox.dialogLog,
+    // No accessibility bus in the sandbox; don't wait for one.
+    NO_AT_BRIDGE: "1",
+    ...extraEnv,
+  };
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "inherit", "inherit"] });
+  await waitForPort(port, 15000);
+  const caps = new Capabilities();
+  caps.set("webkitgtk:browserOptions", { binary: APP, args: ["--automation"] });
+  let driver;
+  try {
+    // No browserName: WebKitWebDriver starts the binary named in the options.
+    driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), caps);
+    await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000 });
+    await driver.get(START_URL);
+  } catch (error) {
+    driverProcess.kill();
+    throw error;
+  }
+  return {
+    driver,
+    async stop() {
+      // Closing the session closes the window, which ends the application.
+      await driver.quit().catch(() => {});
+      driverProcess.kill();
+      await new Promise((resolve) => {
+        if (driverProcess.exitCode !== null) resolve();
+        else driverProcess.once("exit", resolve);
+      });
+    },
+  };
+}
+
+// Calls a command through the page's channel, exactly as ui/bridge does.
+export async function invoke(driver, cmd, args) {
+  return driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     const message = args === undefined ? JSON.stringify({ cmd }) : JSON.stringify({ cmd, args });
+     window.webkit.messageHandlers.tessaro.postMessage(message).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, message: String(error && error.message) }));`,
+    cmd,
+    args,
+  );
+}
+
+// Posts a raw text on the channel (for malformed messages).
+export async function postRaw(driver, text) {
+  return driver.executeAsyncScript(
+    `const [text, done] = arguments;
+     window.webkit.messageHandlers.tessaro.postMessage(text).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, message: String(error && error.message) }));`,
+    text,
+  );
+}
+
+export async function waitFor(predicate, { timeoutMs = 15000, intervalMs = 100, what = "condition" } = {}) {
+  const until = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < until) {
+    last = await predicate();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, intervalMs));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
