@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "base/utf8.hpp"
 #include "net/reason_phrase.hpp"
 #include "update/update_client.hpp"
 #include "update/update_settings.hpp"
-#include "base/utf8.hpp"
 
 namespace tessaro {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "net/http_client.hpp"
@@ -11,7 +12,12 @@
 namespace tessaro {
 
 // The verified manifest when it announces a version strictly newer than `running`; nothing
-// when it does not.
+// when it does not. The manifest is checked against `public_key_base64`.
+Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
+                                                            const VersionNumbers& running,
+                                                            std::string_view public_key_base64);
+
+// The same against the build's update key.
 Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
                                                             const VersionNumbers& running);
 
