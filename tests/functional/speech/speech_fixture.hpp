@@ -1,0 +1,116 @@
+// A throw-away home folder with granted media files, a speech key in memory, and the speech
+// service played by a loopback HTTPS server.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/key_store.hpp"
+#include "ai/memory_secret_store.hpp"
+#include "grants/vault.hpp"
+#include "net/http_client.hpp"
+#include "support/tls_test_server.hpp"
+
+namespace tessaro::testing {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kSpeechKey = "aai-test-key-0123456789";
+
+inline std::string speech_fixture(const std::string& name) {
+  return read_file(fs::path(TESSARO_FIXTURES) / "speech" / name);
+}
+
+inline fs::path make_temp_folder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return fs::canonical(pattern);
+}
+
+inline std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+inline void write_bytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::vector<std::string> folder_entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class SpeechTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = std::make_unique<TlsTestServer>(); }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    root_ = make_temp_folder("tessaro-speech");
+    home_ = root_ / "home";
+    temp_ = root_ / "tmp";
+    fs::create_directories(home_);
+    fs::create_directories(temp_);
+    vault_ = std::make_unique<Vault>(home_ / ".local/share/com.tessaro.editor/state/access.json",
+                                     home_, home_ / ".local/share/com.tessaro.editor", Store{});
+    ASSERT_TRUE(keys_.set(*provider_account("assemblyai"), kSpeechKey));
+    server().clear_requests();
+    server().route(http_);
+  }
+
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  static TlsTestServer& server() { return *server_; }
+
+  void grant_file(const fs::path& p) { ASSERT_TRUE(grant_capable(*vault_, p, false, false)); }
+  void grant_folder(const fs::path& p) { ASSERT_TRUE(grant_capable(*vault_, p, true, false)); }
+
+  // A copy of `source` in the home folder, granted.
+  fs::path granted_copy(const fs::path& source, const std::string& name) {
+    const fs::path target = home_ / "Films" / name;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    grant_file(target);
+    return target;
+  }
+
+  std::vector<RecordedRequest> requests() const { return server().requests(); }
+
+  fs::path root_, home_, temp_;
+  std::unique_ptr<Vault> vault_;
+  MemorySecretStore memory_;
+  KeyStore keys_{memory_};
+  HttpClient http_;
+
+ private:
+  static inline std::unique_ptr<TlsTestServer> server_;
+};
+
+}  // namespace tessaro::testing
