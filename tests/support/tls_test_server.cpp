@@ -102,6 +102,8 @@ TlsTestServer::TlsTestServer(std::vector<std::string> extra_hosts)
   server_.Patch(".*", handler);
   server_.Delete(".*", handler);
   server_.Options(".*", handler);
+  // Idle keep-alive connections would hold a worker (and the destructor) for seconds.
+  server_.set_keep_alive_timeout(1);
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test HTTPS server found no port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -1,0 +1,143 @@
+// The AI rows of the command table wired to a real grant store (in a temporary folder), an
+// in-memory key store and a loopback provider.
+#include "lib/commands_ai.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "ai/key_store.hpp"
+#include "ai/memory_secret_store.hpp"
+#include "grants/vault.hpp"
+#include "net/http_client.hpp"
+#include "support/tls_test_server.hpp"
+#include "update/pending_open.hpp"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NoDialogs final : platform::Dialogs {
+  platform::DialogAnswer show(const platform::DialogRequest&) override { return {}; }
+};
+struct NoEvents final : platform::EventSink {
+  void emit(const std::string&, const Json&) override {}
+};
+struct NoOpener final : platform::Opener {
+  Status open_uri(const std::string&) override { return ok(); }
+};
+
+class AiCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessaro-ai-cmd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    store_file = root / "app" / "state" / "access.json";
+    vault = std::make_unique<Vault>(store_file, root, root / "app", Store{});
+    ctx = std::make_unique<AppContext>(
+        AppContext{*vault, pending, keys, http, dialogs, events, opener});
+    add_ai_commands(table, *ctx);
+    server.route(http);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  Result<Json> call(const std::string& name, const Json& args) {
+    for (const auto& spec : table) {
+      if (spec.name == name) return spec.handler(CallArgs(args));
+    }
+    return fail("no command " + name);
+  }
+
+  fs::path root, store_file;
+  testing::TlsTestServer server;  // outlives the client, whose pooled connections it serves
+  MemorySecretStore memory;
+  KeyStore keys{memory};
+  HttpClient http;
+  PendingOpen pending;
+  NoDialogs dialogs;
+  NoEvents events;
+  NoOpener opener;
+  std::unique_ptr<Vault> vault;
+  std::unique_ptr<AppContext> ctx;
+  CommandTable table;
+};
+
+TEST_F(AiCommandsTest, RowsInTableOrderWithTheirArguments) {
+  ASSERT_EQ(table.size(), 4u);
+  const std::vector<std::string> names = {"save_api_key", "get_api_key_status", "test_api_key",
+                                          "ai_generate"};
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table[i].name, names[i]);
+  EXPECT_EQ(table[0].kind, CommandKind::sync);
+  EXPECT_EQ(table[1].kind, CommandKind::sync);
+  EXPECT_EQ(table[2].kind, CommandKind::async);
+  EXPECT_EQ(table[3].kind, CommandKind::async);
+  EXPECT_TRUE(table[1].args.empty());
+  ASSERT_EQ(table[3].args.size(), 5u);
+  EXPECT_EQ(table[3].args[1].name, "modelId");
+  EXPECT_EQ(table[3].args[3].name, "userMessage");
+  EXPECT_EQ(table[3].args[4].name, "maxTokens");
+  EXPECT_EQ(table[3].args[4].type, ArgType::number);
+}
+
+TEST_F(AiCommandsTest, SavingAKeyRecordsTheFlagInTheGrantStoreFile) {
+  auto status = call("get_api_key_status", Json::object());
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->dump(),
+            R"({"anthropic":false,"google":false,"openai":false,"assemblyai":false})");
+  EXPECT_EQ(memory.gets(), 0);
+
+  ASSERT_TRUE(call("save_api_key", {{"provider", "google"}, {"value", " "}}));
+  EXPECT_FALSE(vault->has_keys());
+  EXPECT_FALSE(fs::exists(store_file));
+
+  auto saved = call("save_api_key", {{"provider", "google"}, {"value", "g-key"}});
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(saved->is_null());
+  EXPECT_TRUE(vault->has_keys());
+  ASSERT_TRUE(fs::exists(store_file));
+  EXPECT_EQ(Json::parse(testing::read_file(store_file)).at("has_keys"), true);
+
+  status = call("get_api_key_status", Json::object());
+  EXPECT_EQ(status->dump(),
+            R"({"anthropic":false,"google":true,"openai":false,"assemblyai":false})");
+
+  auto unknown = call("save_api_key", {{"provider", "Anthropic"}, {"value", "k"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "Unknown provider: Anthropic");
+}
+
+TEST_F(AiCommandsTest, GenerateTakesOnlyWhole32BitLimits) {
+  memory.put("com.tessaro.editor", "api_key_openai", "k");
+  server.reply("POST", "/v1/chat/completions", 200,
+               R"({"choices":[{"message":{"content":"the answer"}}]})");
+  auto args = [](Json max_tokens) {
+    return Json{{"provider", "openai"},
+                {"modelId", "gpt-5.4"},
+                {"system", ""},
+                {"userMessage", "hi"},
+                {"maxTokens", max_tokens}};
+  };
+  for (Json bad : {Json(1.5), Json(-1), Json(4294967296.0), Json(1e300)}) {
+    auto answer = call("ai_generate", args(bad));
+    ASSERT_FALSE(answer) << bad.dump();
+    EXPECT_EQ(answer.error(),
+              "Invalid arguments for command \"ai_generate\": argument \"maxTokens\" must be an "
+              "unsigned 32-bit integer");
+  }
+  EXPECT_TRUE(server.requests().empty());
+
+  auto answer = call("ai_generate", args(Json(4294967295.0)));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, Json("the answer"));
+  EXPECT_EQ(Json::parse(server.requests().at(0).body).at("max_completion_tokens"), 4294967295u);
+
+  auto probe = call("test_api_key", {{"provider", "other"}, {"key", "k"}});
+  ASSERT_FALSE(probe);
+  EXPECT_EQ(probe.error(), "Unsupported provider: other");
+}
+
+}  // namespace
+}  // namespace tessaro
