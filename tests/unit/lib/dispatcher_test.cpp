@@ -1,0 +1,135 @@
+#include "lib/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace tessaro {
+namespace {
+
+CommandTable sample_table(int* runs) {
+  CommandTable table;
+  table.push_back({"read_text_file",
+                   {{"path", ArgType::string}},
+                   "string",
+                   CommandKind::sync,
+                   [runs](const CallArgs& a) -> Result<Json> {
+                     ++*runs;
+                     return Json("read " + a.string("path"));
+                   }});
+  table.push_back({"ai_generate",
+                   {{"provider", ArgType::string}, {"maxTokens", ArgType::number}},
+                   "string",
+                   CommandKind::async,
+                   [runs](const CallArgs& a) -> Result<Json> {
+                     ++*runs;
+                     return Json(a.string("provider") + ":" +
+                                 std::to_string(int(a.number("maxTokens"))));
+                   }});
+  table.push_back({"pick_open",
+                   {{"opts", ArgType::pick_opts}},
+                   "string | null",
+                   CommandKind::async,
+                   [runs](const CallArgs& a) -> Result<Json> {
+                     ++*runs;
+                     return a.json("opts").is_null() ? Json("defaults") : Json("given");
+                   }});
+  table.push_back({"fails", {}, "null", CommandKind::sync, [](const CallArgs&) -> Result<Json> {
+                     return fail("Failed to read file: Permission denied");
+                   }});
+  table.push_back({"throws", {}, "null", CommandKind::sync, [](const CallArgs&) -> Result<Json> {
+                     throw std::runtime_error("boom");
+                   }});
+  table.push_back(
+      {"bad_text", {}, "string", CommandKind::sync, [](const CallArgs&) -> Result<Json> {
+         return Json(
+             std::string("a\xFF"
+                         "b"));
+       }});
+  return table;
+}
+
+struct Refusal {
+  const char* message;
+  std::vector<std::string> must_mention;
+};
+
+TEST(Dispatcher, RefusesBadCallsWithoutRunningAnything) {
+  int runs = 0;
+  Dispatcher d(sample_table(&runs));
+  const Refusal cases[] = {
+      {"{not json", {"Malformed"}},
+      {"[1,2]", {"Malformed"}},
+      {R"({"args":{}})", {"cmd"}},
+      {R"({"cmd":5})", {"cmd"}},
+      {R"({"cmd":"format_disk","args":{}})", {"format_disk"}},
+      {R"({"cmd":"read_text_file"})", {"read_text_file", "\"path\"", "missing"}},
+      {R"({"cmd":"read_text_file","args":{}})", {"read_text_file", "\"path\"", "missing"}},
+      {R"({"cmd":"read_text_file","args":[]})", {"read_text_file"}},
+      {R"({"cmd":"read_text_file","args":{"path":7}})", {"read_text_file", "\"path\"", "string"}},
+      {R"({"cmd":"read_text_file","args":{"path":null}})", {"read_text_file", "\"path\""}},
+      {R"({"cmd":"ai_generate","args":{"provider":"openai","maxTokens":"9"}})",
+       {"ai_generate", "\"maxTokens\"", "number"}},
+      {R"({"cmd":"pick_open","args":{"opts":"x"}})", {"pick_open", "opts"}},
+      {R"({"cmd":"pick_open","args":{"opts":{"filters":[{"name":"Projects"}]}}})",
+       {"pick_open", "extensions", "missing"}},
+      {R"({"cmd":"pick_open","args":{"opts":{"filters":[{"extensions":["tessaro"]}]}}})",
+       {"pick_open", "name", "missing"}},
+      {R"({"cmd":"pick_open","args":{"opts":{"filters":[{"name":"P","extensions":[1]}]}}})",
+       {"pick_open", "extensions"}},
+      {R"({"cmd":"pick_open","args":{"opts":{"multiple":"yes"}}})", {"pick_open", "multiple"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto prepared = d.prepare(c.message);
+    ASSERT_FALSE(prepared.has_value());
+    for (const auto& word : c.must_mention)
+      EXPECT_NE(prepared.error().find(word), std::string::npos) << prepared.error();
+  }
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(Dispatcher, RunsCheckedCallsAndReturnsJsonText) {
+  int runs = 0;
+  Dispatcher d(sample_table(&runs));
+  auto read = d.prepare(R"({"cmd":"read_text_file","args":{"path":"/h/a.txt","extra":1}})");
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->command->kind, CommandKind::sync);
+  EXPECT_EQ(read->run().value(), R"("read /h/a.txt")");
+
+  auto gen = d.prepare(R"({"cmd":"ai_generate","args":{"provider":"openai","maxTokens":4096}})");
+  ASSERT_TRUE(gen.has_value()) << gen.error();
+  EXPECT_EQ(gen->command->kind, CommandKind::async);
+  EXPECT_EQ(gen->run().value(), R"("openai:4096")");
+
+  // Dialog options may be absent or null: all defaults.
+  for (const char* msg : {R"({"cmd":"pick_open","args":{}})", R"({"cmd":"pick_open"})",
+                          R"({"cmd":"pick_open","args":{"opts":null}})"}) {
+    auto pick = d.prepare(msg);
+    ASSERT_TRUE(pick.has_value()) << msg << ": " << pick.error();
+    EXPECT_EQ(pick->run().value(), R"("defaults")");
+  }
+  auto pick = d.prepare(
+      R"({"cmd":"pick_open","args":{"opts":{"title":"Open","filters":[{"name":"P","extensions":["tessaro"]}]}}})");
+  ASSERT_TRUE(pick.has_value()) << pick.error();
+  EXPECT_EQ(pick->run().value(), R"("given")");
+  EXPECT_EQ(runs, 6);
+}
+
+TEST(Dispatcher, HandlerFailuresAndEscapesBecomeOneMessage) {
+  int runs = 0;
+  Dispatcher d(sample_table(&runs));
+  EXPECT_EQ(d.prepare(R"({"cmd":"fails"})")->run().error(),
+            "Failed to read file: Permission denied");
+  const std::string thrown = d.prepare(R"({"cmd":"throws"})")->run().error();
+  EXPECT_NE(thrown.find("throws"), std::string::npos);
+  EXPECT_NE(thrown.find("boom"), std::string::npos);
+  // Invalid UTF-8 in an answer is replaced rather than breaking the reply.
+  EXPECT_EQ(d.prepare(R"({"cmd":"bad_text"})")->run().value(),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -1,0 +1,70 @@
+#include "lib/executor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace tessaro {
+namespace {
+
+TEST(Executor, SynchronousJobsRunOneAtATimeInArrivalOrder) {
+  std::vector<int> order;
+  std::atomic<int> running{0};
+  std::atomic<int> most_at_once{0};
+  {
+    Executor executor(4);
+    for (int i = 0; i < 200; ++i) {
+      executor.run_sync([&, i] {
+        const int now = ++running;
+        int seen = most_at_once.load();
+        while (now > seen && !most_at_once.compare_exchange_weak(seen, now)) {
+        }
+        order.push_back(i);  // only ever touched by the command thread
+        --running;
+      });
+    }
+  }  // the destructor drains the queues
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_EQ(most_at_once.load(), 1);
+}
+
+TEST(Executor, AsynchronousJobsOverlapAndDoNotHoldUpSynchronousOnes) {
+  Executor executor(4);
+  // Two asynchronous jobs that each wait for the other can only finish when they overlap.
+  std::promise<void> first_started, second_started;
+  std::promise<void> a_done, b_done, sync_done;
+  std::shared_future<void> first = first_started.get_future().share();
+  std::shared_future<void> second = second_started.get_future().share();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+
+  executor.run_async([&] {
+    first_started.set_value();
+    second.wait();
+    released.wait();
+    a_done.set_value();
+  });
+  executor.run_async([&] {
+    second_started.set_value();
+    first.wait();
+    released.wait();
+    b_done.set_value();
+  });
+  // A synchronous call is answered while both asynchronous ones are still blocked.
+  executor.run_sync([&] { sync_done.set_value(); });
+  const auto guard = std::chrono::seconds(30);  // deadlock guard, not a speed check
+  ASSERT_EQ(sync_done.get_future().wait_for(guard), std::future_status::ready);
+  ASSERT_EQ(first.wait_for(guard), std::future_status::ready);
+  ASSERT_EQ(second.wait_for(guard), std::future_status::ready);
+  release.set_value();
+  EXPECT_EQ(a_done.get_future().wait_for(guard), std::future_status::ready);
+  EXPECT_EQ(b_done.get_future().wait_for(guard), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace tessaro
