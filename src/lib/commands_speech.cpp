@@ -1,0 +1,44 @@
+#include "lib/commands_speech.hpp"
+
+#include "ai/key_store.hpp"
+#include "grants/vault.hpp"
+#include "net/http_client.hpp"
+#include "speech/transcription.hpp"
+#include "speech/upload.hpp"
+
+namespace tessaro {
+
+void add_speech_commands(CommandTable& table, AppContext& ctx) {
+  Vault& vault = ctx.vault;
+  KeyStore& keys = ctx.keys;
+  HttpClient& http = ctx.http;
+  const auto str = ArgType::string;
+
+  table.push_back({"extract_and_upload",
+                   {{"filePath", str}},
+                   "string",
+                   CommandKind::async,
+                   [&vault, &keys, &http](const CallArgs& a) -> Result<Json> {
+                     auto url = extract_and_upload(vault, keys, http, a.string("filePath"));
+                     if (!url) return fail(url.error());
+                     return Json(std::move(*url));
+                   }});
+  table.push_back({"assemblyai_start_transcription",
+                   {{"uploadUrl", str}},
+                   "string",
+                   CommandKind::async,
+                   [&keys, &http](const CallArgs& a) -> Result<Json> {
+                     auto id = assemblyai_start_transcription(keys, http, a.string("uploadUrl"));
+                     if (!id) return fail(id.error());
+                     return Json(std::move(*id));
+                   }});
+  table.push_back({"assemblyai_poll_transcription",
+                   {{"transcriptId", str}},
+                   "Record<string, unknown>",
+                   CommandKind::async,
+                   [&keys, &http](const CallArgs& a) -> Result<Json> {
+                     return assemblyai_poll_transcription(keys, http, a.string("transcriptId"));
+                   }});
+}
+
+}  // namespace tessaro

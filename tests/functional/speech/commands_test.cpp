@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "lib/app_context.hpp"
+#include "lib/command_table.hpp"
+#include "lib/commands_speech.hpp"
+#include "speech_fixture.hpp"
+#include "update/pending_open.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+struct NoDialogs final : platform::Dialogs {
+  platform::DialogAnswer show(const platform::DialogRequest&) override { return {}; }
+};
+struct NoEvents final : platform::EventSink {
+  void emit(const std::string&, const Json&) override {}
+};
+struct NoOpener final : platform::Opener {
+  Status open_uri(const std::string&) override { return ok(); }
+};
+
+class SpeechCommandsTest : public SpeechTest {
+ protected:
+  void SetUp() override {
+    SpeechTest::SetUp();
+    ctx_ = std::make_unique<AppContext>(
+        AppContext{*vault_, pending_, keys_, http_, dialogs_, events_, opener_});
+    add_speech_commands(table_, *ctx_);
+  }
+
+  Result<Json> call(const std::string& name, const Json& args) {
+    for (const auto& spec : table_) {
+      if (spec.name == name) return spec.handler(CallArgs(args));
+    }
+    return fail("no command " + name);
+  }
+
+  PendingOpen pending_;
+  NoDialogs dialogs_;
+  NoEvents events_;
+  NoOpener opener_;
+  std::unique_ptr<AppContext> ctx_;
+  CommandTable table_;
+};
+
+TEST_F(SpeechCommandsTest, RowsInTableOrder) {
+  ASSERT_EQ(table_.size(), 3u);
+  const struct {
+    const char* name;
+    const char* arg;
+    const char* result;
+  } rows[] = {{"extract_and_upload", "filePath", "string"},
+              {"assemblyai_start_transcription", "uploadUrl", "string"},
+              {"assemblyai_poll_transcription", "transcriptId", "Record<string, unknown>"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(table_[i].name, rows[i].name);
+    ASSERT_EQ(table_[i].args.size(), 1u);
+    EXPECT_EQ(table_[i].args[0].name, rows[i].arg);
+    EXPECT_EQ(table_[i].args[0].type, ArgType::string);
+    EXPECT_EQ(table_[i].result_ts, rows[i].result);
+    EXPECT_EQ(table_[i].kind, CommandKind::async);
+  }
+}
+
+TEST_F(SpeechCommandsTest, HandlersAnswerWithTheOperationsResults) {
+  server().reply("POST", "/v2/upload", 200, speech_fixture("upload_200.json"));
+  server().reply("POST", "/v2/transcript", 200,
+                 speech_fixture("transcript_queued_with_unknown_fields.json"));
+  server().reply("GET", "/v2/transcript/ce522f10-d204-42e8-a838-6b95098145cc", 200,
+                 speech_fixture("transcript_completed.json"));
+
+  const fs::path notes = home_ / "Films" / "notes.txt";
+  write_bytes(notes, "hello");
+  grant_file(notes);
+  auto url = call("extract_and_upload", {{"filePath", notes.string()}});
+  ASSERT_TRUE(url) << url.error();
+  ASSERT_TRUE(url->is_string());
+
+  auto id = call("assemblyai_start_transcription", {{"uploadUrl", *url}});
+  ASSERT_TRUE(id) << id.error();
+  EXPECT_EQ(*id, "ce522f10-d204-42e8-a838-6b95098145cc");
+
+  auto job = call("assemblyai_poll_transcription", {{"transcriptId", *id}});
+  ASSERT_TRUE(job) << job.error();
+  EXPECT_EQ(job->at("status"), "completed");
+
+  EXPECT_EQ(call("assemblyai_poll_transcription", {{"transcriptId", "a_b"}}).error(),
+            "Invalid transcript id");
+  EXPECT_EQ(call("extract_and_upload", {{"filePath", (home_ / "x.mp4").string()}})
+                .error()
+                .rfind("Path validation failed: ", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace tessaro::testing
