@@ -1,0 +1,233 @@
+// A 100 MB text file through the real bridge (page -> core -> disk and back) against the same
+// string through the bare window's channel and against cp, with the peak memory of each
+// window process while it happens.
+//
+//   node bench/files/run.mjs             (BENCH_MB=100 BENCH_REPS=3 by default)
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  APP_BIN,
+  BARE_BIN,
+  MB,
+  ensureBinaries,
+  ensureDisplay,
+  findWindowPid,
+  harnessFor,
+  mb,
+  cpuMs,
+  median,
+  memoryOf,
+  resetPeak,
+  descendants,
+  sleep,
+} from "../bridge/common.mjs";
+
+const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
+const REPS = Number(process.env.BENCH_REPS ?? 3);
+
+// A kilobyte of transcript-like text (quotes and line breaks, which JSON has to escape),
+// repeated; ASCII, so the page holds it as an 8-bit string.
+function makeBlock() {
+  const words = "so we went back to the farm and my father said \"never again\" and that was that".split(" ");
+  let block = "";
+  let i = 0;
+  while (block.length < 1024) {
+    const line = `[${String(i).padStart(4, "0")}] ` + words.slice(i % 7).join(" ") + "\n";
+    block += line;
+    i++;
+  }
+  return block.slice(0, 1023) + "\n";
+}
+
+function webProcessPid(windowPid) {
+  return descendants(windowPid).find((p) => p.comm.startsWith("WebKitWebProces"))?.pid;
+}
+
+// Runs one page step while watching the peak resident size of the window and web processes.
+async function measured(pids, step) {
+  const each = (f) => Object.fromEntries(Object.entries(pids).map(([k, pid]) => [k, f(pid)]));
+  const before = each(memoryOf);
+  for (const pid of Object.values(pids)) resetPeak(pid);
+  const cpuBefore = each(cpuMs);
+  const result = await step();
+  const cpuAfter = each(cpuMs);
+  const after = each(memoryOf);
+  if (result && result.error) throw new Error(result.error);
+  const cpu = Object.fromEntries(Object.keys(pids).map((k) => [k, cpuAfter[k] - cpuBefore[k]]));
+  return { ...result, before, after, cpu };
+}
+
+async function pageScript(driver, body, ...args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     (async () => { ${body} })().then(done, (e) => done({ error: String(e && e.message) }));`,
+    ...args,
+  );
+}
+
+const BUILD_TEXT = `
+  const [block, count] = args;
+  window.__benchText = block.repeat(count);
+  // Flatten the rope now, so building it is not counted in the first transfer.
+  return { length: window.__benchText.length, code: window.__benchText.charCodeAt(window.__benchText.length - 1) };
+`;
+
+// The steps, each a page script given (path) and answering { ms } or { error }.
+const STEPS = {
+  write: {
+    label: "app: write_text_file (page -> core -> disk)",
+    script: `const [path] = args;
+      const t0 = performance.now();
+      const message = JSON.stringify({ cmd: "write_text_file", args: { path, contents: window.__benchText } });
+      const t1 = performance.now();
+      await window.webkit.messageHandlers.tessaro.postMessage(message);
+      return { ms: performance.now() - t0, stringifyMs: t1 - t0 };`,
+  },
+  read: {
+    label: "app: read_text_file (disk -> core -> page)",
+    script: `const [path] = args;
+      const t0 = performance.now();
+      const back = await window.webkit.messageHandlers.tessaro.postMessage(JSON.stringify({ cmd: "read_text_file", args: { path } }));
+      const ms = performance.now() - t0;
+      if (back !== window.__benchText) return { error: "read text differs" };
+      return { ms };`,
+  },
+  echo: {
+    label: "bare: echo (page -> native -> page)",
+    script: `const t0 = performance.now();
+      const back = await window.webkit.messageHandlers.tessaro.postMessage(window.__benchText);
+      const ms = performance.now() - t0;
+      if (back !== window.__benchText) return { error: "echo differs" };
+      return { ms };`,
+  },
+  sink: {
+    label: "bare: sink (page -> native C string)",
+    script: `const t0 = performance.now();
+      const n = await window.webkit.messageHandlers.sink.postMessage(window.__benchText);
+      const ms = performance.now() - t0;
+      if (n !== window.__benchText.length) return { error: "sink counted " + n };
+      return { ms };`,
+  },
+  drop: {
+    label: "bare: drop (page -> native, value left unread)",
+    script: `const t0 = performance.now();
+      await window.webkit.messageHandlers.drop.postMessage(window.__benchText);
+      return { ms: performance.now() - t0 };`,
+  },
+  source: {
+    label: "bare: source (native JSON text -> page)",
+    script: `const t0 = performance.now();
+      const s = await window.webkit.messageHandlers.source.postMessage(window.__benchText.length);
+      const ms = performance.now() - t0;
+      if (s.length !== window.__benchText.length) return { error: "source gave " + s.length };
+      return { ms };`,
+  },
+};
+
+// One fresh window per step, so each peak is that step's own and not memory an earlier step
+// left in the allocator.
+async function benchStep(harness, step, { block, count, sourceFile }) {
+  const sandbox = harness.makeSandbox();
+  const folder = join(sandbox.root, "data");
+  mkdirSync(folder, { recursive: true });
+  harness.writeGrantStore(sandbox, { trees: [folder] });
+  const target = join(folder, "through-bridge.txt");
+  if (step === "read") copyFileSync(sourceFile, target);
+  const session = await harness.startApp(sandbox);
+  const rows = [];
+  try {
+    const { driver } = session;
+    await driver.manage().setTimeouts({ script: 600000 });
+    const pid = findWindowPid();
+    const pids = { core: pid, web: webProcessPid(pid) };
+    const built = await pageScript(driver, BUILD_TEXT, block, count);
+    if (built.length !== count * block.length) throw new Error("page text has the wrong length");
+    await sleep(1000);
+    const idle = memoryOf(pid);
+    const idleWeb = memoryOf(pids.web);
+    for (let rep = 0; rep < REPS; rep++) {
+      rows.push(await measured(pids, () => pageScript(driver, STEPS[step].script, target)));
+      if (step === "write" && !readFileSync(target).equals(readFileSync(sourceFile))) {
+        throw new Error("the written file differs");
+      }
+    }
+    console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms`);
+    return { idle, idleWeb, rows };
+  } finally {
+    await session.stop();
+    sandbox.cleanup();
+  }
+}
+
+function timed(cmd, args) {
+  const t0 = process.hrtime.bigint();
+  const r = spawnSync(cmd, args, { stdio: "inherit" });
+  if (r.status !== 0) throw new Error(`${cmd} failed`);
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+async function main() {
+  ensureBinaries();
+  const block = makeBlock();
+  const count = Math.round((SIZE_MB * MB) / block.length);
+  const scratch = join(process.env.BENCH_SCRATCH ?? "/tmp", `tessaro-bench-files-${process.pid}`);
+  mkdirSync(scratch, { recursive: true });
+  const sourceFile = join(scratch, "source.txt");
+  writeFileSync(sourceFile, block.repeat(count));
+  const bytes = statSync(sourceFile).size;
+  console.log(`[files] payload ${mb(bytes)} MB, ${REPS} repetitions`);
+
+  const stopDisplay = await ensureDisplay();
+  const results = {};
+  const cp = { plain: [], fsync: [] };
+  try {
+    const app = await harnessFor(APP_BIN);
+    const bare = await harnessFor(BARE_BIN);
+    const payload = { block, count, sourceFile };
+    for (const step of ["write", "read"]) results[step] = await benchStep(app, step, payload);
+    for (const step of ["echo", "sink", "drop", "source"]) results[step] = await benchStep(bare, step, payload);
+    for (let rep = 0; rep < REPS; rep++) {
+      const dst = join(scratch, `copy-${rep}.txt`);
+      cp.plain.push(timed("cp", [sourceFile, dst]));
+      rmSync(dst);
+      // write_text_file syncs the file before renaming it into place; so does this one.
+      cp.fsync.push(timed("sh", ["-c", `cp "$0" "$1" && sync "$1"`, sourceFile, dst]));
+      rmSync(dst);
+    }
+  } finally {
+    stopDisplay();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+
+  const fmt = (x) => x.toFixed(0);
+  const copies = (extra) => (extra / bytes).toFixed(1);
+  console.log(
+    `\n${mb(bytes)} MB payload; each step in a fresh window, ${REPS} times: median wall and CPU time, ` +
+      "peak resident size (VmHWM, reset before each repetition; the highest) against the idle size of that window",
+  );
+  console.log("| step | wall time | CPU window / web process | window process: idle -> peak (extra, in payloads) | web process: idle -> peak (extra) |");
+  console.log("|---|---|---|---|---|");
+  for (const [step, r] of Object.entries(results)) {
+    const peak = Math.max(...r.rows.map((x) => x.after.core.hwm));
+    const peakWeb = Math.max(...r.rows.map((x) => x.after.web.hwm));
+    const cpu = (who) => fmt(median(r.rows.map((x) => x.cpu[who])));
+    console.log(
+      `| ${STEPS[step].label} | ${fmt(median(r.rows.map((x) => x.ms)))} ms | ${cpu("core")} / ${cpu("web")} ms | ` +
+        `${mb(r.idle.rss)} -> ${mb(peak)} MB (+${mb(peak - r.idle.rss)}, ${copies(peak - r.idle.rss)}x) | ` +
+        `${mb(r.idleWeb.rss)} -> ${mb(peakWeb)} MB (+${mb(peakWeb - r.idleWeb.rss)}) |`,
+    );
+  }
+  console.log(`| cp | ${fmt(median(cp.plain))} ms | | | |`);
+  console.log(`| cp + fsync of the copy | ${fmt(median(cp.fsync))} ms | | | |`);
+  console.log(
+    `\nJSON.stringify of the write message in the page: ${fmt(median(results.write.rows.map((r) => r.stringifyMs)))} ms, ` +
+      "included in the write time",
+  );
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
