@@ -26,6 +26,8 @@ describe("the window and the command bridge", () => {
     await waitFor(async () => (await app.driver.findElements(By.css("#root *"))).length > 0, { what: "first page" });
     const background = await app.driver.executeScript("return getComputedStyle(document.body).backgroundColor");
     assert.equal(background, "rgb(11, 13, 18)");
+    // The build's version reaches the page for the update check.
+    assert.match(await app.driver.executeScript("return window.__TESSARO_VERSION__"), /^\d+\.\d+\.\d+$/);
   });
 
   it("answers a command and refuses bad calls with the bridge's messages", async () => {

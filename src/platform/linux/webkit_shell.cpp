@@ -88,6 +88,15 @@ GtkWindow* WebKitShell::create_window() {
 #endif
 
   content_ = webkit_user_content_manager_new();
+  // The application's version for the page's update check, set before any page script runs.
+  // Injected by the shell, so the page's script-src policy does not apply to it.
+  const std::string version_script =
+      "window.__TESSARO_VERSION__ = " + Json(std::string(TESSARO_VERSION)).dump() + ";";
+  WebKitUserScript* version =
+      webkit_user_script_new(version_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, version);
+  webkit_user_script_unref(version);
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
                    "is-controlled-by-automation", options_.automation, nullptr));
