@@ -1,26 +1,131 @@
-// Placeholder of the declaration generated from the core's command table; the build replaces
-// it with the generated file of the same shape.
+// Generated from the core's command table by `tessaro --print-bridge-declaration`.
+// Do not edit: the build regenerates it and CI fails when it is stale.
+
+export interface FilterSpec {
+  name: string;
+  extensions: string[];
+}
+
+export interface PickOpts {
+  title?: string;
+  multiple?: boolean;
+  directory?: boolean;
+  filters?: FilterSpec[];
+  defaultPath?: string;
+  readOnly?: boolean;
+}
 
 export interface Commands {
-  read_text_file: { args: { path: string }; result: string };
-  write_text_file: { args: { path: string; contents: string }; result: null };
-  write_binary_file_base64: { args: { path: string; dataBase64: string }; result: null };
-  list_directory: { args: { path: string }; result: string[] };
-  check_file_exists: { args: { path: string }; result: boolean };
-  delete_file: { args: { path: string }; result: null };
-  pick_open: { args: { opts: Record<string, unknown> }; result: null | string | string[] };
-  pick_save: { args: { opts: Record<string, unknown> }; result: null | string };
-  registry_list: { args: Record<string, never>; result: string[] };
-  registry_add: { args: { path: string }; result: null };
-  registry_remove: { args: { path: string }; result: null };
-  list_reachable_paths: { args: Record<string, never>; result: { path: string; kind: string }[] };
-  revoke_reachable_path: { args: { path: string }; result: null };
-  save_api_key: { args: { provider: string; value: string }; result: null };
-  get_api_key_status: {
-    args: Record<string, never>;
-    result: { anthropic: boolean; google: boolean; openai: boolean; assemblyai: boolean };
+  read_text_file: {
+    args: {
+      path: string;
+    };
+    result: string;
+    kind: "sync";
   };
-  test_api_key: { args: { provider: string; key: string }; result: null };
+  write_text_file: {
+    args: {
+      path: string;
+      contents: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  write_binary_file_base64: {
+    args: {
+      path: string;
+      dataBase64: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  list_directory: {
+    args: {
+      path: string;
+    };
+    result: string[];
+    kind: "sync";
+  };
+  check_file_exists: {
+    args: {
+      path: string;
+    };
+    result: boolean;
+    kind: "sync";
+  };
+  delete_file: {
+    args: {
+      path: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  pick_open: {
+    args: {
+      opts?: PickOpts | null;
+    };
+    result: string | string[] | null;
+    kind: "async";
+  };
+  pick_save: {
+    args: {
+      opts?: PickOpts | null;
+    };
+    result: string | null;
+    kind: "async";
+  };
+  registry_list: {
+    args: { [key: string]: never };
+    result: string[];
+    kind: "sync";
+  };
+  registry_add: {
+    args: {
+      path: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  registry_remove: {
+    args: {
+      path: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  list_reachable_paths: {
+    args: { [key: string]: never };
+    result: { path: string; kind: "folder" | "folder-top-level" | "file" | "file-read-only" }[];
+    kind: "sync";
+  };
+  revoke_reachable_path: {
+    args: {
+      path: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  save_api_key: {
+    args: {
+      provider: string;
+      value: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  get_api_key_status: {
+    args: { [key: string]: never };
+    result: { anthropic: boolean; google: boolean; openai: boolean; assemblyai: boolean };
+    kind: "sync";
+  };
+  test_api_key: {
+    args: {
+      provider: string;
+      key: string;
+    };
+    result: null;
+    kind: "async";
+  };
   ai_generate: {
     args: {
       provider: string;
@@ -30,28 +135,48 @@ export interface Commands {
       maxTokens: number;
     };
     result: string;
+    kind: "async";
   };
-  extract_and_upload: { args: { filePath: string }; result: string };
-  assemblyai_start_transcription: { args: { uploadUrl: string }; result: string };
+  extract_and_upload: {
+    args: {
+      filePath: string;
+    };
+    result: string;
+    kind: "async";
+  };
+  assemblyai_start_transcription: {
+    args: {
+      uploadUrl: string;
+    };
+    result: string;
+    kind: "async";
+  };
   assemblyai_poll_transcription: {
-    args: { transcriptId: string };
+    args: {
+      transcriptId: string;
+    };
     result: Record<string, unknown>;
+    kind: "async";
   };
   fetch_update_manifest: {
-    args: Record<string, never>;
-    result: {
-      version: string;
-      sha256: string;
-      url: string;
-      notes?: string;
-      pub_date?: string;
-    } | null;
+    args: { [key: string]: never };
+    result: { version: string; sha256: string; url: string; pub_date?: string; notes?: string } | null;
+    kind: "async";
   };
   download_verified_dmg: {
-    args: { url: string; expectedSha256: string; expectedVersion: string };
+    args: {
+      url: string;
+      expectedSha256: string;
+      expectedVersion: string;
+    };
     result: string;
+    kind: "async";
   };
-  open_downloaded_update: { args: Record<string, never>; result: null };
+  open_downloaded_update: {
+    args: { [key: string]: never };
+    result: null;
+    kind: "async";
+  };
 }
 
 export type CommandName = keyof Commands;
