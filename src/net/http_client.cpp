@@ -280,7 +280,11 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
     }
     ca_file = shared_->ca_file;
   }
-  if (h.connect_to != nullptr) curl_easy_setopt(c, CURLOPT_CONNECT_TO, h.connect_to);
+  if (h.connect_to != nullptr) {
+    curl_easy_setopt(c, CURLOPT_CONNECT_TO, h.connect_to);
+    // A proxy from the environment would carry the request away from the loopback server.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+  }
   if (!ca_file.empty()) {
     curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);

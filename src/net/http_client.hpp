@@ -6,7 +6,7 @@
 //
 // Behaviour of every request:
 // - connect timeout 30 s (it covers the TLS handshake); no limit on the whole exchange unless
-//   the request sets `total_timeout`; `stall_timeout` aborts when no byte moved for that long;
+//   the request sets `total_timeout`; `stall_timeout` aborts a transfer that stopped moving;
 // - redirects are never followed: a 3xx answer is returned with its status and `location()`;
 // - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
 //   `Expect: 100-continue` is never sent;
@@ -58,7 +58,8 @@ struct HttpRequest {
   HttpBodyReader body_reader;
   // Limit on the whole exchange (connect, send, wait, receive); none by default.
   std::optional<std::chrono::seconds> total_timeout;
-  // Abort when not a single byte moved in either direction for this long.
+  // Abort when the transfer stalls: less than one byte a second (curl measures over a few
+  // seconds) in either direction for this long.
   std::optional<std::chrono::seconds> stall_timeout;
   // A buffered answer longer than this fails the request instead of filling memory.
   std::optional<std::uint64_t> max_response_bytes;

@@ -262,3 +262,21 @@ TEST_F(HttpClientTest, ServesSeveralThreadsAtOnce) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(HttpResponseHeaders, LastHeaderWinsAndLengthMustBeANumber) {
+  HttpResponse res;
+  res.headers = {{"Content-Length", "12"}, {"location", "/a"}, {"LOCATION", "/b"}};
+  EXPECT_EQ(res.location(), "/b");
+  EXPECT_EQ(res.content_length(), 12u);
+  EXPECT_EQ(res.header("x-missing"), std::nullopt);
+  for (const char* bad : {"", "12abc", "-1", "99999999999999999999999", " "}) {
+    res.headers = {{"content-length", bad}};
+    EXPECT_EQ(res.content_length(), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace tessaro
