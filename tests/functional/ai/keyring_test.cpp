@@ -119,5 +119,25 @@ TEST_F(KeyringTest, LockedKeyringIsAnErrorNotAMissingKey) {
             R"({"anthropic":false,"google":false,"openai":false,"assemblyai":false})");
 }
 
+// Without a reachable Secret Service every call is a key-store error, never "no key". Runs only
+// with the session bus address that CMake gives it, so it cannot reach a real keyring.
+TEST(KeyringUnreachable, EveryCallIsAKeyringError) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || std::string(bus) != "unix:path=/nonexistent/tessaro-test-bus") {
+    GTEST_SKIP() << "needs DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tessaro-test-bus";
+  }
+  auto store = platform::make_system_secret_store();
+  KeyStore keys(*store);
+  auto read = keys.get("api_key_openai");
+  ASSERT_FALSE(read);
+  EXPECT_TRUE(read.error().starts_with("Keyring error: ")) << read.error();
+  auto stored = keys.set("api_key_openai", "k");
+  ASSERT_FALSE(stored);
+  EXPECT_TRUE(stored.error().starts_with("Keyring error: ")) << stored.error();
+  auto key = assemblyai_key(keys);
+  ASSERT_FALSE(key);
+  EXPECT_TRUE(key.error().starts_with("Keyring error: ")) << key.error();
+}
+
 }  // namespace
 }  // namespace tessaro
