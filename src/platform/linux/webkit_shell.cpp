@@ -97,6 +97,16 @@ GtkWindow* WebKitShell::create_window() {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, version);
   webkit_user_script_unref(version);
+#ifdef TESSARO_TESTING
+  if (options_.automation) {
+    // End-to-end tests reach the page's store through this flag; release builds have neither.
+    WebKitUserScript* flag = webkit_user_script_new(
+        "window.__TESSARO_AUTOMATION__ = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, flag);
+    webkit_user_script_unref(flag);
+  }
+#endif
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
                    "is-controlled-by-automation", options_.automation, nullptr));
