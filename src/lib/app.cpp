@@ -19,16 +19,9 @@
 #include "platform/linux/gtk_dialogs.hpp"
 #include "platform/linux/webkit_shell.hpp"
 
-#if __has_include("ai/key_store.hpp")
 #include "ai/key_store.hpp"
-#include "platform/secret_store.hpp"
-#define TESSARO_HAS_KEY_STORE 1
-#else
-namespace tessaro {
-class KeyStore {};
-}  // namespace tessaro
-#endif
 #include "net/http_client.hpp"
+#include "platform/secret_store.hpp"
 #include "update/pending_open.hpp"
 
 namespace tessaro {
@@ -67,12 +60,8 @@ struct Core {
   std::unique_ptr<Vault> vault;
   PendingOpen pending_open;
   HttpClient http;
-#ifdef TESSARO_HAS_KEY_STORE
   std::unique_ptr<platform::SecretStore> secrets = platform::make_system_secret_store();
   KeyStore keys{*secrets};
-#else
-  KeyStore keys;
-#endif
   platform::GtkDialogs dialogs;
   platform::GioOpener opener;
 };
