@@ -6,9 +6,15 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build="$repo/build/bench-update"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARO_TESTING=ON \
-  -DTESSARO_BUILD_UI=OFF >/dev/null
-cmake --build "$build" --target update_bench -j2 >/dev/null
+log="$build/update_bench_build.log"
+mkdir -p "$build"
+if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARO_TESTING=ON \
+         -DTESSARO_BUILD_UI=OFF &&
+       cmake --build "$build" --target update_bench -j2; } >"$log" 2>&1; then
+  tail -40 "$log" >&2
+  echo "[update-bench] build failed, see $log" >&2
+  exit 1
+fi
 work=$(mktemp -d /tmp/tessaro-update-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 [ $# -gt 0 ] || set -- 100 1024

@@ -1,11 +1,11 @@
 #include "lib/commands_update.hpp"
 
+#include "base/utf8.hpp"
 #include "platform/dirs.hpp"
 #include "update/download.hpp"
 #include "update/fetch_manifest.hpp"
 #include "update/open_update.hpp"
 #include "update/pending_open.hpp"
-#include "base/utf8.hpp"
 
 namespace tessaro {
 
