@@ -39,10 +39,6 @@ Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
   return std::optional<UpdateManifest>(std::move(*manifest));
 }
 
-}  // namespace tessaro
-
-namespace tessaro {
-
 Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
                                                             const VersionNumbers& running) {
   return fetch_update_manifest(http, running, update_settings::update_public_key_base64());
