@@ -1,0 +1,127 @@
+// Pieces of the speech benchmark (bench/speech/run.sh drives them and does the timing):
+//
+//   speech_bench serve
+//       A loopback HTTPS server standing in for the speech service's upload endpoint. It reads
+//       each upload as it arrives (nothing is kept), and answers an upload URL that carries the
+//       SHA-256 and the length of what it received, so the run can check every byte arrived.
+//       Prints "<port> <ca-file>" once ready; ends cleanly on SIGTERM or SIGINT.
+//   speech_bench upload <file> <port> <ca-file>
+//       One upload of <file> exactly as the application makes it (streamed, chunked); prints the
+//       answer's upload URL.
+//   speech_bench extract <ffmpeg> <video> <temp-folder>
+//       One extraction exactly as the application makes it: temporary owner-only WAV file,
+//       ffmpeg with the application's arguments, the check that the result holds sound; the
+//       WAV file is removed again.
+#include <openssl/evp.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "net/http_client.hpp"
+#include "speech/extraction.hpp"
+#include "speech/upload.hpp"
+#include "support/tls_test_server.hpp"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hex(const unsigned char* bytes, unsigned length) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < length; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+int serve() {
+  // Block the stop signals before any thread starts, so only sigwait below sees them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  testing::TestCertificates certificates(testing::service_hosts());
+  httplib::SSLServer server(certificates.cert_file().c_str(), certificates.key_file().c_str());
+  auto receive = [](const httplib::Request&, httplib::Response& res,
+                    const httplib::ContentReader& content) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    std::uint64_t length = 0;
+    content([&](const char* data, std::size_t size) {
+      EVP_DigestUpdate(ctx, data, size);
+      length += size;
+      return true;
+    });
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned digest_length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &digest_length);
+    EVP_MD_CTX_free(ctx);
+    res.status = 200;
+    res.set_content(R"({"upload_url": "https://cdn.assemblyai.com/upload/)" +
+                        hex(digest, digest_length) + "-" + std::to_string(length) + "\"}",
+                    "application/json");
+  };
+  server.Post("/v2/upload", receive);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::cerr << "[bench] no port\n";
+    return 1;
+  }
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::cout << port << " " << certificates.ca_file().string() << std::endl;
+
+  int signal_number = 0;
+  sigwait(&stop, &signal_number);
+  server.stop();
+  thread.join();
+  return 0;
+}
+
+int upload(const fs::path& file, const std::string& port, const std::string& ca_file) {
+  HttpClient http;
+  http.set_test_endpoints({"api.assemblyai.com:443:127.0.0.1:" + port}, ca_file);
+  auto url = upload_file(http, "bench-key", file);
+  if (!url) {
+    std::cerr << "[bench] " << url.error() << "\n";
+    return 1;
+  }
+  std::cout << *url << "\n";
+  return 0;
+}
+
+int extract(const fs::path& ffmpeg, const fs::path& video, const fs::path& temp_folder) {
+  auto wav = TempAudioFile::create(temp_folder);
+  if (!wav) {
+    std::cerr << "[bench] " << wav.error() << "\n";
+    return 1;
+  }
+  if (auto done = extract_audio(ffmpeg, video, wav->path(), std::cerr); !done) {
+    std::cerr << "[bench] " << done.error() << "\n";
+    return 1;
+  }
+  std::cout << fs::file_size(wav->path()) << "\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace tessaro
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "serve" && argc == 2) return tessaro::serve();
+  if (mode == "upload" && argc == 5) return tessaro::upload(argv[2], argv[3], argv[4]);
+  if (mode == "extract" && argc == 5) return tessaro::extract(argv[2], argv[3], argv[4]);
+  std::cerr << "usage: speech_bench serve | upload <file> <port> <ca> | "
+               "extract <ffmpeg> <video> <temp-folder>\n";
+  return 2;
+}
