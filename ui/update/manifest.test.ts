@@ -39,6 +39,9 @@ describe("isNewerVersion", () => {
     ["2", "1.99.99", true],
     ["1.2beta", "1.1", true],
     ["x.1", "0.1", false],
+    // Groups beyond what a double holds exactly still compare.
+    ["18446744073709551615", "18446744073709551614", true],
+    ["1.18446744073709551614", "1.18446744073709551615", false],
   ])("%s newer than %s: %s", (a, b, newer) => {
     expect(isNewerVersion(a, b)).toBe(newer);
   });

@@ -34,9 +34,10 @@ export function validateManifest(value: unknown): UpdateManifest {
   return manifest;
 }
 
-function versionPart(part: string | undefined): number {
+// Groups may be as large as 64-bit numbers, beyond what a double holds exactly.
+function versionPart(part: string | undefined): bigint {
   const digits = /^\d*/.exec(part ?? "")?.[0] ?? "";
-  return digits === "" ? 0 : Number(digits);
+  return digits === "" ? 0n : BigInt(digits);
 }
 
 export function isNewerVersion(a: string, b: string): boolean {

@@ -64,24 +64,29 @@ describe("start-up update check", () => {
 });
 
 describe("shell", () => {
-  it("shows what the core reports on the home view", async () => {
-    core.registry.push("/home/u/a.tessaro");
+  it("lists the registered projects on the home view and refreshes the key status", async () => {
+    const river = project({ name: "River", filePath: "/home/u/River.tessaro" });
+    core.files.set(river.filePath, JSON.stringify(river));
+    core.registry.push(river.filePath, "/home/u/gone.tessaro");
     render(<AppShell />);
-    expect(await screen.findByText("/home/u/a.tessaro")).toBeTruthy();
-    expect(await screen.findByText("anthropic: stored")).toBeTruthy();
+    expect(await screen.findByRole("button", { name: /^River/ })).toBeTruthy();
+    await waitFor(() => expect(appStore.getState().apiKeyStatus.anthropic).toBe(true));
+    // The file that cannot be read leaves the recent list.
+    expect(core.registry).toEqual([river.filePath]);
   });
 
-  it("shows core failures on the home view as text", async () => {
-    core.handlers.set("registry_list", () => {
-      throw new Error("Cannot open the grant store");
-    });
-    core.handlers.delete("get_api_key_status");
-    core.handlers.set("get_api_key_status", () => {
-      throw new Error("Key store locked");
-    });
+  it("opens the update dialog from the header", async () => {
+    const user = userEvent.setup();
+    core.handlers.set("fetch_update_manifest", () => ({
+      version: "9.0.0",
+      sha256: "b".repeat(64),
+      url: "https://updates.example/t.dmg",
+    }));
     render(<AppShell />);
-    expect(await screen.findByText("Cannot open the grant store")).toBeTruthy();
-    expect(await screen.findByText("Key store locked")).toBeTruthy();
+    await user.click(await screen.findByRole("button", { name: "Update available" }));
+    expect(screen.getByRole("dialog", { name: "Update available — v9.0.0" })).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Later" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("navigates with the header and the step bar, scrolling the main area to the top", async () => {
@@ -118,7 +123,7 @@ describe("shell", () => {
     expect(screen.queryByRole("navigation", { name: "Workflow steps" })).toBeNull();
     await user.click(screen.getByRole("button", { name: "Tessaro" }));
     expect(appStore.getState().currentView).toBe("home");
-    expect(screen.queryByText("River")).toBeNull();
+    expect(screen.queryByText("River", { selector: ".header-project" })).toBeNull();
   });
 
   it("shows a save failure until dismissed", async () => {

@@ -1,14 +1,18 @@
 // The window's frame: header, save-error banner, workflow steps and the current view.
 
 import { ArrowUp, Download, Settings, X } from "lucide-react";
-import { Fragment, useEffect, useRef, useState, type ReactNode } from "react";
+import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Button } from "../components";
 import { saveProjectSafely, warmSaveCache } from "../project/files";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../store";
 import type { ViewId } from "../store";
 import { checkForUpdate } from "../update/checkForUpdate";
 import { HomeView } from "./HomeView";
+import { NewProjectView } from "./NewProjectView";
 import { Placeholder } from "./Placeholder";
+import { SettingsView } from "./SettingsView";
+import { UpdateDialog } from "./UpdateDialog";
+import { OpenUpdateDialogContext } from "./updateDialogContext";
 import { showsStepBar, workflowSteps } from "./workflow";
 
 const BACK_TO_TOP_THRESHOLD = 300;
@@ -18,9 +22,9 @@ function renderView(view: ViewId): ReactNode {
     case "home":
       return <HomeView />;
     case "project-setup":
-      return <Placeholder title="New Project" viewId={view} />;
+      return <NewProjectView />;
     case "settings":
-      return <Placeholder title="Settings" viewId={view} />;
+      return <SettingsView />;
     case "transcripts":
       return <Placeholder title="Transcripts" viewId={view} />;
     case "create-narrative":
@@ -158,7 +162,8 @@ export function AppShell() {
   const currentView = useAppStore((s) => s.currentView);
   const mainRef = useRef<HTMLElement>(null);
   const [showBackToTop, setShowBackToTop] = useState(false);
-  const [, setUpdateDialogOpen] = useState(false);
+  const [updateDialogOpen, setUpdateDialogOpen] = useState(false);
+  const openUpdateDialog = useCallback(() => setUpdateDialogOpen(true), []);
 
   useEffect(() => {
     void runStartupUpdateCheck();
@@ -175,29 +180,32 @@ export function AppShell() {
   }, [currentView]);
 
   return (
-    <div className="shell">
-      <Header onOpenUpdate={() => setUpdateDialogOpen(true)} />
-      <SaveErrorBanner />
-      <StepBar />
-      <main
-        className="main"
-        ref={mainRef}
-        onScroll={(event) =>
-          setShowBackToTop(event.currentTarget.scrollTop > BACK_TO_TOP_THRESHOLD)
-        }
-      >
-        {renderView(currentView)}
-        <button
-          type="button"
-          className={showBackToTop ? "back-to-top visible" : "back-to-top"}
-          aria-label="Back to top"
-          tabIndex={showBackToTop ? 0 : -1}
-          aria-hidden={!showBackToTop}
-          onClick={() => mainRef.current?.scrollTo({ top: 0, behavior: "smooth" })}
+    <OpenUpdateDialogContext.Provider value={openUpdateDialog}>
+      <div className="shell">
+        <Header onOpenUpdate={openUpdateDialog} />
+        <SaveErrorBanner />
+        <StepBar />
+        <main
+          className="main"
+          ref={mainRef}
+          onScroll={(event) =>
+            setShowBackToTop(event.currentTarget.scrollTop > BACK_TO_TOP_THRESHOLD)
+          }
         >
-          <ArrowUp size={18} aria-hidden="true" />
-        </button>
-      </main>
-    </div>
+          {renderView(currentView)}
+          <button
+            type="button"
+            className={showBackToTop ? "back-to-top visible" : "back-to-top"}
+            aria-label="Back to top"
+            tabIndex={showBackToTop ? 0 : -1}
+            aria-hidden={!showBackToTop}
+            onClick={() => mainRef.current?.scrollTo({ top: 0, behavior: "smooth" })}
+          >
+            <ArrowUp size={18} aria-hidden="true" />
+          </button>
+        </main>
+        <UpdateDialog open={updateDialogOpen} onOpenChange={setUpdateDialogOpen} />
+      </div>
+    </OpenUpdateDialogContext.Provider>
   );
 }

@@ -1,93 +1,284 @@
-// Start page. For now it shows what the core reports: the recent projects and the stored keys.
+// Start page: new and existing projects, the recent list, deletions and opening a project.
 
-import { useEffect, useState } from "react";
+import { FilePlus2, FolderOpen, Settings, Trash2 } from "lucide-react";
+import { useEffect, useState, type MouseEvent } from "react";
 import { invoke } from "../bridge";
-import { Button, Card, Chip } from "../components";
-import { loadRegisteredProjects } from "../project/files";
-import { useAppStore } from "../store";
-import type { ApiKeyStatus } from "../model/types";
+import { Button, ConfirmDialog } from "../components";
+import type { Project } from "../model/types";
+import { loadRegisteredProjects, registerProject } from "../project/files";
+import { appStore, useAppStore } from "../store";
+import { openingView } from "./openingView";
+import { errorMessage, pickProjectFiles } from "./projectDialogs";
+import "./home.css";
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
+type PendingDelete = { kind: "selected" } | { kind: "all" } | { kind: "one"; project: Project };
+
+function plural(count: number, word: string): string {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}
+
+function shortDate(iso: string): string {
+  const moment = new Date(iso);
+  return Number.isNaN(moment.getTime())
+    ? ""
+    : moment.toLocaleDateString(undefined, { dateStyle: "short" });
+}
+
+/** Replaces the store's list with what is on disk. */
+async function reloadProjects(): Promise<void> {
+  appStore.getState().setProjects(await loadRegisteredProjects());
+}
+
+function deleteDialogText(pending: PendingDelete, selectedCount: number, allCount: number) {
+  switch (pending.kind) {
+    case "selected":
+      return {
+        title: `Delete ${selectedCount} ${selectedCount === 1 ? "project" : "projects"}?`,
+        description: "This cannot be undone. The project files will be permanently deleted.",
+      };
+    case "all":
+      return {
+        title: `Delete all ${allCount} projects?`,
+        description: "This cannot be undone. All project files will be permanently deleted.",
+      };
+    case "one":
+      return {
+        title: `Delete "${pending.project.name}"?`,
+        description: "This cannot be undone. The project file will be permanently deleted.",
+      };
+  }
+}
+
+function ProjectRow({
+  project,
+  selected,
+  onToggle,
+  onOpen,
+  onDelete,
+}: {
+  project: Project;
+  selected: boolean;
+  onToggle(): void;
+  onOpen(): void;
+  onDelete(): void;
+}) {
+  const transcripts = project.transcripts?.length ?? 0;
+  const versions = project.narratives?.length ?? 0;
+  const description = project.context?.description ?? "";
+  const stop = (event: MouseEvent) => event.stopPropagation();
+  return (
+    <li className="project-row" onClick={onOpen}>
+      <input
+        type="checkbox"
+        className="project-check"
+        aria-label={`Select ${project.name}`}
+        checked={selected}
+        onChange={onToggle}
+        onClick={stop}
+      />
+      <button
+        type="button"
+        className="project-open"
+        onClick={(event) => {
+          stop(event);
+          onOpen();
+        }}
+      >
+        <span className="project-name">{project.name}</span>
+        <span className="project-counts">
+          {plural(transcripts, "transcript")}
+          {versions > 0 && ` · ${plural(versions, "version")}`}
+        </span>
+        {description !== "" && (
+          <span className="project-description">{description.split("\n")[0]}</span>
+        )}
+      </button>
+      <div className="project-meta">
+        <time dateTime={project.updatedAt}>{shortDate(project.updatedAt)}</time>
+        <Button
+          variant="ghost"
+          size="icon"
+          aria-label={`Delete ${project.name}`}
+          onClick={(event) => {
+            stop(event);
+            onDelete();
+          }}
+        >
+          <Trash2 size={16} aria-hidden="true" />
+        </Button>
+      </div>
+    </li>
+  );
 }
 
 export function HomeView() {
   const projects = useAppStore((s) => s.projects);
-  const apiKeyStatus = useAppStore((s) => s.apiKeyStatus);
-  const setProjects = useAppStore((s) => s.setProjects);
-  const setApiKeyStatus = useAppStore((s) => s.setApiKeyStatus);
   const setView = useAppStore((s) => s.setView);
-  const [registry, setRegistry] = useState<string[] | null>(null);
-  const [registryError, setRegistryError] = useState<string | null>(null);
-  const [keyError, setKeyError] = useState<string | null>(null);
+  const [loaded, setLoaded] = useState(false);
+  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
+  const [pending, setPending] = useState<PendingDelete | null>(null);
+  const [alert, setAlert] = useState<string | null>(null);
 
+  // Each time the view is shown: the list as it is on disk, and the stored keys.
   useEffect(() => {
     let live = true;
-    invoke("registry_list").then(
-      (paths) => live && setRegistry(paths),
-      (error: unknown) => live && setRegistryError(errorText(error)),
-    );
-    loadRegisteredProjects().then((loaded) => live && setProjects(loaded));
+    loadRegisteredProjects().then((loadedProjects) => {
+      if (!live) return;
+      appStore.getState().setProjects(loadedProjects);
+      setLoaded(true);
+    });
     invoke("get_api_key_status").then(
-      (status) => live && setApiKeyStatus(status),
-      (error: unknown) => live && setKeyError(errorText(error)),
+      (status) => live && appStore.getState().setApiKeyStatus(status),
+      () => undefined,
     );
     return () => {
       live = false;
     };
-  }, [setProjects, setApiKeyStatus]);
+  }, []);
 
-  const providers: (keyof ApiKeyStatus)[] = ["anthropic", "google", "openai", "assemblyai"];
+  const selectedIds = projects.filter((p) => selection.has(p.id)).map((p) => p.id);
+
+  const toggle = (id: string) =>
+    setSelection((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+
+  const open = (project: Project) => {
+    const state = appStore.getState();
+    state.setCurrentProject(project.id);
+    state.setView(openingView(project));
+  };
+
+  const openProjectFiles = async () => {
+    let paths: string[];
+    try {
+      paths = await pickProjectFiles();
+    } catch (error) {
+      setAlert(errorMessage(error, "The file dialog failed"));
+      return;
+    }
+    if (paths.length === 0) return;
+    try {
+      for (const path of paths) await registerProject(path);
+    } catch (error) {
+      console.error("[home] registering an opened project failed:", error);
+      return;
+    }
+    await reloadProjects();
+  };
+
+  const confirmDelete = () => {
+    if (!pending) return;
+    const state = appStore.getState();
+    if (pending.kind === "one") {
+      state.deleteProject(pending.project.id);
+      setSelection((current) => {
+        const next = new Set(current);
+        next.delete(pending.project.id);
+        return next;
+      });
+    } else {
+      state.deleteProjects(pending.kind === "all" ? projects.map((p) => p.id) : selectedIds);
+      setSelection(new Set());
+    }
+    setPending(null);
+  };
+
+  const dialogText = pending
+    ? deleteDialogText(pending, selectedIds.length, projects.length)
+    : null;
 
   return (
-    <div className="view">
-      <h1>Tessaro</h1>
-      <p className="text-secondary">AI-powered documentary rough cut tool</p>
-      <div className="button-row">
-        <Button variant="primary" onClick={() => setView("project-setup")}>
+    <div className="view home">
+      <div className="home-title">
+        <img src="/icons/icon.svg" alt="" className="home-mark" />
+        <h1>Tessaro</h1>
+        <p className="text-secondary">AI-powered documentary rough cut tool</p>
+      </div>
+      <div className="home-actions">
+        <Button
+          variant="primary"
+          icon={<FilePlus2 size={18} aria-hidden="true" />}
+          onClick={() => setView("project-setup")}
+        >
           New Project
         </Button>
-        <Button onClick={() => setView("settings")}>Settings</Button>
+        <Button
+          icon={<FolderOpen size={18} aria-hidden="true" />}
+          onClick={() => void openProjectFiles()}
+        >
+          Open Project
+        </Button>
+        <Button
+          icon={<Settings size={18} aria-hidden="true" />}
+          onClick={() => setView("settings")}
+        >
+          Settings
+        </Button>
       </div>
-      <Card title="Recent projects (registry)" aria-label="Registered project files">
-        {registryError !== null ? (
-          <p className="text-error" role="alert">
-            {registryError}
-          </p>
-        ) : registry === null ? (
-          <p className="text-muted">Loading...</p>
-        ) : registry.length === 0 ? (
-          <p className="text-muted">No projects yet. Create one to get started.</p>
-        ) : (
-          <ul className="path-list" data-testid="registry-list">
-            {registry.map((path) => (
-              <li key={path} title={path}>
-                {path}
-              </li>
+
+      {projects.length > 0 ? (
+        <section className="recent" aria-labelledby="recent-heading">
+          <div className="recent-header">
+            <h2 id="recent-heading">Recent Projects</h2>
+            <div className="recent-actions">
+              {selectedIds.length > 0 && (
+                <Button
+                  variant="destructive"
+                  size="sm"
+                  icon={<Trash2 size={14} aria-hidden="true" />}
+                  onClick={() => setPending({ kind: "selected" })}
+                >
+                  Delete Selected ({selectedIds.length})
+                </Button>
+              )}
+              <Button size="sm" onClick={() => setPending({ kind: "all" })}>
+                Delete All
+              </Button>
+            </div>
+          </div>
+          <ul className="project-list">
+            {projects.map((project) => (
+              <ProjectRow
+                key={project.id}
+                project={project}
+                selected={selection.has(project.id)}
+                onToggle={() => toggle(project.id)}
+                onOpen={() => open(project)}
+                onDelete={() => setPending({ kind: "one", project })}
+              />
             ))}
           </ul>
-        )}
-        {projects.length > 0 && (
-          <p className="text-secondary">
-            {projects.length} project{projects.length === 1 ? "" : "s"} loaded
-          </p>
-        )}
-      </Card>
-      <Card title="Service keys" aria-label="Stored service keys">
-        {keyError !== null ? (
-          <p className="text-error" role="alert">
-            {keyError}
-          </p>
-        ) : (
-          <div className="chip-row" data-testid="key-status">
-            {providers.map((provider) => (
-              <Chip key={provider} tone={apiKeyStatus[provider] ? "success" : "neutral"}>
-                {provider}: {apiKeyStatus[provider] ? "stored" : "not stored"}
-              </Chip>
-            ))}
-          </div>
-        )}
-      </Card>
+        </section>
+      ) : (
+        loaded && (
+          <p className="home-empty text-muted">No projects yet. Create one to get started.</p>
+        )
+      )}
+
+      <ConfirmDialog
+        open={pending !== null}
+        onOpenChange={(next) => {
+          if (!next) setPending(null);
+        }}
+        title={dialogText?.title ?? ""}
+        description={dialogText?.description}
+        confirmLabel="Delete"
+        variant="destructive"
+        confirmIcon={<Trash2 size={16} aria-hidden="true" />}
+        onConfirm={confirmDelete}
+      />
+      <ConfirmDialog
+        open={alert !== null}
+        onOpenChange={(next) => {
+          if (!next) setAlert(null);
+        }}
+        title="Open Project failed"
+        description={alert ?? ""}
+        isAlert
+      />
     </div>
   );
 }
