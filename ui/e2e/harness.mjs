@@ -92,7 +92,10 @@ export function writeGrantStore(sandbox, store) {
   writeFileSync(join(sandbox.appData, "state", "access.json"), JSON.stringify(full, null, 2));
 }
 
-export async function startApp(sandbox, extraEnv = {}) {
+// `wrapper` is an argv prefix that WebKitWebDriver (and so the app, which inherits the driver's
+// environment) runs under, e.g. a throw-away keyring session; the whole process group it starts
+// is ended with the app.
+export async function startApp(sandbox, extraEnv = {}, { wrapper = [] } = {}) {
   writeFileSync(sandbox.dialogScript, "", { flag: "a" });
   const port = await freePort();
   const env = {
@@ -108,7 +111,22 @@ export async function startApp(sandbox, extraEnv = {}) {
     NO_AT_BRIDGE: "1",
     ...extraEnv,
   };
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "inherit", "inherit"] });
+  const [command, ...prefix] = [...wrapper, "WebKitWebDriver"];
+  const driverProcess = spawn(command, [...prefix, `--port=${port}`], {
+    env,
+    stdio: ["ignore", "inherit", "inherit"],
+    detached: wrapper.length > 0,
+  });
+  const endDriver = () => {
+    if (wrapper.length === 0) driverProcess.kill();
+    else {
+      try {
+        process.kill(-driverProcess.pid, "SIGTERM");
+      } catch {
+        // The group has ended already.
+      }
+    }
+  };
   await waitForPort(port, 15000);
   const caps = new Capabilities();
   caps.set("webkitgtk:browserOptions", { binary: APP, args: ["--automation"] });
@@ -119,7 +137,7 @@ export async function startApp(sandbox, extraEnv = {}) {
     await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000 });
     await driver.get(START_URL);
   } catch (error) {
-    driverProcess.kill();
+    endDriver();
     throw error;
   }
   return {
@@ -127,7 +145,7 @@ export async function startApp(sandbox, extraEnv = {}) {
     async stop() {
       // Closing the session closes the window, which ends the application.
       await driver.quit().catch(() => {});
-      driverProcess.kill();
+      endDriver();
       await new Promise((resolve) => {
         if (driverProcess.exitCode !== null) resolve();
         else driverProcess.once("exit", resolve);

@@ -1,0 +1,172 @@
+// Fake outside services for end-to-end runs: one HTTPS server on loopback that answers for the
+// production host names with a certificate of a throw-away authority, records every request and
+// answers per route. The app keeps using the real host names; test builds only change where it
+// connects (TESSARO_TEST_CONNECT_TO) and which authority it trusts (TESSARO_TEST_CA_FILE).
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { join } from "node:path";
+
+export const HOSTS = {
+  anthropic: "api.anthropic.com",
+  openai: "api.openai.com",
+  google: "generativelanguage.googleapis.com",
+  assemblyai: "api.assemblyai.com",
+  assemblyaiUpload: "cdn.assemblyai.com",
+  update: "updates.corvale.com",
+};
+
+const FIXTURES = new URL("./fixtures/", import.meta.url).pathname;
+
+export function fixture(name) {
+  return readFileSync(join(FIXTURES, name), "utf8");
+}
+
+// A certificate authority and one server certificate naming every service host.
+function makeCertificates(folder) {
+  mkdirSync(folder, { recursive: true });
+  const file = (name) => join(folder, name);
+  const names = Object.values(HOSTS)
+    .map((host) => `DNS:${host}`)
+    .join(",");
+  writeFileSync(
+    file("server.ext"),
+    `[ext]\nsubjectAltName=${names}\nbasicConstraints=CA:FALSE\n` +
+      "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n",
+  );
+  const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
+  const openssl = (args) => execFileSync("openssl", args, { stdio: ["ignore", "ignore", "pipe"] });
+  openssl(["req", "-x509", ...ec, "-keyout", file("ca.key"), "-out", file("ca.pem"), "-days", "2"]
+    .concat(["-subj", "/CN=Tessaro e2e test CA", "-addext", "basicConstraints=critical,CA:TRUE"])
+    .concat(["-addext", "keyUsage=critical,keyCertSign,cRLSign"]));
+  openssl(["req", "-new", ...ec, "-keyout", file("server.key"), "-out", file("server.csr")]
+    .concat(["-subj", "/CN=tessaro-e2e-services"]));
+  openssl(["x509", "-req", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey", file("ca.key")]
+    .concat(["-CAcreateserial", "-days", "2", "-out", file("server.pem")])
+    .concat(["-extfile", file("server.ext"), "-extensions", "ext"]));
+  return { ca: file("ca.pem"), key: file("server.key"), cert: file("server.pem") };
+}
+
+// A handler answering the same reply every time. A body that is not a string or a buffer is
+// sent as JSON.
+export function reply(status, body = "", headers = {}) {
+  return () => ({ status, body, headers });
+}
+
+// A handler answering the given handlers one call after the other, the last one for good.
+export function sequence(...handlers) {
+  let next = 0;
+  return (request, res) => handlers[Math.min(next++, handlers.length - 1)](request, res);
+}
+
+function send(res, { status = 200, body = "", headers = {} }) {
+  const isRaw = typeof body === "string" || Buffer.isBuffer(body);
+  const bytes = isRaw ? body : JSON.stringify(body);
+  const type = isRaw ? "text/plain" : "application/json";
+  res.writeHead(status, { "content-type": type, ...headers });
+  res.end(bytes);
+}
+
+// Starts the services in `folder` (certificates are made there). Routes are "METHOD host/path"
+// (query not included); a handler gets the recorded request and the response and answers a
+// reply {status, body, headers}, or nothing when it wrote the response itself.
+export async function startServices(folder) {
+  const tls = makeCertificates(folder);
+  const routes = new Map();
+  const requests = [];
+  const server = createServer({ key: readFileSync(tls.key), cert: readFileSync(tls.cert) }, (req, res) => {
+    const chunks = [];
+    req.on("data", (chunk) => chunks.push(chunk));
+    req.on("end", async () => {
+      const url = new URL(req.url, "https://placeholder");
+      const request = {
+        method: req.method,
+        host: (req.headers.host ?? "").replace(/:\d+$/, ""),
+        path: url.pathname,
+        query: url.search,
+        headers: req.headers,
+        body: Buffer.concat(chunks),
+        json() {
+          return JSON.parse(this.body.toString("utf8"));
+        },
+      };
+      requests.push(request);
+      const handler = routes.get(`${request.method} ${request.host}${request.path}`);
+      if (!handler) {
+        send(res, { status: 404, body: `no fake route for ${request.method} ${request.host}${request.path}` });
+        return;
+      }
+      try {
+        const answer = await handler(request, res);
+        if (answer) send(res, answer);
+      } catch (error) {
+        send(res, { status: 500, body: `fake service failed: ${error}` });
+      }
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return {
+    port,
+    requests,
+    caFile: tls.ca,
+    route(method, host, path, handler) {
+      routes.set(`${method} ${host}${path}`, handler);
+    },
+    requestsTo(host, path) {
+      return requests.filter((r) => r.host === host && (path === undefined || r.path === path));
+    },
+    // The environment that sends every service host of the app to this server.
+    env() {
+      return {
+        TESSARO_TEST_CONNECT_TO: Object.values(HOSTS)
+          .map((host) => `${host}:443:127.0.0.1:${port}`)
+          .join(","),
+        TESSARO_TEST_CA_FILE: tls.ca,
+      };
+    },
+    async close() {
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// The argv prefix for startApp that runs WebKitWebDriver, and with it the app, in a D-Bus
+// session of its own with an unlocked GNOME Keyring that lives in the sandbox's data folder.
+export function keyringWrapper(sandbox) {
+  const script = join(sandbox.root, "with-keyring.sh");
+  writeFileSync(
+    script,
+    `#!/bin/sh
+set -u
+XDG_RUNTIME_DIR='${join(sandbox.root, "run")}'
+export XDG_RUNTIME_DIR
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset GNOME_KEYRING_CONTROL SSH_AUTH_SOCK DBUS_SESSION_BUS_ADDRESS
+exec dbus-run-session -- sh -c '
+  pw=$(od -An -N16 -tx1 /dev/urandom | tr -d " \\n")
+  printf %s "$pw" | gnome-keyring-daemon --foreground --unlock --components=secrets \\
+    >"$XDG_RUNTIME_DIR/keyring.log" 2>&1 &
+  daemon=$!
+  tries=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \\
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ]; then
+      echo "[keyring] gnome-keyring-daemon did not come up" >&2
+      cat "$XDG_RUNTIME_DIR/keyring.log" >&2
+      kill "$daemon"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  "$@"
+  status=$?
+  kill "$daemon" 2>/dev/null
+  exit $status
+' sh "$@"
+`,
+  );
+  return ["sh", script];
+}
