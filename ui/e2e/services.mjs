@@ -63,7 +63,7 @@ function send(res, { status = 200, body = "", headers = {} }) {
   const isRaw = typeof body === "string" || Buffer.isBuffer(body);
   const bytes = isRaw ? body : JSON.stringify(body);
   const type = isRaw ? "text/plain" : "application/json";
-  res.writeHead(status, { "content-type": type, ...headers });
+  res.writeHead(status, { "content-type": type, "content-length": Buffer.byteLength(bytes), ...headers });
   res.end(bytes);
 }
 
