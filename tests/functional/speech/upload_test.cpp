@@ -364,6 +364,23 @@ TEST_F(UploadTest, FfmpegThatCannotRunOrDies) {
   EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(UploadTest, TemporaryFileProblems) {
+  const fs::path file = granted_copy((*media_)["clip.mp4"], "clip.mp4");
+  setup_.temp_folder = root_ / "no-such-folder";
+  auto url = upload(file.string());
+  ASSERT_FALSE(url);
+  EXPECT_EQ(url.error(), "Failed to create temp file: No such file or directory");
+
+  // A temporary folder whose name is not UTF-8: the file made there is removed again.
+  setup_.temp_folder = root_ / "t\xff";
+  fs::create_directories(setup_.temp_folder);
+  url = upload(file.string());
+  ASSERT_FALSE(url);
+  EXPECT_EQ(url.error(), "Invalid temp file path");
+  EXPECT_TRUE(folder_entries(setup_.temp_folder).empty());
+  EXPECT_TRUE(requests().empty());
+}
+
 TEST_F(UploadTest, UploadFailuresAreReportedAndTheTempFileRemoved) {
   const fs::path file = granted_copy((*media_)["clip.mkv"], "clip.mkv");
   const std::string unauthorized = speech_fixture("error_401_Unauthorized.openapi-example.json");
