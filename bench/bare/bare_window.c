@@ -8,6 +8,7 @@
  *   drop     answers null without reading what it was given: WebKit's own share of sink
  *   source   takes a number n and answers a string of n bytes made the way the app makes its
  *            replies (jsc_value_new_from_json of a JSON text): native -> page alone
+ *   source_string  the same string made with jsc_value_new_string, without the JSON text
  *
  * --automation lets WebKitWebDriver drive the window, as the app's test builds do.
  *
@@ -99,6 +100,23 @@ static gboolean on_source(WebKitUserContentManager* manager, JSCValue* value,
   return TRUE;
 }
 
+static gboolean on_source_string(WebKitUserContentManager* manager, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer data) {
+  (void)manager;
+  (void)data;
+  JSCContext* context = jsc_value_get_context(value);
+  double wanted = jsc_value_is_number(value) ? jsc_value_to_double(value) : 0;
+  gsize n = wanted > 0 ? (gsize)wanted : 0;
+  char* text = g_malloc(n + 1);
+  memset(text, 'a', n);
+  text[n] = '\0';
+  JSCValue* out = jsc_value_new_string(context, text);
+  g_free(text);
+  webkit_script_message_reply_return_value(reply, out);
+  g_object_unref(out);
+  return TRUE;
+}
+
 static WebKitWebView* on_automation_create_view(WebKitAutomationSession* session, gpointer data) {
   (void)session;
   (void)data;
@@ -144,6 +162,7 @@ int main(int argc, char** argv) {
   add_handler(content, "sink", G_CALLBACK(on_sink));
   add_handler(content, "drop", G_CALLBACK(on_drop));
   add_handler(content, "source", G_CALLBACK(on_source));
+  add_handler(content, "source_string", G_CALLBACK(on_source_string));
 
   the_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                           "user-content-manager", content,

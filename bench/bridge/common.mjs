@@ -23,7 +23,10 @@ export async function ensureDisplay() {
   for (let i = 0; i < 100 && !existsSync(socket); i++) await sleep(50);
   if (!existsSync(socket)) throw new Error(`Xvfb did not come up on ${display}`);
   process.env.DISPLAY = display;
-  return () => xvfb.kill();
+  const stop = () => xvfb.kill();
+  process.once("exit", stop);
+  for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, () => process.exit(130));
+  return stop;
 }
 
 export function ensureBinaries() {
@@ -178,5 +181,23 @@ export function cpuMs(pid) {
     return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
   } catch {
     return 0;
+  }
+}
+
+// Ends a session and removes its sandbox once the window and every WebKit process it started
+// are gone (they write their caches into the sandbox on the way out).
+export async function closeSession(session, sandbox, windowPid) {
+  const pids = windowPid ? [windowPid, ...descendants(windowPid).map((p) => p.pid)] : [];
+  await session.stop();
+  const until = Date.now() + 15000;
+  while (Date.now() < until && pids.some((pid) => existsSync(`/proc/${pid}`))) await sleep(50);
+  for (let attempt = 0; ; attempt++) {
+    try {
+      sandbox.cleanup();
+      return;
+    } catch (error) {
+      if (attempt >= 20) throw error;
+      await sleep(100);
+    }
   }
 }

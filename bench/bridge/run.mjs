@@ -4,6 +4,7 @@
 //   node bench/bridge/run.mjs            (BENCH_RUNS=5 BENCH_CALLS=2000 by default)
 import {
   APP_BIN,
+  closeSession,
   BARE_BIN,
   ensureBinaries,
   ensureDisplay,
@@ -44,6 +45,14 @@ async function waitForFirstPage(driver) {
   throw new Error("the first page did not show");
 }
 
+function pidOrNull() {
+  try {
+    return findWindowPid();
+  } catch {
+    return null;
+  }
+}
+
 async function coldStart(harness) {
   const sandbox = harness.makeSandbox();
   const t0 = Date.now();
@@ -68,8 +77,7 @@ async function coldStart(harness) {
       memory,
     };
   } catch (error) {
-    await session.stop();
-    sandbox.cleanup();
+    await closeSession(session, sandbox, pidOrNull());
     throw error;
   }
 }
@@ -107,7 +115,7 @@ async function main() {
     const harnesses = {};
     for (const t of targets) {
       harnesses[t.name] = await harnessFor(t.binary);
-      results[t.name] = { cold: [], memory: [], rt: null };
+      results[t.name] = { cold: [], rt: [] };
     }
     // Interleaved, so a slow phase of the machine does not fall on one side only.
     for (let run = 0; run < RUNS; run++) {
@@ -119,15 +127,13 @@ async function main() {
             `[cold] ${t.name} run ${run + 1}: total ${r.totalMs} ms, spawn->script ${r.spawnToScriptMs.toFixed(0)} ms, ` +
               `nav->script ${r.navToScriptMs.toFixed(0)} ms, idle RSS ${mb(r.memory.rss)} MB (PSS ${mb(r.memory.pss)} MB)`,
           );
-          if (run === RUNS - 1) {
-            const rt = await roundTrips(r.session.driver, CALLS);
-            if (rt.error) throw new Error(`${t.name}: ${rt.error}`);
-            results[t.name].rt = rt;
-            console.log(`[round trip] ${t.name}: sample answer ${JSON.stringify(rt.sample).slice(0, 60)}`);
-          }
+          // In every run, so both sides meet the same spread of machine load.
+          const rt = await roundTrips(r.session.driver, CALLS);
+          if (rt.error) throw new Error(`${t.name}: ${rt.error}`);
+          results[t.name].rt.push(rt);
+          if (run === 0) console.log(`[round trip] ${t.name}: answer ${JSON.stringify(rt.sample).slice(0, 60)}`);
         } finally {
-          await r.session.stop();
-          r.sandbox.cleanup();
+          await closeSession(r.session, r.sandbox, r.pid);
         }
       }
     }
@@ -137,7 +143,8 @@ async function main() {
 
   const row = (name) => {
     const cold = results[name].cold;
-    const rt = results[name].rt;
+    const times = results[name].rt.flatMap((r) => r.times);
+    const totalMs = results[name].rt.reduce((a, r) => a + r.totalMs, 0);
     const last = cold[cold.length - 1].memory.rows.map((p) => `${p.comm} ${mb(p.rss)}`).join(", ");
     return {
       total: median(cold.map((c) => c.totalMs)),
@@ -147,16 +154,16 @@ async function main() {
       pss: median(cold.map((c) => c.memory.pss)),
       windowRss: median(cold.map((c) => c.memory.rows[0].rss)),
       processes: last,
-      rtMedian: median(rt.times),
-      rtP95: percentile(rt.times, 95),
-      rtMean: rt.totalMs / CALLS,
+      rtMedian: median(times),
+      rtP95: percentile(times, 95),
+      rtMean: totalMs / (CALLS * results[name].rt.length),
     };
   };
   const app = row("app");
   const bare = row("bare");
   const ratio = (a, b) => (a / b).toFixed(2);
   console.log(
-    `\nmedians of ${RUNS} cold starts; ${CALLS} sequential round trips after ${WARMUP} warm-up calls, ` +
+    `\nmedians of ${RUNS} cold starts; ${CALLS} sequential round trips in each run after ${WARMUP} warm-up calls, ` +
       `timed in batches of ${BATCH} (median and p95 over the batches, per call)`,
   );
   console.log("| measure | app | bare window | app / bare |");

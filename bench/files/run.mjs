@@ -15,6 +15,7 @@ import {
   findWindowPid,
   harnessFor,
   mb,
+  closeSession,
   cpuMs,
   median,
   memoryOf,
@@ -25,6 +26,8 @@ import {
 
 const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
 const REPS = Number(process.env.BENCH_REPS ?? 3);
+// BENCH_STEPS=write,read,... runs only those (the names of STEPS below).
+const SELECTED = (process.env.BENCH_STEPS ?? "write,read,echo,sink,drop,source,source_string").split(",");
 
 // A kilobyte of transcript-like text (quotes and line breaks, which JSON has to escape),
 // repeated; ASCII, so the page holds it as an 8-bit string.
@@ -49,12 +52,14 @@ async function measured(pids, step) {
   const each = (f) => Object.fromEntries(Object.entries(pids).map(([k, pid]) => [k, f(pid)]));
   const before = each(memoryOf);
   for (const pid of Object.values(pids)) resetPeak(pid);
-  const cpuBefore = each(cpuMs);
+  // The window's main thread is where GTK draws and answers the page: work there stalls the UI.
+  const mainThread = (pid) => cpuMs(`${pid}/task/${pid}`);
+  const cpuBefore = { ...each(cpuMs), main: mainThread(pids.core) };
   const result = await step();
-  const cpuAfter = each(cpuMs);
+  const cpuAfter = { ...each(cpuMs), main: mainThread(pids.core) };
   const after = each(memoryOf);
   if (result && result.error) throw new Error(result.error);
-  const cpu = Object.fromEntries(Object.keys(pids).map((k) => [k, cpuAfter[k] - cpuBefore[k]]));
+  const cpu = Object.fromEntries(Object.keys(cpuAfter).map((k) => [k, cpuAfter[k] - cpuBefore[k]]));
   return { ...result, before, after, cpu };
 }
 
@@ -124,23 +129,32 @@ const STEPS = {
       if (s.length !== window.__benchText.length) return { error: "source gave " + s.length };
       return { ms };`,
   },
+  source_string: {
+    label: "bare: source_string (native C string -> page, no JSON)",
+    script: `const t0 = performance.now();
+      const s = await window.webkit.messageHandlers.source_string.postMessage(window.__benchText.length);
+      const ms = performance.now() - t0;
+      if (s.length !== window.__benchText.length) return { error: "source_string gave " + s.length };
+      return { ms };`,
+  },
 };
 
 // One fresh window per step, so each peak is that step's own and not memory an earlier step
 // left in the allocator.
 async function benchStep(harness, step, { block, count, sourceFile }) {
   const sandbox = harness.makeSandbox();
-  const folder = join(sandbox.root, "data");
+  const folder = join(sandbox.home, "Documents", "bench");
   mkdirSync(folder, { recursive: true });
   harness.writeGrantStore(sandbox, { trees: [folder] });
   const target = join(folder, "through-bridge.txt");
   if (step === "read") copyFileSync(sourceFile, target);
   const session = await harness.startApp(sandbox);
   const rows = [];
+  let pid = null;
   try {
     const { driver } = session;
     await driver.manage().setTimeouts({ script: 600000 });
-    const pid = findWindowPid();
+    pid = findWindowPid();
     const pids = { core: pid, web: webProcessPid(pid) };
     const built = await pageScript(driver, BUILD_TEXT, block, count);
     if (built.length !== count * block.length) throw new Error("page text has the wrong length");
@@ -156,8 +170,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms`);
     return { idle, idleWeb, rows };
   } finally {
-    await session.stop();
-    sandbox.cleanup();
+    await closeSession(session, sandbox, pid);
   }
 }
 
@@ -186,8 +199,9 @@ async function main() {
     const app = await harnessFor(APP_BIN);
     const bare = await harnessFor(BARE_BIN);
     const payload = { block, count, sourceFile };
-    for (const step of ["write", "read"]) results[step] = await benchStep(app, step, payload);
-    for (const step of ["echo", "sink", "drop", "source"]) results[step] = await benchStep(bare, step, payload);
+    for (const step of SELECTED) {
+      results[step] = await benchStep(step === "write" || step === "read" ? app : bare, step, payload);
+    }
     for (let rep = 0; rep < REPS; rep++) {
       const dst = join(scratch, `copy-${rep}.txt`);
       cp.plain.push(timed("cp", [sourceFile, dst]));
@@ -207,24 +221,26 @@ async function main() {
     `\n${mb(bytes)} MB payload; each step in a fresh window, ${REPS} times: median wall and CPU time, ` +
       "peak resident size (VmHWM, reset before each repetition; the highest) against the idle size of that window",
   );
-  console.log("| step | wall time | CPU window / web process | window process: idle -> peak (extra, in payloads) | web process: idle -> peak (extra) |");
+  console.log("| step | wall time | CPU window process (its main thread) / web process | window process: idle -> peak (extra, in payloads) | web process: idle -> peak (extra) |");
   console.log("|---|---|---|---|---|");
   for (const [step, r] of Object.entries(results)) {
     const peak = Math.max(...r.rows.map((x) => x.after.core.hwm));
     const peakWeb = Math.max(...r.rows.map((x) => x.after.web.hwm));
     const cpu = (who) => fmt(median(r.rows.map((x) => x.cpu[who])));
     console.log(
-      `| ${STEPS[step].label} | ${fmt(median(r.rows.map((x) => x.ms)))} ms | ${cpu("core")} / ${cpu("web")} ms | ` +
+      `| ${STEPS[step].label} | ${fmt(median(r.rows.map((x) => x.ms)))} ms | ${cpu("core")} (${cpu("main")}) / ${cpu("web")} ms | ` +
         `${mb(r.idle.rss)} -> ${mb(peak)} MB (+${mb(peak - r.idle.rss)}, ${copies(peak - r.idle.rss)}x) | ` +
         `${mb(r.idleWeb.rss)} -> ${mb(peakWeb)} MB (+${mb(peakWeb - r.idleWeb.rss)}) |`,
     );
   }
   console.log(`| cp | ${fmt(median(cp.plain))} ms | | | |`);
   console.log(`| cp + fsync of the copy | ${fmt(median(cp.fsync))} ms | | | |`);
-  console.log(
-    `\nJSON.stringify of the write message in the page: ${fmt(median(results.write.rows.map((r) => r.stringifyMs)))} ms, ` +
-      "included in the write time",
-  );
+  if (results.write) {
+    console.log(
+      `\nJSON.stringify of the write message in the page: ${fmt(median(results.write.rows.map((r) => r.stringifyMs)))} ms, ` +
+        "included in the write time",
+    );
+  }
 }
 
 main().catch((error) => {
