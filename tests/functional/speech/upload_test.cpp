@@ -20,39 +20,49 @@ const char* kNoAudio =
     "Audio extraction produced no audio. The file may be damaged or have no sound track.";
 const std::regex kTempName(R"(\.tmp[A-Za-z0-9]{6}\.wav)");
 
-// Small media files made once with ffmpeg's own test sources: one second of a test picture
-// and a 440 Hz tone.
+// Small media files made with ffmpeg's own test sources (one second of a test picture and a
+// 440 Hz tone), each when a test first asks for it: ctest runs every test in its own process.
 class Media {
  public:
-  Media() : folder_(make_temp_folder("tessaro-speech-media")) {
-    const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=10:duration=1";
-    const std::string tone = "-f lavfi -i sine=frequency=440:duration=1";
-    make("clip.mp4", picture + " " + tone + " -pix_fmt yuv420p -shortest");
-    make("clip.mov", picture + " " + tone + " -pix_fmt yuv420p -shortest");
-    make("clip.mkv", picture + " " + tone + " -pix_fmt yuv420p -shortest");
-    make("clip.webm", picture + " " + tone + " -pix_fmt yuv420p -shortest");
-    make("talk.m4a", tone);
-    make("silent.mp4", picture + " -pix_fmt yuv420p");
-    // An audio track without a single packet: ffmpeg extracts it with status 0.
-    make("emptyaudio.mkv", picture + " " + tone + " -af atrim=end_sample=0 -pix_fmt yuv420p");
-    std::string noise(8192, '\0');
-    unsigned state = 12345;
-    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-    write_bytes(folder_ / "broken.mp4", noise);
-  }
+  Media() : folder_(make_temp_folder("tessaro-speech-media")) {}
   ~Media() {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
-  fs::path operator[](const std::string& name) const { return folder_ / name; }
 
- private:
-  void make(const std::string& name, const std::string& inputs) {
+  fs::path operator[](const std::string& name) {
+    const fs::path path = folder_ / name;
+    if (fs::exists(path)) return path;
+    if (name == "broken.mp4") {
+      std::string noise(8192, '\0');
+      unsigned state = 12345;
+      for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+      write_bytes(path, noise);
+      return path;
+    }
+    const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=10:duration=1";
+    const std::string tone = "-f lavfi -i sine=frequency=440:duration=1";
+    std::string inputs;
+    if (name.starts_with("clip.")) {
+      inputs = picture + " " + tone + " -pix_fmt yuv420p -shortest";
+    } else if (name == "talk.m4a") {
+      inputs = tone;
+    } else if (name == "silent.mp4") {
+      inputs = picture + " -pix_fmt yuv420p";
+    } else if (name == "emptyaudio.mkv") {
+      // An audio track without a single packet: ffmpeg extracts it with status 0.
+      inputs = picture + " " + tone + " -af atrim=end_sample=0 -pix_fmt yuv420p";
+    } else {
+      throw std::runtime_error("no recipe for " + name);
+    }
     const std::string command = std::string(TESSARO_TEST_FFMPEG) +
                                 " -nostdin -hide_banner -loglevel error " + inputs + " -y '" +
-                                (folder_ / name).string() + "'";
+                                path.string() + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("could not make " + name);
+    return path;
   }
+
+ private:
   fs::path folder_;
 };
 
