@@ -67,14 +67,6 @@ Result<TempAudioFile> TempAudioFile::create(const fs::path& folder) {
 TempAudioFile::TempAudioFile(TempAudioFile&& other) noexcept
     : path_(std::exchange(other.path_, fs::path())) {}
 
-TempAudioFile& TempAudioFile::operator=(TempAudioFile&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::exchange(other.path_, fs::path());
-  }
-  return *this;
-}
-
 TempAudioFile::~TempAudioFile() { remove(); }
 
 void TempAudioFile::remove() {

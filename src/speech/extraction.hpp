@@ -29,7 +29,7 @@ class TempAudioFile {
   static Result<TempAudioFile> create(const std::filesystem::path& folder);
 
   TempAudioFile(TempAudioFile&& other) noexcept;
-  TempAudioFile& operator=(TempAudioFile&& other) noexcept;
+  TempAudioFile& operator=(TempAudioFile&& other) = delete;
   TempAudioFile(const TempAudioFile&) = delete;
   TempAudioFile& operator=(const TempAudioFile&) = delete;
   ~TempAudioFile();
