@@ -136,6 +136,9 @@ Result<fs::path> download_verified_dmg(DownloadContext& context, std::string_vie
   if (!context.downloads_folder) {
     return fail("Couldn't find the Downloads folder: " + context.downloads_folder.error());
   }
+  // A fresh account may have no Downloads folder yet; the rename at the end needs one.
+  fs::create_directories(*context.downloads_folder, error);
+  if (error) return fail("Couldn't find the Downloads folder: " + error.message());
   const fs::path final_path = *context.downloads_folder / final_file_name(*claimed);
 
   // 5.-9. The transfer: each piece is written and hashed before the next one is read.

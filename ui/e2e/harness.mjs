@@ -93,9 +93,10 @@ export function writeGrantStore(sandbox, store) {
 }
 
 // `wrapper` is an argv prefix that WebKitWebDriver (and so the app, which inherits the driver's
-// environment) runs under, e.g. a throw-away keyring session; the whole process group it starts
+// environment) runs under, e.g. a throw-away keyring session. By default a private D-Bus session,
+// so that no bus daemon started for the app outlives the test. The whole process group it starts
 // is ended with the app.
-export async function startApp(sandbox, extraEnv = {}, { wrapper = [] } = {}) {
+export async function startApp(sandbox, extraEnv = {}, { wrapper = ["dbus-run-session", "--"] } = {}) {
   writeFileSync(sandbox.dialogScript, "", { flag: "a" });
   const port = await freePort();
   const env = {
@@ -115,16 +116,13 @@ export async function startApp(sandbox, extraEnv = {}, { wrapper = [] } = {}) {
   const driverProcess = spawn(command, [...prefix, `--port=${port}`], {
     env,
     stdio: ["ignore", "inherit", "inherit"],
-    detached: wrapper.length > 0,
+    detached: true,
   });
   const endDriver = () => {
-    if (wrapper.length === 0) driverProcess.kill();
-    else {
-      try {
-        process.kill(-driverProcess.pid, "SIGTERM");
-      } catch {
-        // The group has ended already.
-      }
+    try {
+      process.kill(-driverProcess.pid, "SIGTERM");
+    } catch {
+      // The group has ended already.
     }
   };
   await waitForPort(port, 15000);

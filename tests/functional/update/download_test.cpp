@@ -154,6 +154,15 @@ class DownloadVerifiedDmg : public ::testing::Test {
   const std::string image = random_bytes(300 * 1024 + 17);
 };
 
+TEST_F(DownloadVerifiedDmg, CreatesAMissingDownloadsFolder) {
+  fs::remove_all(downloads());
+  serve(kImagePath, image);
+  auto path = download(kUrl, sha256_hex(image));
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, final_path());
+  EXPECT_TRUE(fs::is_regular_file(final_path()));
+}
+
 TEST_F(DownloadVerifiedDmg, VerifiedImageLandsInDownloadsAndWaitsToBeOpened) {
   serve(kImagePath, image);
   auto path = download(kUrl, upper(sha256_hex(image)));
