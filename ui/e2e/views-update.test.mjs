@@ -1,0 +1,72 @@
+// The update offered at start, downloaded with progress, verified and opened, from a stand-in
+// of the update host on loopback.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { randomBytes } from "node:crypto";
+import { join } from "node:path";
+import { makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
+import { clickButton, dialogXPath, find, screenshot, startUpdateServer, waitForText } from "./views-helpers.mjs";
+
+describe("the update dialog", () => {
+  let sandbox;
+  let server;
+  let app;
+  let driver;
+  const image = randomBytes(3 * 1024 * 1024 + 12345);
+
+  before(async () => {
+    sandbox = makeSandbox();
+    mkdirSync(join(sandbox.home, "Downloads"), { recursive: true });
+    server = await startUpdateServer(join(sandbox.root, "update-host"), {
+      version: "99.1.0",
+      image,
+      notes: "Faster saves.\nNew exports.",
+    });
+    app = await startApp(sandbox, server.env);
+    driver = app.driver;
+  });
+
+  after(async () => {
+    await app?.stop();
+    await server?.close();
+    sandbox?.cleanup();
+  });
+
+  it("offers the newer version from the header and installs it", async () => {
+    await clickButton(driver, "Update available");
+    const offer = dialogXPath("Update available — v99.1.0");
+    const dialog = await find(driver, offer, "the update offer");
+    assert.match(await dialog.getText(), /Faster saves\.\nNew exports\./);
+    await screenshot(driver, "update-offer");
+
+    // Record what the core pushes to the page, ahead of the page's own handler.
+    await driver.executeScript(`
+      const deliver = window.__tessaro_event__;
+      window.__seen = [];
+      window.__tessaro_event__ = (name, payload) => {
+        window.__seen.push({ name, payload });
+        return deliver(name, payload);
+      };`);
+    await clickButton(driver, "Install now", offer);
+    await waitForText(driver, "Download complete");
+    const done = await find(driver, dialogXPath("Download complete"));
+    assert.match(await done.getText(), /The DMG has been downloaded and opened\./);
+    await screenshot(driver, "update-done");
+
+    const downloaded = join(sandbox.home, "Downloads", "Tessaro_99.1.0.dmg");
+    assert.ok(existsSync(downloaded));
+    assert.ok(readFileSync(downloaded).equals(image));
+    assert.equal(server.signingCalls().length, 3);
+    await waitFor(() => openedUris(sandbox).some((uri) => uri.includes("Tessaro_99.1.0.dmg")), {
+      what: "the image handed to the system",
+    });
+    // Progress reached the page piece by piece, ending at the whole image.
+    const seen = await driver.executeScript("return window.__seen");
+    assert.ok(seen.length > 1);
+    assert.ok(seen.every(({ name, payload }) => name === "update://progress" && payload.total === image.length));
+    const amounts = seen.map(({ payload }) => payload.downloaded);
+    assert.deepEqual([...amounts].sort((a, b) => a - b), amounts);
+    assert.equal(amounts.at(-1), image.length);
+  });
+});
