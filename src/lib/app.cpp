@@ -114,18 +114,22 @@ int run_app(int argc, char** argv) {
   auto executor = std::make_unique<Executor>();
 
   shell.load([&dispatcher, &executor](std::string message, platform::Reply reply) {
-    auto call = dispatcher.prepare(message);
-    if (!call) {
-      reply(fail(call.error()));
-      return;
-    }
-    const CommandKind kind = call->command->kind;
-    auto job = [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); };
-    if (kind == CommandKind::sync) {
-      executor->run_sync(std::move(job));
-    } else {
-      executor->run_async(std::move(job));
-    }
+    Executor* runner = executor.get();
+    runner->run_intake(
+        [&dispatcher, runner, message = std::move(message), reply = std::move(reply)]() mutable {
+          auto call = dispatcher.prepare(message);
+          if (!call) {
+            reply(fail(call.error()));
+            return;
+          }
+          const CommandKind kind = call->command->kind;
+          auto job = [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); };
+          if (kind == CommandKind::sync) {
+            runner->run_sync(std::move(job));
+          } else {
+            runner->run_async(std::move(job));
+          }
+        });
   });
   shell.run();
   // Calls still running answer into a closed page; let them finish before the state goes away.

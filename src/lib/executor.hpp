@@ -33,13 +33,18 @@ class JobQueue {
 
 class Executor {
  public:
-  explicit Executor(unsigned workers = 4) : command_thread_(1), workers_(workers) {}
+  explicit Executor(unsigned workers = 4) : workers_(workers), command_thread_(1), intake_(1) {}
+  // Reading a call (parsing up to a hundred megabytes of JSON) happens here, in arrival order,
+  // so that neither the UI thread nor the calls already running wait for it.
+  void run_intake(std::function<void()> job) { intake_.post(std::move(job)); }
   void run_sync(std::function<void()> job) { command_thread_.post(std::move(job)); }
   void run_async(std::function<void()> job) { workers_.post(std::move(job)); }
 
  private:
-  JobQueue command_thread_;
+  // Destroyed in reverse order: the intake drains first and may still post to the other two.
   JobQueue workers_;
+  JobQueue command_thread_;
+  JobQueue intake_;
 };
 
 }  // namespace tessaro
