@@ -55,7 +55,8 @@ export function makeSandbox() {
     openerLog: join(root, "opened.txt"),
     dialogScript: join(root, "dialogs.jsonl"),
     dialogLog: join(root, "dialog-requests.jsonl"),
-    cleanup: () => rmSync(root, { recursive: true, force: true }),
+    // The web process may still be writing its caches for a moment after the app ended.
+    cleanup: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
   };
 }
 
