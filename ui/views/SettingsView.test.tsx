@@ -150,6 +150,16 @@ describe("key cards", () => {
     expect(screen.getByRole("button", { name: "Save API Keys" })).toBeTruthy();
   });
 
+  it("with every field empty only refresh the status and say saved", async () => {
+    const user = userEvent.setup();
+    status = { anthropic: false, assemblyai: false, google: true, openai: false };
+    render(<SettingsView />);
+    await user.click(screen.getByRole("button", { name: "Save API Keys" }));
+    expect(await screen.findByRole("button", { name: "Saved to Keychain" })).toBeTruthy();
+    expect(saved).toEqual([]);
+    expect(appStore.getState().apiKeyStatus.google).toBe(true);
+  });
+
   it("keep what was typed when a save fails, and show the key store's message", async () => {
     const user = userEvent.setup();
     core.handlers.set("save_api_key", () => {

@@ -66,15 +66,16 @@ export function BackupsPanel({ filePath }: { filePath: string }) {
         </p>
       ) : (
         <ul className="settings-list">
-          {backups.map((backup) => (
+          {backups.map((backup, index) => (
             <li key={backup.path} className="settings-row">
               <span className="row-icon">{REASONS[backup.reason].icon}</span>
-              <span className="row-main">
+              <span className="row-main" id={`backup-${index}`}>
                 <span className="row-title">{REASONS[backup.reason].label}</span>
                 <span className="row-sub mono">{backup.displayTime}</span>
               </span>
               <Button
                 size="sm"
+                aria-describedby={`backup-${index}`}
                 icon={<History size={14} aria-hidden="true" />}
                 onClick={() => setChosen(backup)}
               >

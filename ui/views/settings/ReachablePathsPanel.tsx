@@ -74,13 +74,14 @@ export function ReachablePathsPanel() {
                 )}
               </span>
               <span className="row-main">
-                <span className="row-path mono" title={entry.path}>
+                <span className="row-path mono" title={entry.path} id={`reachable-${index}`}>
                   {entry.path}
                 </span>
                 <span className="row-sub">{KIND_TEXT[entry.kind] ?? entry.kind}</span>
               </span>
               <Button
                 size="sm"
+                aria-describedby={`reachable-${index}`}
                 icon={<ShieldOff size={14} aria-hidden="true" />}
                 onClick={() => {
                   setFailure(null);
