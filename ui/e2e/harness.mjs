@@ -111,6 +111,18 @@ export async function startApp(sandbox, extraEnv = {}, { wrapper = ["dbus-run-se
     TESSARO_TEST_DIALOG_LOG: sandbox.dialogLog,
     // No accessibility bus in the sandbox; don't wait for one.
     NO_AT_BRIDGE: "1",
+    // Outside services (the start-up update check among them) go to a closed loopback port, so
+    // a test never resolves or reaches a real host. Tests with fake services override this.
+    TESSARO_TEST_CONNECT_TO: [
+      "updates.corvale.com",
+      "api.anthropic.com",
+      "api.openai.com",
+      "generativelanguage.googleapis.com",
+      "api.assemblyai.com",
+      "cdn.assemblyai.com",
+    ]
+      .map((host) => `${host}:443:127.0.0.1:1`)
+      .join(","),
     ...extraEnv,
   };
   const [command, ...prefix] = [...wrapper, "WebKitWebDriver"];

@@ -205,7 +205,9 @@ describe("home, new-project and settings views", () => {
 
   it(
     "ends the application when the page closes its window, as Quit and install does",
-    { todo: "the window shell does not yet answer the web view's close request" },
+    {
+      todo: "under WebDriver the view's history starts with the driver's blank page, and WebKit lets a script close only a window with one page of history",
+    },
     async () => {
       await driver.executeScript("window.close()");
       await waitFor(async () => (await driver.getTitle().then(() => false, () => true)), {

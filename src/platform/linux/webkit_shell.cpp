@@ -131,6 +131,8 @@ GtkWindow* WebKitShell::create_window() {
   hints.min_height = 600;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The page's window.close() (after "Quit and install") closes the window, which ends the app.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window_);
   return GTK_WINDOW(window_);
