@@ -1,5 +1,7 @@
 #include "ai/text.hpp"
 
+#include "base/utf8.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -67,35 +69,6 @@ std::size_t decode(std::string_view s, char32_t& out) {
   return len;
 }
 
-// Length of the ill-formed piece at the start of `s` that one U+FFFD replaces: the longest
-// prefix that could still have begun a well-formed sequence (at least one byte).
-std::size_t maximal_subpart(std::string_view s) {
-  const auto c0 = static_cast<std::uint8_t>(s[0]);
-  std::size_t len = 0;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (c0 >= 0xC2 && c0 <= 0xDF) {
-    len = 2;
-  } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-    len = 3;
-    if (c0 == 0xE0) lo = 0xA0;
-    if (c0 == 0xED) hi = 0x9F;
-  } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-    len = 4;
-    if (c0 == 0xF0) lo = 0x90;
-    if (c0 == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t i = 1;
-  for (; i < len && i < s.size(); ++i) {
-    const auto ci = static_cast<std::uint8_t>(s[i]);
-    const std::uint8_t min = i == 1 ? lo : 0x80;
-    const std::uint8_t max = i == 1 ? hi : 0xBF;
-    if (ci < min || ci > max) break;
-  }
-  return i;
-}
-
 }  // namespace
 
 std::string_view trim_whitespace(std::string_view text) {
@@ -128,21 +101,6 @@ bool valid_header_value(std::string_view value) {
   return true;
 }
 
-std::string to_valid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    char32_t c = 0;
-    const std::size_t n = decode(bytes, c);
-    if (n > 0) {
-      out.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    } else {
-      out.append("\xEF\xBF\xBD");
-      bytes.remove_prefix(maximal_subpart(bytes));
-    }
-  }
-  return out;
-}
+std::string to_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes); }
 
 }  // namespace tessaro
