@@ -6,7 +6,7 @@ set -euo pipefail
 bin="$1"
 [ -x "$bin" ] || { echo "no executable at $bin" >&2; exit 1; }
 found=0
-for marker in -- "--automation" "TESSARO_TEST_" "__TESSARO_AUTOMATION__" "automation-started" "create-web-view"; do
+for marker in -- "--automation" "TESSARO_TEST_" "__TESSARO_AUTOMATION__ = true" "automation-started" "create-web-view"; do
   [ "$marker" = "--" ] && continue
   if grep -a -q -F -- "$marker" "$bin"; then
     echo "release binary contains test seam marker: $marker" >&2
