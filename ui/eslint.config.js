@@ -30,9 +30,14 @@ const pureFence = {
 };
 
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**", "e2e/**"] },
+  { ignores: ["dist/**", "node_modules/**", "e2e/fixtures/**"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
+  {
+    // End-to-end tests run in Node and drive the page through WebDriver.
+    files: ["e2e/**/*.mjs"],
+    languageOptions: { ecmaVersion: 2022, sourceType: "module", globals: { ...globals.node } },
+  },
   {
     files: ["**/*.{ts,tsx}"],
     languageOptions: {

@@ -2,7 +2,15 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
-import { invoke, makeSandbox, openedUris, postRaw, startApp, waitFor, START_URL } from "./harness.mjs";
+import {
+  invoke,
+  makeSandbox,
+  openedUris,
+  postRaw,
+  startApp,
+  waitFor,
+  START_URL,
+} from "./harness.mjs";
 
 describe("the window and the command bridge", () => {
   let sandbox;
@@ -23,11 +31,18 @@ describe("the window and the command bridge", () => {
     assert.equal(url, START_URL);
     assert.equal(await app.driver.getTitle(), "Tessaro");
     // The first page has drawn with the theme's background.
-    await waitFor(async () => (await app.driver.findElements(By.css("#root *"))).length > 0, { what: "first page" });
-    const background = await app.driver.executeScript("return getComputedStyle(document.body).backgroundColor");
+    await waitFor(async () => (await app.driver.findElements(By.css("#root *"))).length > 0, {
+      what: "first page",
+    });
+    const background = await app.driver.executeScript(
+      "return getComputedStyle(document.body).backgroundColor",
+    );
     assert.equal(background, "rgb(11, 13, 18)");
     // The build's version reaches the page for the update check.
-    assert.match(await app.driver.executeScript("return window.__TESSARO_VERSION__"), /^\d+\.\d+\.\d+$/);
+    assert.match(
+      await app.driver.executeScript("return window.__TESSARO_VERSION__"),
+      /^\d+\.\d+\.\d+$/,
+    );
   });
 
   it("answers a command and refuses bad calls with the bridge's messages", async () => {
@@ -47,7 +62,9 @@ describe("the window and the command bridge", () => {
     assert.equal(unknown.ok, false);
     assert.match(unknown.message, /format_disk/);
 
-    const badFilter = await invoke(app.driver, "pick_open", { opts: { filters: [{ name: "Projects" }] } });
+    const badFilter = await invoke(app.driver, "pick_open", {
+      opts: { filters: [{ name: "Projects" }] },
+    });
     assert.equal(badFilter.ok, false);
     assert.match(badFilter.message, /"pick_open".*extensions/);
 
@@ -87,11 +104,15 @@ describe("the window and the command bridge", () => {
       }
     `);
     await driver.findElement(By.id("ext")).click();
-    await waitFor(() => openedUris(sandbox).includes("https://example.org/help"), { what: "opener call" });
+    await waitFor(() => openedUris(sandbox).includes("https://example.org/help"), {
+      what: "opener call",
+    });
     assert.equal(await driver.getCurrentUrl(), START_URL);
 
     await driver.findElement(By.id("plain")).click();
-    await waitFor(async () => (await driver.getCurrentUrl()).endsWith("#stay-here"), { what: "in-view navigation" });
+    await waitFor(async () => (await driver.getCurrentUrl()).endsWith("#stay-here"), {
+      what: "in-view navigation",
+    });
     assert.deepEqual(openedUris(sandbox), ["https://example.org/help"]);
   });
 });

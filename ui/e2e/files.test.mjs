@@ -52,17 +52,29 @@ describe("file commands behind the grants of native dialogs", () => {
 
   it("writes, reads and lists the project and its backups through the page", async () => {
     const contents = '{\n  "name": "River — Flüsse"\n}';
-    assert.deepEqual(await invoke(app.driver, "write_text_file", { path: project, contents }), { ok: true, value: null });
+    assert.deepEqual(await invoke(app.driver, "write_text_file", { path: project, contents }), {
+      ok: true,
+      value: null,
+    });
     assert.equal(readFileSync(project, "utf8"), contents);
-    assert.deepEqual(await invoke(app.driver, "read_text_file", { path: project }), { ok: true, value: contents });
+    assert.deepEqual(await invoke(app.driver, "read_text_file", { path: project }), {
+      ok: true,
+      value: contents,
+    });
 
     const backup = join(films, "River.2026-12-15T04-05-06.narrative.tessaro.bak");
-    assert.deepEqual(await invoke(app.driver, "write_text_file", { path: backup, contents }), { ok: true, value: null });
+    assert.deepEqual(await invoke(app.driver, "write_text_file", { path: backup, contents }), {
+      ok: true,
+      value: null,
+    });
 
     const listed = await invoke(app.driver, "list_directory", { path: films });
     assert.equal(listed.ok, true);
     assert.deepEqual([...listed.value].sort(), [backup, project].sort());
-    assert.deepEqual(await invoke(app.driver, "check_file_exists", { path: project }), { ok: true, value: true });
+    assert.deepEqual(await invoke(app.driver, "check_file_exists", { path: project }), {
+      ok: true,
+      value: true,
+    });
 
     const reachable = await invoke(app.driver, "list_reachable_paths", {});
     // The project's folder is listed as a shallow grant: the folder itself, not what is in it.
@@ -75,10 +87,16 @@ describe("file commands behind the grants of native dialogs", () => {
   it("refuses files outside the grants with the denial text", async () => {
     const outside = await invoke(app.driver, "read_text_file", { path: join(films, "notes.txt") });
     assert.deepEqual(outside, { ok: false, message: DENIAL });
-    const newFile = await invoke(app.driver, "write_text_file", { path: join(films, "other.txt"), contents: "x" });
+    const newFile = await invoke(app.driver, "write_text_file", {
+      path: join(films, "other.txt"),
+      contents: "x",
+    });
     assert.deepEqual(newFile, { ok: false, message: DENIAL });
     const outsideHome = await invoke(app.driver, "read_text_file", { path: "/etc/hostname" });
-    assert.deepEqual(outsideHome, { ok: false, message: "Access denied: path is outside the home directory" });
+    assert.deepEqual(outsideHome, {
+      ok: false,
+      message: "Access denied: path is outside the home directory",
+    });
     assert.equal(readFileSync(join(films, "notes.txt"), "utf8"), "not granted");
   });
 });

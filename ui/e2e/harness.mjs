@@ -1,14 +1,23 @@
 // Drives the real application through WebKitWebDriver: a throw-away HOME per test, the app
 // started with --automation (test builds only), commands called through the page's own channel.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, appendFileSync, existsSync, readFileSync } from "node:fs";
+import {
+  mkdtempSync,
+  mkdirSync,
+  rmSync,
+  writeFileSync,
+  appendFileSync,
+  existsSync,
+  readFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
-export const APP = process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
+export const APP =
+  process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
 export const START_URL = "tessaro://localhost/";
 
 async function freePort() {
@@ -44,7 +53,13 @@ export function makeSandbox() {
   const root = mkdtempSync(join(tmpdir(), "tessaro-e2e-"));
   const home = join(root, "home");
   const dataHome = join(home, ".local", "share");
-  for (const dir of [home, dataHome, join(home, ".config"), join(home, ".cache"), join(home, "Documents")]) {
+  for (const dir of [
+    home,
+    dataHome,
+    join(home, ".config"),
+    join(home, ".cache"),
+    join(home, "Documents"),
+  ]) {
     mkdirSync(dir, { recursive: true });
   }
   return {
@@ -67,7 +82,11 @@ export function scriptDialog(sandbox, answer) {
 
 export function dialogRequests(sandbox) {
   if (!existsSync(sandbox.dialogLog)) return [];
-  return readFileSync(sandbox.dialogLog, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l));
+  return readFileSync(sandbox.dialogLog, "utf8")
+    .trim()
+    .split("\n")
+    .filter(Boolean)
+    .map((l) => JSON.parse(l));
 }
 
 export function openedUris(sandbox) {
@@ -97,7 +116,11 @@ export function writeGrantStore(sandbox, store) {
 // environment) runs under, e.g. a throw-away keyring session. By default a private D-Bus session,
 // so that no bus daemon started for the app outlives the test. The whole process group it starts
 // is ended with the app.
-export async function startApp(sandbox, extraEnv = {}, { wrapper = ["dbus-run-session", "--"] } = {}) {
+export async function startApp(
+  sandbox,
+  extraEnv = {},
+  { wrapper = ["dbus-run-session", "--"] } = {},
+) {
   writeFileSync(sandbox.dialogScript, "", { flag: "a" });
   const port = await freePort();
   const env = {
@@ -144,7 +167,10 @@ export async function startApp(sandbox, extraEnv = {}, { wrapper = ["dbus-run-se
   let driver;
   try {
     // No browserName: WebKitWebDriver starts the binary named in the options.
-    driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), caps);
+    driver = await WebDriver.createSession(
+      new Executor(new HttpClient(`http://127.0.0.1:${port}`)),
+      caps,
+    );
     await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000 });
     await driver.get(START_URL);
   } catch (error) {
@@ -189,7 +215,10 @@ export async function postRaw(driver, text) {
   );
 }
 
-export async function waitFor(predicate, { timeoutMs = 15000, intervalMs = 100, what = "condition" } = {}) {
+export async function waitFor(
+  predicate,
+  { timeoutMs = 15000, intervalMs = 100, what = "condition" } = {},
+) {
   const until = Date.now() + timeoutMs;
   let last;
   while (Date.now() < until) {

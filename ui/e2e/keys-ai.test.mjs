@@ -73,7 +73,10 @@ describe("service keys in the keyring and generation through the providers", () 
     assert.deepEqual(await call("get_api_key_status"), { ok: true, value: none });
 
     for (const name of Object.keys(KEYS)) {
-      assert.deepEqual(await call("save_api_key", { provider: name, value: KEYS[name] }), { ok: true, value: null });
+      assert.deepEqual(await call("save_api_key", { provider: name, value: KEYS[name] }), {
+        ok: true,
+        value: null,
+      });
     }
     assert.deepEqual(await call("get_api_key_status"), {
       ok: true,
@@ -93,10 +96,16 @@ describe("service keys in the keyring and generation through the providers", () 
       const [probe] = services.requestsTo(provider.host, provider.path).slice(-1);
       assert.equal(provider.keyOf(probe.headers), WRONG_KEY);
       const body = probe.json();
-      assert.deepEqual(Object.fromEntries(Object.keys(provider.probe).map((k) => [k, body[k]])), provider.probe);
+      assert.deepEqual(
+        Object.fromEntries(Object.keys(provider.probe).map((k) => [k, body[k]])),
+        provider.probe,
+      );
 
       // The stored key passes the same probe.
-      assert.deepEqual(await call("test_api_key", { provider: name, key: KEYS[name] }), { ok: true, value: null });
+      assert.deepEqual(await call("test_api_key", { provider: name, key: KEYS[name] }), {
+        ok: true,
+        value: null,
+      });
     }
   });
 
@@ -152,7 +161,8 @@ describe("service keys in the keyring and generation through the providers", () 
       "return [document.documentElement.outerHTML, JSON.stringify(localStorage), JSON.stringify(sessionStorage)].join('\\n')",
     );
     const seen = page + JSON.stringify(answers);
-    for (const key of Object.values(KEYS)) assert.ok(!seen.includes(key), "a stored key reached the page");
+    for (const key of Object.values(KEYS))
+      assert.ok(!seen.includes(key), "a stored key reached the page");
     assert.ok(answers.length >= 8);
   });
 });

@@ -24,9 +24,14 @@ describe("project saves from store actions", () => {
     mkdirSync(films, { recursive: true });
     path = join(films, "River.tessaro");
     app = await startApp(sandbox);
-    await waitFor(() => app.driver.executeScript("return !!window.__tessaro_store__"), { what: "store" });
+    await waitFor(() => app.driver.executeScript("return !!window.__tessaro_store__"), {
+      what: "store",
+    });
     scriptDialog(sandbox, { paths: [path] });
-    assert.deepEqual(await invoke(app.driver, "pick_save", { opts: null }), { ok: true, value: path });
+    assert.deepEqual(await invoke(app.driver, "pick_save", { opts: null }), {
+      ok: true,
+      value: path,
+    });
   });
 
   after(async () => {
@@ -41,18 +46,26 @@ describe("project saves from store actions", () => {
       films,
     );
     await store(`s.updateExportFolder(arguments[0]);`, join(films, "exports"));
-    await waitFor(() => {
-      try {
-        return readProject(path).exportFolder === join(films, "exports");
-      } catch {
-        return false;
-      }
-    }, { what: "first save" });
+    await waitFor(
+      () => {
+        try {
+          return readProject(path).exportFolder === join(films, "exports");
+        } catch {
+          return false;
+        }
+      },
+      { what: "first save" },
+    );
     assert.equal(readProject(path).id, id);
 
     for (const description of ["A river's year", "A river's year — in four seasons"]) {
-      await store(`s.updateProjectContext({ ...s.currentProject().context, description: arguments[0] });`, description);
-      await waitFor(() => readProject(path).context?.description === description, { what: `save of "${description}"` });
+      await store(
+        `s.updateProjectContext({ ...s.currentProject().context, description: arguments[0] });`,
+        description,
+      );
+      await waitFor(() => readProject(path).context?.description === description, {
+        what: `save of "${description}"`,
+      });
     }
   });
 
@@ -66,7 +79,10 @@ describe("project saves from store actions", () => {
       console.warn = (...args) => { window.__warnings.push(args.map(String).join(" ")); warn(...args); };`);
     await store(`s.updateExportFolder(arguments[0]);`, join(films, "elsewhere"));
     await waitFor(
-      async () => (await app.driver.executeScript("return window.__warnings")).some((w) => w.includes("[safeSave]")),
+      async () =>
+        (await app.driver.executeScript("return window.__warnings")).some((w) =>
+          w.includes("[safeSave]"),
+        ),
       { what: "the guard's warning" },
     );
     const after = readProject(path);
@@ -79,18 +95,30 @@ describe("project saves from store actions", () => {
 
   it("shows the save-error banner while the file cannot be written and hides it after a save", async () => {
     await invoke(app.driver, "revoke_reachable_path", { path });
-    await store(`s.updateProjectContext({ ...s.currentProject().context, description: "unsaved" });`);
-    const banner = await waitFor(async () => (await app.driver.findElements(By.css('[role="alert"]')))[0], {
-      what: "save-error banner",
-    });
+    await store(
+      `s.updateProjectContext({ ...s.currentProject().context, description: "unsaved" });`,
+    );
+    const banner = await waitFor(
+      async () => (await app.driver.findElements(By.css('[role="alert"]')))[0],
+      {
+        what: "save-error banner",
+      },
+    );
     assert.match(await banner.getText(), /Tessaro can only reach files you have opened or saved/);
 
     scriptDialog(sandbox, { paths: [path] });
     await invoke(app.driver, "pick_save", { opts: null });
-    await store(`s.updateProjectContext({ ...s.currentProject().context, description: "saved again" });`);
-    await waitFor(() => readProject(path).context?.description === "saved again", { what: "save after re-grant" });
-    await waitFor(async () => (await app.driver.findElements(By.css('[role="alert"]'))).length === 0, {
-      what: "banner to disappear",
+    await store(
+      `s.updateProjectContext({ ...s.currentProject().context, description: "saved again" });`,
+    );
+    await waitFor(() => readProject(path).context?.description === "saved again", {
+      what: "save after re-grant",
     });
+    await waitFor(
+      async () => (await app.driver.findElements(By.css('[role="alert"]'))).length === 0,
+      {
+        what: "banner to disappear",
+      },
+    );
   });
 });

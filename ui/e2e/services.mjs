@@ -36,14 +36,22 @@ function makeCertificates(folder) {
   );
   const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
   const openssl = (args) => execFileSync("openssl", args, { stdio: ["ignore", "ignore", "pipe"] });
-  openssl(["req", "-x509", ...ec, "-keyout", file("ca.key"), "-out", file("ca.pem"), "-days", "2"]
-    .concat(["-subj", "/CN=Tessaro e2e test CA", "-addext", "basicConstraints=critical,CA:TRUE"])
-    .concat(["-addext", "keyUsage=critical,keyCertSign,cRLSign"]));
-  openssl(["req", "-new", ...ec, "-keyout", file("server.key"), "-out", file("server.csr")]
-    .concat(["-subj", "/CN=tessaro-e2e-services"]));
-  openssl(["x509", "-req", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey", file("ca.key")]
-    .concat(["-CAcreateserial", "-days", "2", "-out", file("server.pem")])
-    .concat(["-extfile", file("server.ext"), "-extensions", "ext"]));
+  openssl(
+    ["req", "-x509", ...ec, "-keyout", file("ca.key"), "-out", file("ca.pem"), "-days", "2"]
+      .concat(["-subj", "/CN=Tessaro e2e test CA", "-addext", "basicConstraints=critical,CA:TRUE"])
+      .concat(["-addext", "keyUsage=critical,keyCertSign,cRLSign"]),
+  );
+  openssl(
+    ["req", "-new", ...ec, "-keyout", file("server.key"), "-out", file("server.csr")].concat([
+      "-subj",
+      "/CN=tessaro-e2e-services",
+    ]),
+  );
+  openssl(
+    ["x509", "-req", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey", file("ca.key")]
+      .concat(["-CAcreateserial", "-days", "2", "-out", file("server.pem")])
+      .concat(["-extfile", file("server.ext"), "-extensions", "ext"]),
+  );
   return { ca: file("ca.pem"), key: file("server.key"), cert: file("server.pem") };
 }
 
@@ -63,7 +71,11 @@ function send(res, { status = 200, body = "", headers = {} }) {
   const isRaw = typeof body === "string" || Buffer.isBuffer(body);
   const bytes = isRaw ? body : JSON.stringify(body);
   const type = isRaw ? "text/plain" : "application/json";
-  res.writeHead(status, { "content-type": type, "content-length": Buffer.byteLength(bytes), ...headers });
+  res.writeHead(status, {
+    "content-type": type,
+    "content-length": Buffer.byteLength(bytes),
+    ...headers,
+  });
   res.end(bytes);
 }
 
@@ -74,36 +86,42 @@ export async function startServices(folder) {
   const tls = makeCertificates(folder);
   const routes = new Map();
   const requests = [];
-  const server = createServer({ key: readFileSync(tls.key), cert: readFileSync(tls.cert) }, (req, res) => {
-    const chunks = [];
-    req.on("data", (chunk) => chunks.push(chunk));
-    req.on("end", async () => {
-      const url = new URL(req.url, "https://placeholder");
-      const request = {
-        method: req.method,
-        host: (req.headers.host ?? "").replace(/:\d+$/, ""),
-        path: url.pathname,
-        query: url.search,
-        headers: req.headers,
-        body: Buffer.concat(chunks),
-        json() {
-          return JSON.parse(this.body.toString("utf8"));
-        },
-      };
-      requests.push(request);
-      const handler = routes.get(`${request.method} ${request.host}${request.path}`);
-      if (!handler) {
-        send(res, { status: 404, body: `no fake route for ${request.method} ${request.host}${request.path}` });
-        return;
-      }
-      try {
-        const answer = await handler(request, res);
-        if (answer) send(res, answer);
-      } catch (error) {
-        send(res, { status: 500, body: `fake service failed: ${error}` });
-      }
-    });
-  });
+  const server = createServer(
+    { key: readFileSync(tls.key), cert: readFileSync(tls.cert) },
+    (req, res) => {
+      const chunks = [];
+      req.on("data", (chunk) => chunks.push(chunk));
+      req.on("end", async () => {
+        const url = new URL(req.url, "https://placeholder");
+        const request = {
+          method: req.method,
+          host: (req.headers.host ?? "").replace(/:\d+$/, ""),
+          path: url.pathname,
+          query: url.search,
+          headers: req.headers,
+          body: Buffer.concat(chunks),
+          json() {
+            return JSON.parse(this.body.toString("utf8"));
+          },
+        };
+        requests.push(request);
+        const handler = routes.get(`${request.method} ${request.host}${request.path}`);
+        if (!handler) {
+          send(res, {
+            status: 404,
+            body: `no fake route for ${request.method} ${request.host}${request.path}`,
+          });
+          return;
+        }
+        try {
+          const answer = await handler(request, res);
+          if (answer) send(res, answer);
+        } catch (error) {
+          send(res, { status: 500, body: `fake service failed: ${error}` });
+        }
+      });
+    },
+  );
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
   return {

@@ -18,7 +18,7 @@ function readWav(bytes) {
   assert.equal(bytes.toString("latin1", 0, 4), "RIFF");
   assert.equal(bytes.toString("latin1", 8, 12), "WAVE");
   const wav = {};
-  for (let at = 12; at + 8 <= bytes.length; ) {
+  for (let at = 12; at + 8 <= bytes.length;) {
     const id = bytes.toString("latin1", at, at + 4);
     const size = bytes.readUInt32LE(at + 4);
     if (id === "fmt ") {
@@ -80,11 +80,18 @@ describe("extraction, upload and a transcription job through the page", () => {
         reply(200, completed),
       ),
     );
-    app = await startApp(sandbox, { ...services.env(), TMPDIR: tmp }, { wrapper: keyringWrapper(sandbox) });
-    assert.deepEqual(await invoke(app.driver, "save_api_key", { provider: "assemblyai", value: KEY }), {
-      ok: true,
-      value: null,
-    });
+    app = await startApp(
+      sandbox,
+      { ...services.env(), TMPDIR: tmp },
+      { wrapper: keyringWrapper(sandbox) },
+    );
+    assert.deepEqual(
+      await invoke(app.driver, "save_api_key", { provider: "assemblyai", value: KEY }),
+      {
+        ok: true,
+        value: null,
+      },
+    );
   });
 
   after(async () => {
@@ -106,12 +113,15 @@ describe("extraction, upload and a transcription job through the page", () => {
     assert.equal(upload.headers["content-length"], undefined);
 
     const wav = readWav(upload.body);
-    assert.deepEqual({ format: wav.format, channels: wav.channels, rate: wav.rate, bits: wav.bits }, {
-      format: 1,
-      channels: 1,
-      rate: 16000,
-      bits: 16,
-    });
+    assert.deepEqual(
+      { format: wav.format, channels: wav.channels, rate: wav.rate, bits: wav.bits },
+      {
+        format: 1,
+        channels: 1,
+        rate: 16000,
+        bits: 16,
+      },
+    );
     const seconds = wav.dataBytes / (16000 * 2);
     assert.ok(seconds > 0.9 && seconds < 1.1, `the audio lasts ${seconds} s`);
     // The audio went through a private temporary file that is gone once the upload is done.
@@ -137,7 +147,9 @@ describe("extraction, upload and a transcription job through the page", () => {
     const statuses = [];
     const done = await waitFor(
       async () => {
-        const polled = await invoke(app.driver, "assemblyai_poll_transcription", { transcriptId: JOB });
+        const polled = await invoke(app.driver, "assemblyai_poll_transcription", {
+          transcriptId: JOB,
+        });
         assert.equal(polled.ok, true, polled.message);
         statuses.push(polled.value.status);
         return polled.value.status === "completed" && polled.value;

@@ -5,13 +5,21 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  writeFileSync,
+} from "node:fs";
 import { dirname, join } from "node:path";
 import { APP, invoke, makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
 import { HOSTS, reply, startServices } from "./services.mjs";
 
 const SIGN_MANIFEST =
-  process.env.TESSARO_SIGN_MANIFEST ?? join(dirname(APP), "tools", "sign-manifest", "sign-manifest");
+  process.env.TESSARO_SIGN_MANIFEST ??
+  join(dirname(APP), "tools", "sign-manifest", "sign-manifest");
 const TEAM = "CORVALE000";
 const MANIFEST_PATH = "/tessaro/updates/latest.json";
 const IMAGE_PATH = "/tessaro/releases/Tessaro.dmg";
@@ -67,7 +75,9 @@ describe("update from a signed manifest on the update host", () => {
     const work = join(sandbox.root, "publisher");
     mkdirSync(work);
     const secretKey = join(work, "update.key");
-    const publicKey = execFileSync(SIGN_MANIFEST, ["keygen", secretKey], { encoding: "utf8" }).trim();
+    const publicKey = execFileSync(SIGN_MANIFEST, ["keygen", secretKey], {
+      encoding: "utf8",
+    }).trim();
     assert.match(publicKey, /^[A-Za-z0-9+/]{43}=$/);
 
     // The running version is known only once the app runs; the page's own start-up check meets
@@ -84,19 +94,42 @@ describe("update from a signed manifest on the update host", () => {
       },
       { wrapper: ["dbus-run-session", "--"] },
     );
-    const running = (await app.driver.executeScript("return window.__TESSARO_VERSION__")).split(".").map(Number);
+    const running = (await app.driver.executeScript("return window.__TESSARO_VERSION__"))
+      .split(".")
+      .map(Number);
     version = `${running[0]}.${running[1]}.${running[2] + 1}`;
     standIns = writeStandIns(standInFolder, version);
 
     const url = `https://${HOSTS.update}${IMAGE_PATH}`;
     const document = execFileSync(
       SIGN_MANIFEST,
-      ["sign", secretKey, "--version", version, "--sha256", digest, "--url", url, "--notes", "Faster exports."],
+      [
+        "sign",
+        secretKey,
+        "--version",
+        version,
+        "--sha256",
+        digest,
+        "--url",
+        url,
+        "--notes",
+        "Faster exports.",
+      ],
       { encoding: "utf8" },
     );
     manifest = { version, sha256: digest, url, notes: "Faster exports." };
-    services.route("GET", HOSTS.update, MANIFEST_PATH, reply(200, document, { "content-type": "application/json" }));
-    services.route("GET", HOSTS.update, IMAGE_PATH, reply(200, image, { "content-type": "application/octet-stream" }));
+    services.route(
+      "GET",
+      HOSTS.update,
+      MANIFEST_PATH,
+      reply(200, document, { "content-type": "application/json" }),
+    );
+    services.route(
+      "GET",
+      HOSTS.update,
+      IMAGE_PATH,
+      reply(200, image, { "content-type": "application/octet-stream" }),
+    );
   });
 
   after(async () => {
@@ -106,7 +139,10 @@ describe("update from a signed manifest on the update host", () => {
   });
 
   it("fetches the signed manifest of a newer version", async () => {
-    assert.deepEqual(await invoke(app.driver, "fetch_update_manifest"), { ok: true, value: manifest });
+    assert.deepEqual(await invoke(app.driver, "fetch_update_manifest"), {
+      ok: true,
+      value: manifest,
+    });
     const [request] = services.requestsTo(HOSTS.update, MANIFEST_PATH).slice(-1);
     assert.equal(request.headers["cache-control"], "no-cache");
   });
@@ -139,14 +175,21 @@ describe("update from a signed manifest on the update host", () => {
     for (const [i, { name, payload }] of events.entries()) {
       assert.equal(name, "update://progress");
       assert.equal(payload.total, image.length);
-      if (i > 0) assert.ok(payload.downloaded > events[i - 1].payload.downloaded, "progress went backwards");
+      if (i > 0)
+        assert.ok(payload.downloaded > events[i - 1].payload.downloaded, "progress went backwards");
     }
 
     // Each tool saw the part file in the staging folder, before it was moved.
     const staged = join(sandbox.appData, "updates", "downloading-");
     assert.deepEqual(
-      standIns.calls().map((line) => line.replace(staged, "<staged>").replace(/\d+\.part$/, "<pid>.part")),
-      ["codesign publisher <staged><pid>.part", "spctl <staged><pid>.part", "codesign version <staged><pid>.part"],
+      standIns
+        .calls()
+        .map((line) => line.replace(staged, "<staged>").replace(/\d+\.part$/, "<pid>.part")),
+      [
+        "codesign publisher <staged><pid>.part",
+        "spctl <staged><pid>.part",
+        "codesign version <staged><pid>.part",
+      ],
     );
 
     assert.deepEqual(await invoke(app.driver, "open_downloaded_update"), { ok: true, value: null });
@@ -170,6 +213,10 @@ describe("update from a signed manifest on the update host", () => {
     assert.deepEqual(refused, { ok: false, message: INTEGRITY });
     assert.deepEqual(readdirSync(join(sandbox.appData, "updates")), []);
     assert.deepEqual(readdirSync(join(sandbox.home, "Downloads")), [`Tessaro_${version}.dmg`]);
-    assert.equal(standIns.calls().length, callsBefore, "an image that failed its digest was shown to codesign");
+    assert.equal(
+      standIns.calls().length,
+      callsBefore,
+      "an image that failed its digest was shown to codesign",
+    );
   });
 });

@@ -26,7 +26,8 @@ export async function find(driver, xpath, what = xpath) {
   return waitFor(
     async () => {
       const found = await driver.findElements(By.xpath(xpath));
-      for (const element of found) if (await element.isDisplayed().catch(() => false)) return element;
+      for (const element of found)
+        if (await element.isDisplayed().catch(() => false)) return element;
       return found[0];
     },
     { what },
@@ -80,7 +81,10 @@ export async function screenshot(driver, name, scrollTop = 0) {
     scrollTop,
   );
   writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), "base64");
-  if (scrollTop) await driver.executeScript(`const main = document.querySelector("main"); if (main) main.scrollTop = 0;`);
+  if (scrollTop)
+    await driver.executeScript(
+      `const main = document.querySelector("main"); if (main) main.scrollTop = 0;`,
+    );
 }
 
 /**
@@ -98,10 +102,13 @@ export async function startUpdateServer(folder, { version, image, notes }) {
 
   const tls = await makeAuthority(folder, host);
   const { publicKey, privateKey } = generateKeyPairSync("ed25519");
-  const publicKeyBase64 = Buffer.from(publicKey.export({ format: "jwk" }).x, "base64url").toString("base64");
+  const publicKeyBase64 = Buffer.from(publicKey.export({ format: "jwk" }).x, "base64url").toString(
+    "base64",
+  );
   const url = `https://${host}/tessaro/releases/Tessaro_${version}.dmg`;
   const sha256 = createHash("sha256").update(image).digest("hex");
-  const signed = "Tessaro signed update manifest\n" + JSON.stringify({ version, sha256, url, notes });
+  const signed =
+    "Tessaro signed update manifest\n" + JSON.stringify({ version, sha256, url, notes });
   const manifest = JSON.stringify({
     signed,
     signature: sign(null, Buffer.from(signed), privateKey).toString("base64"),
@@ -111,7 +118,10 @@ export async function startUpdateServer(folder, { version, image, notes }) {
   });
 
   for (const tool of ["codesign", "spctl"]) {
-    writeFileSync(at(tool), `#!/bin/sh\nprintf '%s\\n' "$*" >> "${at("signing-calls.log")}"\nexit 0\n`);
+    writeFileSync(
+      at(tool),
+      `#!/bin/sh\nprintf '%s\\n' "$*" >> "${at("signing-calls.log")}"\nexit 0\n`,
+    );
     chmodSync(at(tool), 0o755);
   }
 
@@ -121,7 +131,10 @@ export async function startUpdateServer(folder, { version, image, notes }) {
       res.end(manifest);
     } else if (req.url === new URL(url).pathname) {
       // In pieces, so the application reports progress between them.
-      res.writeHead(200, { "content-type": "application/octet-stream", "content-length": image.length });
+      res.writeHead(200, {
+        "content-type": "application/octet-stream",
+        "content-length": image.length,
+      });
       let offset = 0;
       const piece = 256 * 1024;
       const next = () => {
@@ -162,16 +175,53 @@ export async function makeAuthority(folder, host) {
   const { readFileSync } = await import("node:fs");
   mkdirSync(folder, { recursive: true });
   const at = (name) => join(folder, name);
-  const openssl = (...args) => execFileSync("openssl", args, { stdio: ["ignore", "ignore", "pipe"] });
+  const openssl = (...args) =>
+    execFileSync("openssl", args, { stdio: ["ignore", "ignore", "pipe"] });
   const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
-  openssl("req", "-x509", ...ec, "-keyout", at("ca.key"), "-out", at("ca.pem"), "-days", "1",
-    "-subj", "/CN=Tessaro Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
-    "-addext", "keyUsage=critical,keyCertSign,cRLSign");
+  openssl(
+    "req",
+    "-x509",
+    ...ec,
+    "-keyout",
+    at("ca.key"),
+    "-out",
+    at("ca.pem"),
+    "-days",
+    "1",
+    "-subj",
+    "/CN=Tessaro Test Authority",
+    "-addext",
+    "basicConstraints=critical,CA:TRUE",
+    "-addext",
+    "keyUsage=critical,keyCertSign,cRLSign",
+  );
   openssl("req", ...ec, "-keyout", at("host.key"), "-out", at("host.csr"), "-subj", `/CN=${host}`);
-  writeFileSync(at("host.ext"), `subjectAltName=DNS:${host}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
-  openssl("x509", "-req", "-in", at("host.csr"), "-CA", at("ca.pem"), "-CAkey", at("ca.key"),
-    "-CAcreateserial", "-out", at("host.pem"), "-days", "1", "-extfile", at("host.ext"));
-  return { caFile: at("ca.pem"), key: readFileSync(at("host.key")), cert: readFileSync(at("host.pem")) };
+  writeFileSync(
+    at("host.ext"),
+    `subjectAltName=DNS:${host}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`,
+  );
+  openssl(
+    "x509",
+    "-req",
+    "-in",
+    at("host.csr"),
+    "-CA",
+    at("ca.pem"),
+    "-CAkey",
+    at("ca.key"),
+    "-CAcreateserial",
+    "-out",
+    at("host.pem"),
+    "-days",
+    "1",
+    "-extfile",
+    at("host.ext"),
+  );
+  return {
+    caFile: at("ca.pem"),
+    key: readFileSync(at("host.key")),
+    cert: readFileSync(at("host.pem")),
+  };
 }
 
 /**
@@ -185,27 +235,50 @@ export async function startThrowawayKeyring(folder) {
   const home = join(folder, "home");
   mkdirSync(runtime, { recursive: true, mode: 0o700 });
   mkdirSync(home, { recursive: true });
-  const base = { ...process.env, HOME: home, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: join(home, "data") };
+  const base = {
+    ...process.env,
+    HOME: home,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: join(home, "data"),
+  };
   delete base.DBUS_SESSION_BUS_ADDRESS;
   delete base.GNOME_KEYRING_CONTROL;
-  const out = execFileSync("dbus-daemon", ["--session", "--fork", "--print-address=1", "--print-pid=1"], {
-    env: base,
-  })
+  const out = execFileSync(
+    "dbus-daemon",
+    ["--session", "--fork", "--print-address=1", "--print-pid=1"],
+    {
+      env: base,
+    },
+  )
     .toString()
     .trim()
     .split("\n");
   const [address, busPid] = [out[0], Number(out[1])];
   const env = { ...base, DBUS_SESSION_BUS_ADDRESS: address };
-  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
-    env,
-    stdio: ["pipe", "ignore", "ignore"],
-  });
+  const keyring = spawn(
+    "gnome-keyring-daemon",
+    ["--foreground", "--unlock", "--components=secrets"],
+    {
+      env,
+      stdio: ["pipe", "ignore", "ignore"],
+    },
+  );
   keyring.stdin.end(randomBytes(16).toString("hex"));
   await waitFor(
     () => {
       try {
-        return execFileSync("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus",
-          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], { env })
+        return execFileSync(
+          "dbus-send",
+          [
+            "--session",
+            "--print-reply",
+            "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner",
+            "string:org.freedesktop.secrets",
+          ],
+          { env },
+        )
           .toString()
           .includes("true");
       } catch {

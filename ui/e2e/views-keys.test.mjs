@@ -11,7 +11,8 @@ import { join } from "node:path";
 // started through a small script that joins the throw-away session named in a file.
 const launch = mkdtempSync(join(tmpdir(), "tessaro-keys-launch-"));
 const busFile = join(launch, "bus-address");
-const realApp = process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
+const realApp =
+  process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
 writeFileSync(
   join(launch, "tessaro"),
   `#!/bin/sh\nDBUS_SESSION_BUS_ADDRESS=$(cat '${busFile}')\nexport DBUS_SESSION_BUS_ADDRESS\nexec '${realApp}' "$@"\n`,
@@ -20,8 +21,15 @@ chmodSync(join(launch, "tessaro"), 0o755);
 process.env.TESSARO_APP = join(launch, "tessaro");
 
 const { invoke, makeSandbox, startApp, waitFor } = await import("./harness.mjs");
-const { buttonXPath, clickButton, find, makeAuthority, screenshot, startThrowawayKeyring, waitForText } =
-  await import("./views-helpers.mjs");
+const {
+  buttonXPath,
+  clickButton,
+  find,
+  makeAuthority,
+  screenshot,
+  startThrowawayKeyring,
+  waitForText,
+} = await import("./views-helpers.mjs");
 
 const card = (label) => `//section[.//label[normalize-space(.)='${label}']]`;
 
@@ -79,10 +87,18 @@ describe("service keys in the settings view", () => {
     await anthropic.sendKeys("sk-ant-e2e-key");
     await clickButton(driver, "Save API Keys");
     await find(driver, buttonXPath("Saved to Keychain"), "the saved state");
-    await waitFor(async () => (await anthropic.getAttribute("value")) === "" , { what: "the fields emptied" });
+    await waitFor(async () => (await anthropic.getAttribute("value")) === "", {
+      what: "the fields emptied",
+    });
     assert.equal(await (await find(driver, "//input[@id='openai-key']")).getAttribute("value"), "");
-    assert.equal(await anthropic.getAttribute("placeholder"), "•••••••• saved — enter a new key to replace");
-    assert.equal(await (await find(driver, "//input[@id='google-key']")).getAttribute("placeholder"), "AIza…");
+    assert.equal(
+      await anthropic.getAttribute("placeholder"),
+      "•••••••• saved — enter a new key to replace",
+    );
+    assert.equal(
+      await (await find(driver, "//input[@id='google-key']")).getAttribute("placeholder"),
+      "AIza…",
+    );
     assert.deepEqual(await invoke(driver, "get_api_key_status", {}), {
       ok: true,
       value: { anthropic: true, google: false, openai: true, assemblyai: false },

@@ -6,7 +6,14 @@ import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { randomBytes } from "node:crypto";
 import { join } from "node:path";
 import { makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
-import { clickButton, dialogXPath, find, screenshot, startUpdateServer, waitForText } from "./views-helpers.mjs";
+import {
+  clickButton,
+  dialogXPath,
+  find,
+  screenshot,
+  startUpdateServer,
+  waitForText,
+} from "./views-helpers.mjs";
 
 describe("the update dialog", () => {
   let sandbox;
@@ -64,9 +71,16 @@ describe("the update dialog", () => {
     // Progress reached the page piece by piece, ending at the whole image.
     const seen = await driver.executeScript("return window.__seen");
     assert.ok(seen.length > 1);
-    assert.ok(seen.every(({ name, payload }) => name === "update://progress" && payload.total === image.length));
+    assert.ok(
+      seen.every(
+        ({ name, payload }) => name === "update://progress" && payload.total === image.length,
+      ),
+    );
     const amounts = seen.map(({ payload }) => payload.downloaded);
-    assert.deepEqual([...amounts].sort((a, b) => a - b), amounts);
+    assert.deepEqual(
+      [...amounts].sort((a, b) => a - b),
+      amounts,
+    );
     assert.equal(amounts.at(-1), image.length);
   });
 });

@@ -5,8 +5,16 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
-import { By, Key } from "selenium-webdriver";
-import { dialogRequests, invoke, makeSandbox, scriptDialog, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { Key } from "selenium-webdriver";
+import {
+  dialogRequests,
+  invoke,
+  makeSandbox,
+  scriptDialog,
+  startApp,
+  waitFor,
+  writeGrantStore,
+} from "./harness.mjs";
 import {
   buttonXPath,
   click,
@@ -89,9 +97,12 @@ describe("home, new-project and settings views", () => {
     await screenshot(driver, "home-empty");
     await clickButton(driver, "New Project");
     const name = await find(driver, "//input[@id='project-name']", "the name field");
-    await waitFor(async () => (await driver.switchTo().activeElement().getAttribute("id")) === "project-name", {
-      what: "the name field to have the focus",
-    });
+    await waitFor(
+      async () => (await driver.switchTo().activeElement().getAttribute("id")) === "project-name",
+      {
+        what: "the name field to have the focus",
+      },
+    );
     await click(driver, "//label[.//span[normalize-space(.)='Both']]", "mode Both");
     await name.sendKeys("River");
     await screenshot(driver, "new-project");
@@ -168,7 +179,10 @@ describe("home, new-project and settings views", () => {
     const row = `//li[.//*[normalize-space(.)=${JSON.stringify(notes)}]]`;
     await find(driver, row, "the notes.txt row");
     await screenshot(driver, "settings");
-    await waitForText(driver, "The last automatic update check didn't get through: Couldn't reach the update server:");
+    await waitForText(
+      driver,
+      "The last automatic update check didn't get through: Couldn't reach the update server:",
+    );
     await clickButton(driver, "Revoke", row);
     const dialog = dialogXPath("Revoke Access");
     await find(driver, dialog, "the revoke dialog");
@@ -188,7 +202,11 @@ describe("home, new-project and settings views", () => {
     writeFileSync(backup, JSON.stringify(lakeProject(lake, "Lake Restored"), null, 2));
 
     await clickButton(driver, "Settings");
-    await find(driver, "//section[@aria-label='Project Backups']//button[normalize-space(.)='Restore']", "the backup row");
+    await find(
+      driver,
+      "//section[@aria-label='Project Backups']//button[normalize-space(.)='Restore']",
+      "the backup row",
+    );
     await screenshot(driver, "settings-backups", 700);
     await screenshot(driver, "settings-bottom", 5000);
     await clickButton(driver, "Restore", "//section[@aria-label='Project Backups']");
@@ -196,7 +214,11 @@ describe("home, new-project and settings views", () => {
     await find(driver, dialog, "the restore dialog");
     await clickButton(driver, "Restore Backup", dialog);
     await waitForText(driver, "Project restored successfully.");
-    await find(driver, "//*[contains(@class,'header-project') and normalize-space(.)='Lake Restored']", "the new name");
+    await find(
+      driver,
+      "//*[contains(@class,'header-project') and normalize-space(.)='Lake Restored']",
+      "the new name",
+    );
     const onDisk = JSON.parse(readFileSync(lake, "utf8"));
     assert.equal(onDisk.name, "Lake Restored");
     assert.equal(onDisk.filePath, lake);
@@ -210,10 +232,17 @@ describe("home, new-project and settings views", () => {
     },
     async () => {
       await driver.executeScript("window.close()");
-      await waitFor(async () => (await driver.getTitle().then(() => false, () => true)), {
-        timeoutMs: 5000,
-        what: "the window to close",
-      });
+      await waitFor(
+        async () =>
+          await driver.getTitle().then(
+            () => false,
+            () => true,
+          ),
+        {
+          timeoutMs: 5000,
+          what: "the window to close",
+        },
+      );
     },
   );
 });
