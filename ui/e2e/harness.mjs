@@ -222,7 +222,13 @@ export async function waitFor(
   const until = Date.now() + timeoutMs;
   let last;
   while (Date.now() < until) {
-    last = await predicate();
+    try {
+      last = await predicate();
+    } catch (error) {
+      // An element that React re-rendered between finding and reading it: look again.
+      if (error?.name !== "StaleElementReferenceError") throw error;
+      last = undefined;
+    }
     if (last) return last;
     await new Promise((r) => setTimeout(r, intervalMs));
   }
