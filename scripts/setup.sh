@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev clang-format
   gnome-keyring dbus dbus-x11
-  ffmpeg xvfb xauth webkit2gtk-driver
+  ffmpeg xvfb xauth webkit2gtk-driver curl
 )
 
 as_root() {
