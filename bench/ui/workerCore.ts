@@ -38,6 +38,10 @@ export class WorkerCore implements Transport {
   private next = 0;
   readonly counts = new Map<string, number>();
 
+  closeWindow(): void {
+    throw new Error("The benchmark's core has no window");
+  }
+
   constructor() {
     this.worker.on(
       "message",

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { encodeText } from "../model/encodedText";
 import {
+  closeMainWindow,
   encodeEnvelope,
   invoke,
   listen,
@@ -38,7 +39,7 @@ describe("invoke", () => {
       encodeEnvelope("pick_open", { opts: { multiple: true, skip: undefined }, gone: undefined }),
     ).toBe(JSON.stringify({ cmd: "pick_open", args: { opts: { multiple: true } } }));
     const posted: string[] = [];
-    setTransport({ post: async (envelope) => posted.push(envelope) });
+    setTransport({ post: async (envelope) => posted.push(envelope), closeWindow: () => {} });
     await invoke("write_text_file", { path: "/p", contents: encodeText("x") });
     expect(JSON.parse(posted[0]!)).toEqual({
       cmd: "write_text_file",
@@ -52,7 +53,7 @@ describe("invoke", () => {
       "Access denied",
       { message: "m" },
     ];
-    setTransport({ post: () => Promise.reject(reasons.shift()) });
+    setTransport({ post: () => Promise.reject(reasons.shift()), closeWindow: () => {} });
     for (const expected of ["Failed to read file: x", "Access denied", "m"]) {
       const error = await invoke("registry_list").catch((e: unknown) => e);
       expect(error).toBeInstanceOf(Error);
@@ -64,6 +65,26 @@ describe("invoke", () => {
     await expect(invoke("get_api_key_status")).rejects.toThrow(NO_CORE_MESSAGE);
     (globalThis as WebkitGlobal).webkit = { messageHandlers: {} };
     await expect(invoke("get_api_key_status")).rejects.toThrow(NO_CORE_MESSAGE);
+  });
+});
+
+describe("closeMainWindow", () => {
+  it("asks the shell's window channel, not the command channel, to close", () => {
+    const tessaro = vi.fn();
+    const tessaroWindow = vi.fn();
+    (globalThis as WebkitGlobal).webkit = {
+      messageHandlers: { tessaro: { postMessage: tessaro } },
+    };
+    expect(() => closeMainWindow()).toThrow(NO_CORE_MESSAGE);
+    (globalThis as WebkitGlobal).webkit = {
+      messageHandlers: {
+        tessaro: { postMessage: tessaro },
+        tessaroWindow: { postMessage: tessaroWindow },
+      },
+    };
+    closeMainWindow();
+    expect(tessaroWindow.mock.calls).toEqual([["close"]]);
+    expect(tessaro).not.toHaveBeenCalled();
   });
 });
 

@@ -67,6 +67,11 @@ export async function invoke<C extends CommandName>(
   }
 }
 
+/** Closes the main window through the window shell; the application ends with it. */
+export function closeMainWindow(): void {
+  transport.closeWindow();
+}
+
 type EventHandler = (payload: unknown) => void;
 
 const listeners = new Map<string, Set<EventHandler>>();

@@ -3,10 +3,12 @@
 export interface Transport {
   /** Sends one encoded `{cmd, args}` envelope; resolves with the command's JSON value. */
   post(envelope: string): Promise<unknown>;
+  /** Asks the window shell to close the main window, which ends the application. */
+  closeWindow(): void;
 }
 
 interface MessageHandler {
-  postMessage(message: string): Promise<unknown>;
+  postMessage(message: string): Promise<unknown> | undefined;
 }
 
 interface WebkitWindow {
@@ -22,6 +24,14 @@ export const webkitTransport: Transport = {
     if (!handler || typeof handler.postMessage !== "function") {
       return Promise.reject(new Error(NO_CORE_MESSAGE));
     }
-    return handler.postMessage(envelope);
+    return handler.postMessage(envelope) ?? Promise.reject(new Error(NO_CORE_MESSAGE));
+  },
+  closeWindow() {
+    // The shell's own channel for the window; it sends no answer.
+    const handler = (globalThis as WebkitWindow).webkit?.messageHandlers?.tessaroWindow;
+    if (!handler || typeof handler.postMessage !== "function") {
+      throw new Error(NO_CORE_MESSAGE);
+    }
+    void handler.postMessage("close");
   },
 };

@@ -1,6 +1,7 @@
 // The road page -> bridge -> core -> page in the real application.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { createServer } from "node:http";
 import { By } from "selenium-webdriver";
 import {
   invoke,
@@ -114,5 +115,44 @@ describe("the window and the command bridge", () => {
       what: "in-view navigation",
     });
     assert.deepEqual(openedUris(sandbox), ["https://example.org/help"]);
+  });
+
+  it("serves commands and window requests only to the interface, not to a page a link led to", async () => {
+    const driver = app.driver;
+    const site = createServer((_, response) => {
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end("<!doctype html><title>Elsewhere</title><p>elsewhere</p>");
+    });
+    await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
+    const elsewhere = `http://127.0.0.1:${site.address().port}/`;
+    try {
+      await driver.executeScript(
+        `const a = document.createElement("a");
+         a.id = "away"; a.href = arguments[0]; a.textContent = "away";
+         a.style.cssText = "position:fixed;top:70px;left:10px;z-index:99999;background:#fff";
+         document.body.appendChild(a);`,
+        elsewhere,
+      );
+      await driver.findElement(By.id("away")).click();
+      await waitFor(async () => (await driver.getTitle()) === "Elsewhere", {
+        what: "the foreign page",
+      });
+      assert.deepEqual(await invoke(driver, "registry_list"), {
+        ok: false,
+        message: "Commands are served only to the Tessaro interface",
+      });
+      await driver.executeScript(
+        'window.webkit.messageHandlers.tessaroWindow.postMessage("close")',
+      );
+      await new Promise((r) => setTimeout(r, 500));
+      assert.ok(app.appRunning());
+      assert.equal(await driver.getTitle(), "Elsewhere");
+
+      await driver.get(START_URL);
+      assert.deepEqual(await invoke(driver, "registry_list"), { ok: true, value: [] });
+    } finally {
+      site.closeAllConnections();
+      await new Promise((resolve) => site.close(resolve));
+    }
   });
 });

@@ -9,6 +9,9 @@ import {
   appendFileSync,
   existsSync,
   readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
 } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -179,6 +182,8 @@ export async function startApp(
   }
   return {
     driver,
+    // Whether the application itself (not the driver or the bus) is still running.
+    appRunning: () => appProcesses(driverProcess.pid).length > 0,
     async stop() {
       // Closing the session closes the window, which ends the application.
       await driver.quit().catch(() => {});
@@ -189,6 +194,25 @@ export async function startApp(
       });
     },
   };
+}
+
+// The processes of the group `group` that run the application's executable.
+function appProcesses(group) {
+  const app = realpathSync(APP);
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // The process group is the fifth field, after the name in parentheses.
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(fields[2]) !== group) continue;
+      if (readlinkSync(`/proc/${entry}/exe`) === app) found.push(Number(entry));
+    } catch {
+      // Ended meanwhile, or not ours to read.
+    }
+  }
+  return found;
 }
 
 // Calls a command through the page's channel, exactly as ui/bridge does.

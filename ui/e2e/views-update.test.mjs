@@ -1,5 +1,5 @@
 // The update offered at start, downloaded with progress, verified and opened, from a stand-in
-// of the update host on loopback.
+// of the update host on loopback; then the application ends for the installation.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
@@ -82,5 +82,12 @@ describe("the update dialog", () => {
       amounts,
     );
     assert.equal(amounts.at(-1), image.length);
+
+    // "Quit and install" ends the application, although the driver's blank page is in the
+    // view's history (a script's window.close() would be refused for that).
+    assert.ok(app.appRunning());
+    // The window may go before the driver has answered the click itself.
+    await clickButton(driver, "Quit and install", dialogXPath("Download complete")).catch(() => {});
+    await waitFor(() => !app.appRunning(), { timeoutMs: 10000, what: "the application to end" });
   });
 });

@@ -224,25 +224,4 @@ describe("home, new-project and settings views", () => {
     assert.equal(onDisk.filePath, lake);
     assert.ok(existsSync(backup));
   });
-
-  it(
-    "ends the application when the page closes its window, as Quit and install does",
-    {
-      todo: "under WebDriver the view's history starts with the driver's blank page, and WebKit lets a script close only a window with one page of history",
-    },
-    async () => {
-      await driver.executeScript("window.close()");
-      await waitFor(
-        async () =>
-          await driver.getTitle().then(
-            () => false,
-            () => true,
-          ),
-        {
-          timeoutMs: 5000,
-          what: "the window to close",
-        },
-      );
-    },
-  );
 });

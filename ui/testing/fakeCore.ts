@@ -28,6 +28,8 @@ export class FakeCore implements Transport {
   /** Paths whose reads or writes fail with the given message. */
   readonly failures = new Map<string, string>();
   handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
+  /** How many times the page asked the shell to close the window. */
+  windowCloseRequests = 0;
 
   constructor(private readonly options: FakeCoreOptions = {}) {}
 
@@ -50,6 +52,10 @@ export class FakeCore implements Transport {
         settle: () => (outcome.ok ? resolve(outcome.value) : reject(outcome.error)),
       });
     });
+  }
+
+  closeWindow(): void {
+    this.windowCloseRequests += 1;
   }
 
   /** Answers the held-back call at `index` of `pending`. */

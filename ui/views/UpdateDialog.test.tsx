@@ -77,7 +77,6 @@ describe("UpdateDialog", () => {
 
   it("offers, downloads with progress, ignores closing meanwhile, then quits", async () => {
     const user = userEvent.setup();
-    const close = vi.spyOn(window, "close").mockImplementation(() => undefined);
     render(<Harness />);
     const dialog = screen.getByRole("dialog", { name: "Update available — v1.3.0" });
     expect(within(dialog).getByText(/Faster saves\.\s+New exports\./)).toBeTruthy();
@@ -105,7 +104,7 @@ describe("UpdateDialog", () => {
     );
     expect(core.callsOf("open_downloaded_update")).toHaveLength(1);
     await user.click(within(done).getByRole("button", { name: "Quit and install" }));
-    expect(close).toHaveBeenCalledTimes(1);
+    expect(core.windowCloseRequests).toBe(1);
   });
 
   it("shows a failure, tries again, and resets when closed", async () => {

@@ -3,6 +3,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { Download, Loader2, X } from "lucide-react";
 import { useState } from "react";
+import { closeMainWindow } from "../bridge";
 import { Button } from "../components";
 import { appStore, useAppStore } from "../store";
 import { downloadUpdate } from "../update/downloadUpdate";
@@ -19,7 +20,11 @@ function failureText(error: unknown): string {
 
 /** Ends the application: the shell quits when its only window closes. */
 function quitApplication() {
-  window.close();
+  try {
+    closeMainWindow();
+  } catch (error) {
+    console.error("[update] could not close the window:", error);
+  }
 }
 
 export function UpdateDialog({

@@ -131,9 +131,9 @@ GtkWindow* WebKitShell::create_window() {
   hints.min_height = 600;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  // The page's window.close() (after "Quit and install") closes the window, which ends the app.
-  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A window.close() the engine allows closes the window too, which ends the app.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(&WebKitShell::on_view_close), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&WebKitShell::on_window_destroyed), this);
   gtk_widget_show_all(window_);
   return GTK_WINDOW(window_);
 }
@@ -144,6 +144,12 @@ void WebKitShell::load(MessageHandler handler) {
                    G_CALLBACK(&WebKitShell::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "tessaro",
                                                                          nullptr);
+  // window.close() is not enough to end the app: the engine lets a script close only a view
+  // whose history holds one page, so "Quit and install" asks the shell instead.
+  const std::string window_signal = std::string("script-message-received::") + kWindowChannel;
+  g_signal_connect(content_, window_signal.c_str(), G_CALLBACK(&WebKitShell::on_window_request),
+                   this);
+  webkit_user_content_manager_register_script_message_handler(content_, kWindowChannel);
   // Under automation the driver navigates the view itself.
   if (options_.automation) return;
   const std::string uri = options_.dev_server ? *options_.dev_server : kStartUri;
@@ -195,6 +201,14 @@ void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,
                                  WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
+  if (!self->shows_interface()) {
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    std::fprintf(stderr, "[bridge] refused a command from a page that is not the interface: %s\n",
+                 uri ? uri : "(none)");
+    webkit_script_message_reply_return_error_message(
+        reply, "Commands are served only to the Tessaro interface");
+    return TRUE;
+  }
   JSCContext* context = jsc_value_get_context(value);
   g_object_ref(context);
   webkit_script_message_reply_ref(reply);
@@ -215,6 +229,47 @@ gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,
   };
   self->handler_(std::move(message), std::move(answer));
   return TRUE;
+}
+
+void WebKitShell::on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
+                                    gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  if (!self->shows_interface()) {
+    std::fprintf(stderr,
+                 "[bridge] refused a window request from a page that is not the interface\n");
+    return;
+  }
+  JSCValue* value = webkit_javascript_result_get_js_value(request);
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string what = text ? text : "";
+  g_free(text);
+  if (what == "close") {
+    self->close_window();
+  } else {
+    std::fprintf(stderr, "[bridge] unknown window request\n");
+  }
+}
+
+void WebKitShell::close_window() {
+  // Destroying the only window quits the main loop (on_window_destroyed).
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void WebKitShell::on_view_close(gpointer data) { static_cast<WebKitShell*>(data)->close_window(); }
+
+void WebKitShell::on_window_destroyed(GtkWidget*, gpointer data) {
+  static_cast<WebKitShell*>(data)->window_ = nullptr;
+  gtk_main_quit();
+}
+
+bool WebKitShell::is_interface_uri(std::string_view uri, std::string_view root) {
+  return !root.empty() && root.back() == '/' && uri.starts_with(root);
+}
+
+bool WebKitShell::shows_interface() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri == nullptr) return false;
+  return is_interface_uri(uri, options_.dev_server ? *options_.dev_server : kStartUri);
 }
 
 bool WebKitShell::opens_externally(const std::string& uri, bool new_window, guint mouse_button,

@@ -30,6 +30,9 @@ struct ShellOptions {
   std::optional<std::string> dev_server;  // load from the development server instead
 };
 
+// The page's channel for requests to the window itself ("close"), beside the command channel.
+inline constexpr const char* kWindowChannel = "tessaroWindow";
+
 // Answers one call of the page. Safe to call from any thread, exactly once.
 using Reply = std::function<void(Result<std::string> json_or_message)>;
 // Receives the text the page posted and a way to answer it.
@@ -53,11 +56,22 @@ class WebKitShell final : public EventSink {
   // Hands a link to the system when the link rule says so; otherwise false.
   static bool opens_externally(const std::string& uri, bool new_window, guint mouse_button,
                                guint modifiers);
+  // Whether a page at `uri` is the interface served from `root` (a URI ending in "/"). Only
+  // that page may call commands or close the window: a link followed inside the view must not
+  // hand a foreign site the core's channel.
+  static bool is_interface_uri(std::string_view uri, std::string_view root);
 
  private:
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
+  static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
+                                gpointer self);
+  // Whether the view currently shows the interface (see is_interface_uri).
+  bool shows_interface() const;
+  void close_window();
+  static void on_view_close(gpointer self);
+  static void on_window_destroyed(GtkWidget*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
