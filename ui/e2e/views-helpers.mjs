@@ -92,7 +92,8 @@ export async function screenshot(driver, name, scrollTop = 0) {
  * signed with a throw-away Ed25519 key, the disk image, and stand-ins of Apple's signing tools
  * that accept it. `env` holds what the application needs to talk to it and trust it.
  */
-export async function startUpdateServer(folder, { version, image, notes }) {
+// `corruptDownloads` downloads are served with one byte changed before the image is served whole.
+export async function startUpdateServer(folder, { version, image, notes, corruptDownloads = 0 }) {
   const { createHash, generateKeyPairSync, sign } = await import("node:crypto");
   const { createServer } = await import("node:https");
   const { chmodSync, readFileSync } = await import("node:fs");
@@ -135,11 +136,17 @@ export async function startUpdateServer(folder, { version, image, notes }) {
         "content-type": "application/octet-stream",
         "content-length": image.length,
       });
+      let body = image;
+      if (corruptDownloads > 0) {
+        corruptDownloads -= 1;
+        body = Buffer.from(image);
+        body[body.length >> 1] ^= 0x01;
+      }
       let offset = 0;
       const piece = 256 * 1024;
       const next = () => {
-        if (offset >= image.length) return res.end();
-        res.write(image.subarray(offset, offset + piece));
+        if (offset >= body.length) return res.end();
+        res.write(body.subarray(offset, offset + piece));
         offset += piece;
         setTimeout(next, 20);
       };

@@ -1,5 +1,6 @@
 // The update offered at start, downloaded with progress, verified and opened, from a stand-in
-// of the update host on loopback; then the application ends for the installation.
+// of the update host on loopback, after a damaged first download; then the application ends for
+// the installation.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
@@ -29,6 +30,7 @@ describe("the update dialog", () => {
       version: "99.1.0",
       image,
       notes: "Faster saves.\nNew exports.",
+      corruptDownloads: 1,
     });
     app = await startApp(sandbox, server.env);
     driver = app.driver;
@@ -40,7 +42,7 @@ describe("the update dialog", () => {
     sandbox?.cleanup();
   });
 
-  it("offers the newer version from the header and installs it", async () => {
+  it("offers the newer version from the header, retries a damaged download and installs it", async () => {
     await clickButton(driver, "Update available");
     const offer = dialogXPath("Update available — v99.1.0");
     const dialog = await find(driver, offer, "the update offer");
@@ -55,13 +57,26 @@ describe("the update dialog", () => {
         window.__seen.push({ name, payload });
         return deliver(name, payload);
       };`);
+    const downloaded = join(sandbox.home, "Downloads", "Tessaro_99.1.0.dmg");
+
+    // The first image arrives damaged: refused, nothing reaches Downloads, and the editor can
+    // try again from the failure.
     await clickButton(driver, "Install now", offer);
+    const failed = await find(driver, dialogXPath("Update failed"), "the failure");
+    assert.match(
+      await failed.getText(),
+      /Integrity check failed: downloaded file hash did not match manifest/,
+    );
+    assert.ok(!existsSync(downloaded));
+    assert.equal(server.signingCalls().length, 0);
+    assert.deepEqual(openedUris(sandbox), []);
+    await driver.executeScript("window.__seen = []");
+    await clickButton(driver, "Try again", dialogXPath("Update failed"));
     await waitForText(driver, "Download complete");
     const done = await find(driver, dialogXPath("Download complete"));
     assert.match(await done.getText(), /The DMG has been downloaded and opened\./);
     await screenshot(driver, "update-done");
 
-    const downloaded = join(sandbox.home, "Downloads", "Tessaro_99.1.0.dmg");
     assert.ok(existsSync(downloaded));
     assert.ok(readFileSync(downloaded).equals(image));
     assert.equal(server.signingCalls().length, 3);
