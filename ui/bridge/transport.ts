@@ -1,4 +1,4 @@
-// The one channel to the core: a script message handler whose reply is a Promise.
+// The channels to the shell: the core's commands, answered with a Promise, and the window's own.
 
 export interface Transport {
   /** Sends one encoded `{cmd, args}` envelope; resolves with the command's JSON value. */
@@ -8,30 +8,29 @@ export interface Transport {
 }
 
 interface MessageHandler {
-  postMessage(message: string): Promise<unknown> | undefined;
+  postMessage(message: string): unknown;
 }
 
 interface WebkitWindow {
   webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
 }
 
+function shellHandler(name: "tessaro" | "tessaroWindow"): MessageHandler {
+  const handler = (globalThis as WebkitWindow).webkit?.messageHandlers?.[name];
+  if (!handler || typeof handler.postMessage !== "function") throw new Error(NO_CORE_MESSAGE);
+  return handler;
+}
+
 export const NO_CORE_MESSAGE =
   "The Tessaro core is not reachable: this page is not running inside the Tessaro application.";
 
 export const webkitTransport: Transport = {
-  post(envelope) {
-    const handler = (globalThis as WebkitWindow).webkit?.messageHandlers?.tessaro;
-    if (!handler || typeof handler.postMessage !== "function") {
-      return Promise.reject(new Error(NO_CORE_MESSAGE));
-    }
-    return handler.postMessage(envelope) ?? Promise.reject(new Error(NO_CORE_MESSAGE));
+  async post(envelope) {
+    // The command channel replies, so its postMessage returns the answer's Promise.
+    return shellHandler("tessaro").postMessage(envelope);
   },
   closeWindow() {
-    // The shell's own channel for the window; it sends no answer.
-    const handler = (globalThis as WebkitWindow).webkit?.messageHandlers?.tessaroWindow;
-    if (!handler || typeof handler.postMessage !== "function") {
-      throw new Error(NO_CORE_MESSAGE);
-    }
-    void handler.postMessage("close");
+    // The window channel sends no answer.
+    shellHandler("tessaroWindow").postMessage("close");
   },
 };
