@@ -28,18 +28,22 @@ if(TESSARO_BUILD_UI)
     DEPENDS ${ui_sources}
     COMMENT "Building the interface"
     VERBATIM)
-else()
-  add_custom_command(OUTPUT ${UI_STAMP} COMMAND ${CMAKE_COMMAND} -E touch ${UI_STAMP} VERBATIM)
+  add_custom_target(tessaro_ui_bundle DEPENDS ${UI_STAMP})
 endif()
 
+# Runs on every build (cheap: a listing and digests of a few megabytes); the generated files
+# are only replaced when a file in the output folder was added, removed or changed.
 set(EMBED_ASM ${CMAKE_BINARY_DIR}/embedded_ui.S)
 set(EMBED_CPP ${CMAKE_BINARY_DIR}/embedded_ui.cpp)
-add_custom_command(
-  OUTPUT ${EMBED_ASM} ${EMBED_CPP}
+add_custom_target(tessaro_embed_ui_files
   COMMAND ${CMAKE_COMMAND} -DDIST=${UI_DIST} -DOUT_ASM=${EMBED_ASM} -DOUT_CPP=${EMBED_CPP}
           -P ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
-  DEPENDS ${UI_STAMP} ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
+  BYPRODUCTS ${EMBED_ASM} ${EMBED_CPP}
   COMMENT "Embedding the interface files"
   VERBATIM)
+if(TESSARO_BUILD_UI)
+  add_dependencies(tessaro_embed_ui_files tessaro_ui_bundle)
+endif()
 add_library(tessaro_embedded_ui STATIC ${EMBED_ASM} ${EMBED_CPP})
+add_dependencies(tessaro_embedded_ui tessaro_embed_ui_files)
 target_include_directories(tessaro_embedded_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -8,6 +8,10 @@ set(rows "")
 set(i 0)
 foreach(rel ${files})
   set(sym "tessaro_embedded_${i}")
+  # The assembler reads the files itself, so the build cannot see them change: their digests
+  # in the generated text make a changed file change the text, and so reassemble it.
+  file(SHA256 "${DIST}/${rel}" digest)
+  string(APPEND asm "    # ${rel} ${digest}\n")
   string(APPEND asm "    .global ${sym}_begin\n    .global ${sym}_end\n    .balign 16\n${sym}_begin:\n    .incbin \"${DIST}/${rel}\"\n${sym}_end:\n    .byte 0\n")
   string(APPEND decls "extern \"C\" const char ${sym}_begin[];\nextern \"C\" const char ${sym}_end[];\n")
   string(APPEND rows "    {\"${rel}\", std::string_view(${sym}_begin, static_cast<std::size_t>(${sym}_end - ${sym}_begin))},\n")

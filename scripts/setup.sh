@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev clang-format
   gnome-keyring dbus dbus-x11
-  ffmpeg xvfb xauth webkit2gtk-driver curl
+  ffmpeg xvfb xauth webkit2gtk-driver curl bc time
 )
 
 as_root() {
@@ -32,6 +32,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "[setup] installing: ${missing[*]}"
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Debian 12's own Node.js (18) is too old for the interface's build tools; say so plainly
+# instead of failing later inside npm.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "[setup] Node.js 20.19 or newer is needed (found $(node --version)); install it from NodeSource or nvm, then run this again" >&2
+  exit 1
 fi
 
 # The interface's packages, when the lock file changed since the last install.

@@ -115,6 +115,17 @@ export function writeGrantStore(sandbox, store) {
   writeFileSync(join(sandbox.appData, "state", "access.json"), JSON.stringify(full, null, 2));
 }
 
+const CLOSED_SERVICE_ROUTES = [
+  "updates.corvale.com",
+  "api.anthropic.com",
+  "api.openai.com",
+  "generativelanguage.googleapis.com",
+  "api.assemblyai.com",
+  "cdn.assemblyai.com",
+]
+  .map((host) => `${host}:443:127.0.0.1:1`)
+  .join(",");
+
 // `wrapper` is an argv prefix that WebKitWebDriver (and so the app, which inherits the driver's
 // environment) runs under, e.g. a throw-away keyring session. By default a private D-Bus session,
 // so that no bus daemon started for the app outlives the test. The whole process group it starts
@@ -137,19 +148,13 @@ export async function startApp(
     TESSARO_TEST_DIALOG_LOG: sandbox.dialogLog,
     // No accessibility bus in the sandbox; don't wait for one.
     NO_AT_BRIDGE: "1",
-    // Outside services (the start-up update check among them) go to a closed loopback port, so
-    // a test never resolves or reaches a real host. Tests with fake services override this.
-    TESSARO_TEST_CONNECT_TO: [
-      "updates.corvale.com",
-      "api.anthropic.com",
-      "api.openai.com",
-      "generativelanguage.googleapis.com",
-      "api.assemblyai.com",
-      "cdn.assemblyai.com",
-    ]
-      .map((host) => `${host}:443:127.0.0.1:1`)
-      .join(","),
     ...extraEnv,
+    // Outside services (the start-up update check among them) go to a closed loopback port, so
+    // a test never resolves or reaches a real host. A test's own routes come first: the core
+    // takes the first entry that names a host.
+    TESSARO_TEST_CONNECT_TO: [extraEnv.TESSARO_TEST_CONNECT_TO, CLOSED_SERVICE_ROUTES]
+      .filter(Boolean)
+      .join(","),
   };
   const [command, ...prefix] = [...wrapper, "WebKitWebDriver"];
   const driverProcess = spawn(command, [...prefix, `--port=${port}`], {
@@ -164,11 +169,11 @@ export async function startApp(
       // The group has ended already.
     }
   };
-  await waitForPort(port, 15000);
   const caps = new Capabilities();
   caps.set("webkitgtk:browserOptions", { binary: APP, args: ["--automation"] });
   let driver;
   try {
+    await waitForPort(port, 15000);
     // No browserName: WebKitWebDriver starts the binary named in the options.
     driver = await WebDriver.createSession(
       new Executor(new HttpClient(`http://127.0.0.1:${port}`)),
@@ -189,7 +194,7 @@ export async function startApp(
       await driver.quit().catch(() => {});
       endDriver();
       await new Promise((resolve) => {
-        if (driverProcess.exitCode !== null) resolve();
+        if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) resolve();
         else driverProcess.once("exit", resolve);
       });
     },

@@ -3,7 +3,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import {
@@ -27,15 +26,6 @@ import {
   waitForText,
   waitGone,
 } from "./views-helpers.mjs";
-
-// A loopback port with nothing listening on it.
-async function closedPort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
 const FILTERS = [{ name: "Tessaro Project", extensions: ["tessaro"] }];
 
@@ -80,10 +70,7 @@ describe("home, new-project and settings views", () => {
     notes = join(sandbox.home, "Documents", "notes.txt");
     writeFileSync(notes, "notes");
     writeGrantStore(sandbox, { files: [notes] });
-    // The start-up update check goes to a closed loopback port, never to the update host.
-    app = await startApp(sandbox, {
-      TESSARO_TEST_CONNECT_TO: `updates.corvale.com:443:127.0.0.1:${await closedPort()}`,
-    });
+    app = await startApp(sandbox);
     driver = app.driver;
   });
 
