@@ -139,6 +139,17 @@ export function selectCurrentProject(state: AppState): Project | undefined {
   return state.projects.find((p) => p.id === state.currentProjectId);
 }
 
+/**
+ * A list read from disk, with the current project kept as it is in memory while it has changes
+ * not yet written: its file then holds an older state (a failed save, or one still queued), and
+ * taking that would drop the changes in memory and, through the next save, on disk.
+ */
+export function keepUnsavedCurrent(state: AppState, loaded: Project[]): Project[] {
+  const current = state.isDirty ? selectCurrentProject(state) : undefined;
+  if (!current) return loaded;
+  return loaded.map((p) => (p.filePath === current.filePath ? current : p));
+}
+
 /** Moves the item at `from` to `to`; the same array when either index is out of range. */
 function moveItem<T>(items: readonly T[], from: number, to: number): T[] | null {
   if (!Number.isInteger(from) || !Number.isInteger(to)) return null;

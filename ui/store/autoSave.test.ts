@@ -50,6 +50,21 @@ describe("auto-save", () => {
     expect(saved).toHaveLength(0);
   });
 
+  it("does not save a project only because it was opened while another one had unsaved changes", async () => {
+    answer = async () => false;
+    s().updateExportFolder("/x");
+    await settle();
+    expect(saved.map((p) => p.id)).toEqual(["a"]);
+    s().setProjects([...s().projects, project({ id: "b" })]);
+    s().setCurrentProject("b");
+    await settle();
+    expect(saved.map((p) => p.id)).toEqual(["a"]);
+    answer = async () => true;
+    s().updateExportFolder("/y");
+    await settle();
+    expect(saved.map((p) => p.id)).toEqual(["a", "b"]);
+  });
+
   it("keeps the flag set when the guard refused, without a message", async () => {
     answer = async () => false;
     s().updateExportFolder("/x");

@@ -32,6 +32,8 @@ export function startAutoSave(store: StoreApi<AppStore>, save: ProjectSaver): ()
 
   return store.subscribe((state, previous) => {
     if (!state.isDirty) return;
+    // Opening another project changes nothing in it; the flag belongs to the one left.
+    if (state.currentProjectId !== previous.currentProjectId) return;
     const project = selectCurrentProject(state);
     if (!project) return;
     const becameDirty = !previous.isDirty;

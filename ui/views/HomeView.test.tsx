@@ -72,6 +72,25 @@ describe("HomeView", () => {
     await waitFor(() => expect(appStore.getState().apiKeyStatus.assemblyai).toBe(true));
   });
 
+  it("keeps the open project's unsaved changes when the list is read again from disk", async () => {
+    const other = onDisk(project({ id: "o", name: "Other", filePath: "/home/u/o/Other.tessaro" }));
+    const open = onDisk(project({ id: "c", name: "Saved", filePath: "/home/u/c/Open.tessaro" }));
+    appStore.setState({
+      projects: [other, { ...open, name: "Not yet saved" }],
+      currentProjectId: "c",
+      isDirty: true,
+    });
+    render(<HomeView />);
+    expect(await screen.findByRole("button", { name: /^Not yet saved/ })).toBeTruthy();
+    expect(appStore.getState().currentProject()?.name).toBe("Not yet saved");
+
+    // Once written, the file is the truth again.
+    cleanup();
+    appStore.setState({ isDirty: false });
+    render(<HomeView />);
+    expect(await screen.findByRole("button", { name: /^Saved/ })).toBeTruthy();
+  });
+
   it("says so when there is no project", async () => {
     render(<HomeView />);
     expect(await screen.findByText("No projects yet. Create one to get started.")).toBeTruthy();

@@ -6,7 +6,7 @@ import { invoke } from "../bridge";
 import { Button, ConfirmDialog } from "../components";
 import type { Project } from "../model/types";
 import { loadRegisteredProjects, registerProject } from "../project/files";
-import { appStore, useAppStore } from "../store";
+import { appStore, keepUnsavedCurrent, useAppStore } from "../store";
 import { openingView } from "./openingView";
 import { errorMessage, pickProjectFiles } from "./projectDialogs";
 import "./home.css";
@@ -24,9 +24,10 @@ function shortDate(iso: string): string {
     : moment.toLocaleDateString(undefined, { dateStyle: "short" });
 }
 
-/** Replaces the store's list with what is on disk. */
+/** Replaces the store's list with what is on disk, keeping unsaved changes of the open project. */
 async function reloadProjects(): Promise<void> {
-  appStore.getState().setProjects(await loadRegisteredProjects());
+  const loaded = await loadRegisteredProjects();
+  appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loaded));
 }
 
 function deleteDialogText(pending: PendingDelete, selectedCount: number, allCount: number) {
@@ -124,7 +125,7 @@ export function HomeView() {
     let live = true;
     loadRegisteredProjects().then((loadedProjects) => {
       if (!live) return;
-      appStore.getState().setProjects(loadedProjects);
+      appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loadedProjects));
       setLoaded(true);
     });
     invoke("get_api_key_status").then(

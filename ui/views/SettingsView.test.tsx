@@ -175,6 +175,22 @@ describe("key cards", () => {
     expect(screen.getByRole("button", { name: "Save API Keys" })).toBeTruthy();
   });
 
+  it("show the keys that did get stored when another one failed", async () => {
+    const user = userEvent.setup();
+    const store = core.handlers.get("save_api_key")!;
+    core.handlers.set("save_api_key", (args) => {
+      if (args.provider === "assemblyai") throw new Error("Failed to store key: disk full");
+      return store(args);
+    });
+    render(<SettingsView />);
+    await user.type(field("AssemblyAI API Key"), "abc");
+    await user.type(field("OpenAI API Key"), "sk-1");
+    await user.click(screen.getByRole("button", { name: "Save API Keys" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("Failed to store key: disk full");
+    await waitFor(() => expect(appStore.getState().apiKeyStatus.openai).toBe(true));
+    expect(field("OpenAI API Key").value).toBe("sk-1");
+  });
+
   it("check the key store: Keys Loaded or No Keys Found for 3 s", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });

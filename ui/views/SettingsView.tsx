@@ -111,13 +111,16 @@ export function SettingsView() {
   const saveKeys = async () => {
     setSaving(true);
     setSaveFailure(null);
-    try {
-      const chosen = SAVE_ORDER.filter((provider) => fields[provider].trim() !== "");
-      await Promise.all(
-        chosen.map((provider) => invoke("save_api_key", { provider, value: fields[provider] })),
-      );
-    } catch (error) {
+    const chosen = SAVE_ORDER.filter((provider) => fields[provider].trim() !== "");
+    // Every save runs to its end, so the status below shows each key that did get stored.
+    const outcomes = await Promise.allSettled(
+      chosen.map((provider) => invoke("save_api_key", { provider, value: fields[provider] })),
+    );
+    const failure = outcomes.find((o): o is PromiseRejectedResult => o.status === "rejected");
+    if (failure) {
+      await refreshKeyStatus().catch(() => undefined);
       // The fields keep what was typed so nothing has to be entered again.
+      const error: unknown = failure.reason;
       setSaveFailure(error instanceof Error ? error.message : String(error));
       setSaving(false);
       return;
