@@ -69,10 +69,14 @@ std::optional<std::uint64_t> HttpResponse::content_length() const {
   return n;
 }
 
-// The curl share object and its locks: one mutex per kind of shared data.
+// The curl share object and its locks (one mutex per kind of shared data), and the easy handles
+// between requests. Connections are not shared through the share object: curl does not support
+// that across threads. Each idle handle keeps its own open connections for the next request.
 struct HttpClient::Shared {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex idle_mutex;
+  std::vector<CURL*> idle;
 #ifdef TESSARO_TESTING
   std::mutex test_mutex;
   std::vector<std::string> connect_to;
@@ -96,7 +100,6 @@ HttpClient::HttpClient() : shared_(std::make_unique<Shared>()) {
     curl_share_setopt(shared_->share, CURLSHOPT_USERDATA, shared_.get());
     curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
 #ifdef TESSARO_TESTING
   shared_->connect_to = split_commas(std::getenv("TESSARO_TEST_CONNECT_TO"));
@@ -105,7 +108,33 @@ HttpClient::HttpClient() : shared_(std::make_unique<Shared>()) {
 }
 
 HttpClient::~HttpClient() {
+  for (CURL* curl : shared_->idle) curl_easy_cleanup(curl);
   if (shared_->share != nullptr) curl_share_cleanup(shared_->share);
+}
+
+void* HttpClient::take_handle() {
+  {
+    std::lock_guard guard(shared_->idle_mutex);
+    if (!shared_->idle.empty()) {
+      CURL* curl = shared_->idle.back();
+      shared_->idle.pop_back();
+      return curl;
+    }
+  }
+  return curl_easy_init();
+}
+
+void HttpClient::return_handle(void* curl) {
+  // Forget this request's options (they point into its stack frame); open connections stay.
+  curl_easy_reset(curl);
+  {
+    std::lock_guard guard(shared_->idle_mutex);
+    if (shared_->idle.size() < kIdleHandleLimit) {
+      shared_->idle.push_back(curl);
+      return;
+    }
+  }
+  curl_easy_cleanup(curl);
 }
 
 #ifdef TESSARO_TESTING
@@ -226,12 +255,10 @@ int on_seek(void* user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-struct EasyHandle {
-  CURL* curl = curl_easy_init();
+struct RequestLists {
   curl_slist* headers = nullptr;
   curl_slist* connect_to = nullptr;
-  ~EasyHandle() {
-    if (curl != nullptr) curl_easy_cleanup(curl);
+  ~RequestLists() {
     curl_slist_free_all(headers);
     curl_slist_free_all(connect_to);
   }
@@ -245,21 +272,29 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
 
 Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
                                                 const HttpStreamHandlers& handlers) {
-  EasyHandle h;
-  if (h.curl == nullptr) return fail("could not start a transfer");
+  CURL* c = take_handle();
+  if (c == nullptr) return fail("could not start a transfer");
+  RequestLists h;
+  // Declared after the lists, so the handle is reset before the lists it points to are freed.
+  struct Lease {
+    HttpClient& client;
+    CURL* curl;
+    ~Lease() { client.return_handle(curl); }
+  } lease{*this, c};
   Transfer t;
   t.request = &request;
   const bool streamed = handlers.on_head || handlers.on_body;
   t.stream = streamed ? &handlers : nullptr;
 
   char error_buffer[CURL_ERROR_SIZE] = {0};
-  CURL* c = h.curl;
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  // Behind a proxy, its "200 Connection established" is not the server's answer.
+  curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kConnectTimeout.count()));
   curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, static_cast<long>(kIdleConnectionLimit.count()));
   if (request.total_timeout) {

@@ -1,8 +1,9 @@
 // The HTTP client of every service call (language models, speech service, update host).
 //
 // One `HttpClient` is shared by the whole core and may be used from several threads at once:
-// every request runs on its own curl easy handle; connections, TLS sessions and DNS answers are
-// shared through a curl share object, and pooled connections idle for more than 90 s are closed.
+// every request runs on its own curl easy handle, taken from the idle ones when there is one (its
+// open connections are reused; those idle for more than 90 s are closed); TLS sessions and DNS
+// answers are shared through a curl share object.
 //
 // Behaviour of every request:
 // - connect timeout 30 s (it covers the TLS handshake); no limit on the whole exchange unless
@@ -110,6 +111,9 @@ class HttpClient {
 #endif
 
  private:
+  static constexpr std::size_t kIdleHandleLimit = 8;
+  void* take_handle();             // a curl easy handle, or null
+  void return_handle(void* curl);  // keeps it for the next request, or ends it
   struct Shared;
   std::unique_ptr<Shared> shared_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "support/tls_test_server.hpp"
@@ -231,6 +232,25 @@ TEST(HttpClientTransport, EndpointMapIsReadFromTheEnvironment) {
   auto res = http.send(req);
   ASSERT_TRUE(res) << res.error();
   EXPECT_EQ(res->body, "[]");
+}
+
+TEST_F(HttpClientTest, ReusesTheConnectionOfTheRequestBefore) {
+  std::mutex mutex;
+  std::vector<int> client_ports;
+  server.on("GET", "/port", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard guard(mutex);
+    client_ports.push_back(req.remote_port);
+    res.set_content("ok", "text/plain");
+  });
+  HttpRequest req;
+  req.url = "https://api.openai.com/port";
+  for (int round = 0; round < 3; ++round) {
+    auto res = http.send(req);
+    ASSERT_TRUE(res) << res.error();
+  }
+  ASSERT_EQ(client_ports.size(), 3u);
+  EXPECT_EQ(client_ports[0], client_ports[1]);
+  EXPECT_EQ(client_ports[1], client_ports[2]);
 }
 
 TEST_F(HttpClientTest, ServesSeveralThreadsAtOnce) {
