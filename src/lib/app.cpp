@@ -133,6 +133,8 @@ int run_app(int argc, char** argv) {
   });
   shell.run();
   // Calls still running answer into a closed page; let them finish before the state goes away.
+  // A dialog left open would keep its call waiting for ever.
+  core.dialogs.close_all();
   executor.reset();
   return 0;
 }

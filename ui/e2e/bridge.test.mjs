@@ -156,3 +156,27 @@ describe("the window and the command bridge", () => {
     }
   });
 });
+
+describe("closing the window", () => {
+  it("ends the application even while a file dialog is open", { timeout: 90000 }, async () => {
+    const sandbox = makeSandbox();
+    // No scripted answers: the real file chooser opens.
+    const app = await startApp(sandbox, { TESSARO_TEST_DIALOG_SCRIPT: "" });
+    try {
+      const driver = app.driver;
+      await driver.executeScript(
+        'window.webkit.messageHandlers.tessaro.postMessage(JSON.stringify({ cmd: "pick_open", args: { opts: {} } }))',
+      );
+      // The chooser is a window of the same process: give it a moment to be up.
+      await new Promise((r) => setTimeout(r, 1500));
+      // Not awaited: an application that hangs on the way out never answers the driver.
+      driver
+        .executeScript('window.webkit.messageHandlers.tessaroWindow.postMessage("close")')
+        .catch(() => {});
+      await waitFor(() => !app.appRunning(), { timeoutMs: 10000, what: "the application to end" });
+    } finally {
+      await app.stop();
+      sandbox.cleanup();
+    }
+  });
+});

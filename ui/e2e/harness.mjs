@@ -190,8 +190,12 @@ export async function startApp(
     // Whether the application itself (not the driver or the bus) is still running.
     appRunning: () => appProcesses(driverProcess.pid).length > 0,
     async stop() {
-      // Closing the session closes the window, which ends the application.
-      await driver.quit().catch(() => {});
+      // Closing the session closes the window, which ends the application. A hung application
+      // would keep the driver from answering: the process group is ended below in any case.
+      await Promise.race([
+        driver.quit().catch(() => {}),
+        new Promise((resolve) => setTimeout(resolve, 10000)),
+      ]);
       endDriver();
       await new Promise((resolve) => {
         if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) resolve();

@@ -32,13 +32,20 @@ std::string case_insensitive_glob(const std::string& extension) {
   return out;
 }
 
-struct PendingDialog {
+}  // namespace
+
+struct GtkDialogs::Pending {
+  GtkDialogs* owner = nullptr;
   DialogRequest request;
   GtkWindow* parent = nullptr;
   std::promise<DialogAnswer> answer;
   bool answered = false;
   GtkFileChooserNative* native = nullptr;
 };
+
+namespace {
+
+using PendingDialog = GtkDialogs::Pending;
 
 void finish(PendingDialog* pending, DialogAnswer answer) {
   if (pending->answered) return;
@@ -73,12 +80,17 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     answer.outcome = DialogAnswer::Outcome::closed_without_answer;
   }
   finish(pending, std::move(answer));
+  pending->owner->forget(pending);
   g_object_unref(pending->native);
   delete pending;
 }
 
 gboolean open_on_ui_thread(gpointer data) {
   auto* pending = static_cast<PendingDialog*>(data);
+  if (pending->answered) {  // closed before it could open
+    delete pending;
+    return G_SOURCE_REMOVE;
+  }
   const DialogRequest& r = pending->request;
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* accept = "_Open";
@@ -105,6 +117,8 @@ gboolean open_on_ui_thread(gpointer data) {
   if (r.preset_name && r.kind == DialogRequest::Kind::save) {
     gtk_file_chooser_set_current_name(chooser, r.preset_name->c_str());
   }
+  // Modal to the window, so the window is not closed under an open dialog.
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pending->native), TRUE);
   g_signal_connect(pending->native, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(pending->native));
   return G_SOURCE_REMOVE;
@@ -117,10 +131,41 @@ DialogAnswer GtkDialogs::show(const DialogRequest& request) {
   DialogAnswer scripted_answer;
   if (scripted(request, scripted_answer)) return scripted_answer;
 #endif
-  auto* pending = new PendingDialog{request, parent_.load(), {}, false, nullptr};
+  auto* pending = new PendingDialog{this, request, parent_.load(), {}, false, nullptr};
   std::future<DialogAnswer> answer = pending->answer.get_future();
+  {
+    std::lock_guard guard(pending_mutex_);
+    if (closed_) {
+      delete pending;
+      return DialogAnswer{DialogAnswer::Outcome::closed_without_answer, {}};
+    }
+    pending_.insert(pending);
+  }
   g_main_context_invoke(nullptr, open_on_ui_thread, pending);
   return answer.get();
+}
+
+void GtkDialogs::forget(Pending* pending) {
+  std::lock_guard guard(pending_mutex_);
+  pending_.erase(pending);
+}
+
+void GtkDialogs::close_all() {
+  std::unordered_set<Pending*> open;
+  {
+    std::lock_guard guard(pending_mutex_);
+    closed_ = true;
+    open.swap(pending_);
+  }
+  for (Pending* pending : open) {
+    finish(pending, DialogAnswer{DialogAnswer::Outcome::closed_without_answer, {}});
+    // One still waiting to open is freed by its queued opener, should the loop ever run it.
+    if (pending->native == nullptr) continue;
+    g_signal_handlers_disconnect_by_data(pending->native, pending);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(pending->native));
+    g_object_unref(pending->native);
+    delete pending;
+  }
 }
 
 #ifdef TESSARO_TESTING

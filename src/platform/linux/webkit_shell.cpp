@@ -156,7 +156,12 @@ void WebKitShell::load(MessageHandler handler) {
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
-void WebKitShell::run() { gtk_main(); }
+void WebKitShell::run() {
+  gtk_main();
+  // Keep owning the main context: a worker finishing after the loop would otherwise run the
+  // UI-thread work it hands over (replies, events, dialogs) on its own thread.
+  g_main_context_acquire(g_main_context_default());
+}
 
 void WebKitShell::emit(const std::string& name, const Json& payload) {
   if (view_ == nullptr) return;
