@@ -1,5 +1,6 @@
 #include "lib/commands_ai.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,10 +20,18 @@ class VaultHasKeys final : public HasKeysFlag {
  public:
   explicit VaultHasKeys(Vault& vault) : vault_(vault) {}
   bool get() override { return vault_.has_keys(); }
-  Status set() override { return vault_.set_has_keys(); }
+  // The status query sets the flag each time it finds a key: once this run has written it, the
+  // store file need not be rewritten for it again (a failed write is tried again).
+  Status set() override {
+    if (written_.load() && vault_.has_keys()) return ok();
+    auto saved = vault_.set_has_keys();
+    if (saved) written_.store(true);
+    return saved;
+  }
 
  private:
   Vault& vault_;
+  std::atomic<bool> written_{false};
 };
 
 Result<Json> null_or_error(const Status& status) {

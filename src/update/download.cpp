@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -122,6 +123,11 @@ Result<fs::path> download_verified_dmg(DownloadContext& context, std::string_vie
   if (auto newer = require_strictly_newer(*claimed, context.running); !newer) {
     return fail(std::move(newer.error()));
   }
+
+  // Every download of this process uses the same part file: a second one waits for the first
+  // instead of removing and overwriting the file the first is writing and checking.
+  static std::mutex part_file_mutex;
+  const std::lock_guard part_file_guard(part_file_mutex);
 
   // 2.-4. Staging folder, a clean part-file path, the final path.
   if (!context.app_data_folder) {

@@ -103,6 +103,10 @@ TEST_F(AiCommandsTest, SavingAKeyRecordsTheFlagInTheGrantStoreFile) {
   status = call("get_api_key_status", Json::object());
   EXPECT_EQ(status->dump(),
             R"({"anthropic":false,"google":true,"openai":false,"assemblyai":false})");
+  // Each view asks for the status; the flag already written is not written again.
+  fs::remove(store_file);
+  ASSERT_TRUE(call("get_api_key_status", Json::object()));
+  EXPECT_FALSE(fs::exists(store_file));
 
   auto unknown = call("save_api_key", {{"provider", "Anthropic"}, {"value", "k"}});
   ASSERT_FALSE(unknown);

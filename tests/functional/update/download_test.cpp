@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -219,6 +221,18 @@ TEST_F(DownloadVerifiedDmg, ReplacesLeftoversAndAnOlderFileOfTheSameName) {
   serve(kImagePath, image);
   ASSERT_TRUE(download(kUrl, sha256_hex(image)));
   EXPECT_EQ(read_all(final_path()), image);
+}
+
+TEST_F(DownloadVerifiedDmg, TwoDownloadsAtOnceDoNotShareTheirPartFile) {
+  serve(kImagePath, image);
+  Result<fs::path> first = fail("not run"), second = fail("not run");
+  std::thread other([&] { second = download(kUrl, sha256_hex(image)); });
+  first = download(kUrl, sha256_hex(image));
+  other.join();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(read_all(final_path()), image);
+  EXPECT_TRUE(fs::is_empty(staging()));
 }
 
 TEST_F(DownloadVerifiedDmg, RedirectsAreFollowedOnlyOnTheUpdateHostAndAtMostFourTimes) {
