@@ -43,7 +43,8 @@ Result<Json> send_and_parse(HttpClient& http, HttpRequest req, std::string_view 
   try {
     return Json::parse(res->body);
   } catch (const std::exception& e) {
-    return fail("Failed to parse " + std::string(label) + " response: " + e.what());
+    // The parser quotes the bytes it stopped at, which need not be UTF-8.
+    return fail("Failed to parse " + std::string(label) + " response: " + to_valid_utf8(e.what()));
   }
 }
 

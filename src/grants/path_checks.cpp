@@ -51,9 +51,8 @@ bool Vault::permits(const fs::path& path) const {
     }
     if (store.shallow.contains(path)) return true;
     if (in_slates_of_shallow(store, path)) return true;
-    // A folder is never reached through a backup name.
-    if (is_existing_folder(path)) return false;
-    return any_stem_allows(store.stems, path);
+    // A folder is never reached through a backup name (looked at only when a name matches).
+    return any_stem_allows(store.stems, path) && !is_existing_folder(path);
   });
 }
 
@@ -111,8 +110,7 @@ Result<fs::path> validate_path_for_write(const Vault& vault, std::string_view te
 
 bool read_only_refuses(const Store& store, const fs::path& target) {
   if (store.read_only.contains(target)) return true;
-  if (is_existing_folder(target)) return false;
-  return any_stem_allows(store.read_only_stems, target);
+  return any_stem_allows(store.read_only_stems, target) && !is_existing_folder(target);
 }
 
 }  // namespace tessaro

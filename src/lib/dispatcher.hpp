@@ -27,6 +27,9 @@ struct PreparedCall {
 class Dispatcher {
  public:
   explicit Dispatcher(CommandTable table);
+  // The name index points into the table: a copy would point into the original's.
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
 
   // Parses `message` ({"cmd": name, "args": {...}}) and checks the arguments against the
   // declaration. A refusal is the message the page receives; nothing has run.

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "base/utf8.hpp"
+
 namespace tessaro {
 namespace {
 
@@ -30,65 +32,6 @@ std::string ascii_lower(std::string_view s) {
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
-
-// ---- UTF-8 ----------------------------------------------------------------------------------
-
-// Replaces every ill-formed UTF-8 sequence with U+FFFD (maximal subparts, as the Encoding
-// standard's decoder does). The parser then only ever sees scalar values, as in a browser.
-std::string to_scalar_utf8(std::string_view in) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    const auto b0 = static_cast<unsigned char>(in[i]);
-    if (b0 < 0x80) {
-      out.push_back(static_cast<char>(b0));
-      ++i;
-      continue;
-    }
-    int needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      needed = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      needed = 2;
-      if (b0 == 0xE0) lower = 0xA0;
-      if (b0 == 0xED) upper = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      needed = 3;
-      if (b0 == 0xF0) lower = 0x90;
-      if (b0 == 0xF4) upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool good = true;
-    for (int k = 0; k < needed; ++k, ++j) {
-      if (j >= n) {
-        good = false;
-        break;
-      }
-      const auto b = static_cast<unsigned char>(in[j]);
-      const unsigned char lo = k == 0 ? lower : 0x80;
-      const unsigned char hi = k == 0 ? upper : 0xBF;
-      if (b < lo || b > hi) {
-        good = false;
-        break;
-      }
-    }
-    if (good) {
-      out.append(in.substr(i, j - i));
-    } else {
-      out += kReplacement;
-    }
-    i = j;
-  }
-  return out;
 }
 
 // ---- percent-encoding -----------------------------------------------------------------------
@@ -466,7 +409,7 @@ std::optional<std::string> parse_host(std::string_view in, bool is_opaque) {
     return serialize_ipv6(*address);
   }
   if (is_opaque) return parse_opaque_host(in);
-  const std::string domain = to_scalar_utf8(percent_decode(in));
+  const std::string domain = lossy_utf8(percent_decode(in));
   const auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) return std::nullopt;
   if (ends_in_a_number(*ascii_domain)) {
@@ -960,7 +903,7 @@ std::optional<Url> parse_url(std::string_view input, const Url* base) {
   for (char c : trimmed) {
     if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
   }
-  return run_parser(to_scalar_utf8(cleaned), base);
+  return run_parser(lossy_utf8(cleaned), base);
 }
 
 std::string serialize(const Url& url) {

@@ -18,7 +18,8 @@ Result<Json> parse_json(const std::string& body) {
   try {
     return Json::parse(body);
   } catch (const std::exception& e) {
-    return fail(e.what());
+    // The parser quotes the bytes it stopped at, which need not be UTF-8.
+    return fail(to_valid_utf8(e.what()));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.hpp"
 #include "base/json.hpp"
 #include "base/result.hpp"
 #include "update/ed25519.hpp"
@@ -209,11 +210,10 @@ int sign(const std::string& key_path, const std::vector<std::string>& rest) {
     return 1;
   }
   if (auto out = options.find("--out"); out != options.end()) {
-    std::ofstream file(out->second, std::ios::binary | std::ios::trunc);
-    file << *document;
-    file.close();
-    if (!file) {
-      std::cerr << "[sign-manifest] cannot write " << out->second << "\n";
+    // Replaced whole: a failed write must not leave the previous good manifest cut short.
+    if (auto written = write_file_atomically(out->second, *document); !written) {
+      std::cerr << "[sign-manifest] cannot write " << out->second << ": " << written.error()
+                << "\n";
       return 1;
     }
   } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/memory_secret_store.hpp"
+#include "base/utf8.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace tessaro {
@@ -155,6 +156,7 @@ TEST_F(AiBridgeTest, UnusableAnswersEndWithTheirMessages) {
       {"anthropic", "m", "/v1/messages", "", "Failed to parse Anthropic response: "},
       {"openai", "m", "/v1/chat/completions", "<html>busy</html>",
        "Failed to parse OpenAI response: "},
+      {"openai", "m", "/v1/chat/completions", "\"\xFF", "Failed to parse OpenAI response: "},
       {"google", "gemini-3-flash-preview", gemini, R"({"candidates":[)",
        "Failed to parse Google response: "},
       {"anthropic", "m", "/v1/messages", fixture("anthropic/message_200_tool_use_only.json"),
@@ -174,6 +176,8 @@ TEST_F(AiBridgeTest, UnusableAnswersEndWithTheirMessages) {
     auto answer = generate(c.provider, c.model);
     ASSERT_FALSE(answer) << c.provider << ": " << c.body.substr(0, 40);
     EXPECT_TRUE(answer.error().starts_with(c.expected_prefix)) << answer.error();
+    // The message reaches the page as text, even when the answer was not.
+    EXPECT_TRUE(is_valid_utf8(answer.error())) << answer.error();
     if (c.expected_prefix.starts_with("No ") || c.expected_prefix.starts_with("Gemini")) {
       EXPECT_EQ(answer.error(), c.expected_prefix);
     }
