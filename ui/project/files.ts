@@ -105,6 +105,8 @@ export async function registerProject(path: string): Promise<void> {
 }
 
 export async function deleteProjectFile(path: string): Promise<void> {
+  // The text last written there is only kept to guard the next save of that file.
+  lastWritten.delete(path);
   try {
     await invoke("delete_file", { path });
   } catch {

@@ -42,11 +42,6 @@ export class SaveQueue {
     });
   }
 
-  /** True while any task of `key` runs or waits. */
-  busy(key: string): boolean {
-    return this.lanes.has(key);
-  }
-
   private pump(key: string, lane: Lane): void {
     if (lane.running) return;
     const next = lane.waiting.shift();

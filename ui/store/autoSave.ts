@@ -1,16 +1,11 @@
 // Saves the current project after every change. Started once by the application shell.
 
 import type { StoreApi } from "zustand/vanilla";
+import { errorMessage } from "../model/helpers";
 import type { Project } from "../model/types";
 import { selectCurrentProject, type AppStore } from "./appStore";
 
 export type ProjectSaver = (project: Project) => Promise<boolean>;
-
-function messageOf(error: unknown): string {
-  if (error instanceof Error && error.message) return error.message;
-  if (typeof error === "string" && error) return error;
-  return "Auto-save failed";
-}
 
 /** Subscribes the automatic save; returns the function that stops it. */
 export function startAutoSave(store: StoreApi<AppStore>, save: ProjectSaver): () => void {
@@ -25,7 +20,7 @@ export function startAutoSave(store: StoreApi<AppStore>, save: ProjectSaver): ()
       },
       (error: unknown) => {
         console.error("[auto-save]", error);
-        store.getState().setSaveError(messageOf(error));
+        store.getState().setSaveError(errorMessage(error, "Auto-save failed"));
       },
     );
   };

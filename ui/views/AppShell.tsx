@@ -52,7 +52,7 @@ export async function runStartupUpdateCheck(store = appStore): Promise<void> {
 
 function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
   const currentView = useAppStore((s) => s.currentView);
-  const project = useAppStore(selectCurrentProject);
+  const projectName = useAppStore((s) => selectCurrentProject(s)?.name);
   const statusMessage = useAppStore((s) => s.statusMessage);
   const availableUpdate = useAppStore((s) => s.availableUpdate);
   const setView = useAppStore((s) => s.setView);
@@ -64,12 +64,12 @@ function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
           <img src="/icons/icon.svg" alt="" />
           <span>Tessaro</span>
         </button>
-        {project && currentView !== "home" && (
+        {projectName !== undefined && currentView !== "home" && (
           <>
             <span className="header-sep" aria-hidden="true">
               /
             </span>
-            <span className="header-project">{project.name}</span>
+            <span className="header-project">{projectName}</span>
           </>
         )}
       </div>
@@ -172,8 +172,21 @@ export function AppShell() {
   useEffect(() => startAutoSave(appStore, saveProjectSafely), []);
 
   // A project read afresh from disk (the home view reloads the list) has no cached text yet.
-  const currentProject = useAppStore(selectCurrentProject);
-  useEffect(() => (currentProject ? warmSaveCache(currentProject) : undefined), [currentProject]);
+  // Followed outside React: the shell, and with it the whole view, need not render per edit.
+  useEffect(() => {
+    const current = selectCurrentProject(appStore.getState());
+    let cancel = current ? warmSaveCache(current) : undefined;
+    const stop = appStore.subscribe((state, previous) => {
+      const project = selectCurrentProject(state);
+      if (project === selectCurrentProject(previous)) return;
+      cancel?.();
+      cancel = project ? warmSaveCache(project) : undefined;
+    });
+    return () => {
+      stop();
+      cancel?.();
+    };
+  }, []);
 
   useEffect(() => {
     mainRef.current?.scrollTo({ top: 0 });

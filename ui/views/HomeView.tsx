@@ -8,7 +8,8 @@ import type { Project } from "../model/types";
 import { loadRegisteredProjects, registerProject } from "../project/files";
 import { appStore, keepUnsavedCurrent, useAppStore } from "../store";
 import { openingView } from "./openingView";
-import { errorMessage, pickProjectFiles } from "./projectDialogs";
+import { errorMessage } from "../model/helpers";
+import { pickProjectFiles } from "./projectDialogs";
 import "./home.css";
 
 type PendingDelete = { kind: "selected" } | { kind: "all" } | { kind: "one"; project: Project };

@@ -7,7 +7,8 @@ import { folderOf } from "../model/helpers";
 import type { ProjectMode } from "../model/types";
 import { registerProject, writeProject } from "../project/files";
 import { appStore, useAppStore } from "../store";
-import { errorMessage, pickNewProjectPath } from "./projectDialogs";
+import { errorMessage } from "../model/helpers";
+import { pickNewProjectPath } from "./projectDialogs";
 import "./home.css";
 
 const MODES: readonly {

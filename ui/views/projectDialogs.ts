@@ -17,9 +17,3 @@ export async function pickNewProjectPath(name: string): Promise<string | null> {
     opts: { defaultPath: `${name}.tessaro`, filters: PROJECT_FILTERS },
   });
 }
-
-export function errorMessage(error: unknown, fallback: string): string {
-  if (typeof error === "string" && error !== "") return error;
-  if (error instanceof Error && error.message !== "") return error.message;
-  return fallback;
-}

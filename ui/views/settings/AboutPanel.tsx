@@ -2,7 +2,7 @@ import { Download, Loader2, RefreshCw } from "lucide-react";
 import { Button, Card } from "../../components";
 import { appStore, useAppStore } from "../../store";
 import { checkForUpdate } from "../../update/checkForUpdate";
-import { errorMessage } from "../projectDialogs";
+import { errorMessage } from "../../model/helpers";
 import { useOpenUpdateDialog } from "../updateDialogContext";
 import { useResettingState } from "../useResettingState";
 

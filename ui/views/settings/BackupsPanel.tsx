@@ -4,7 +4,7 @@ import { Button, Card, ConfirmDialog } from "../../components";
 import type { BackupEntry, BackupReason } from "../../model/types";
 import { listBackups, restoreBackup } from "../../project/files";
 import { appStore } from "../../store";
-import { errorMessage } from "../projectDialogs";
+import { errorMessage } from "../../model/helpers";
 import { useResettingState } from "../useResettingState";
 
 const RESTORED_MS = 3000;

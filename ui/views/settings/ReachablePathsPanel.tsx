@@ -2,7 +2,7 @@ import { FileText, Folder, ShieldOff } from "lucide-react";
 import { useEffect, useState } from "react";
 import { invoke, type ResultOf } from "../../bridge";
 import { Button, Card, ConfirmDialog } from "../../components";
-import { errorMessage } from "../projectDialogs";
+import { errorMessage } from "../../model/helpers";
 
 type Entry = ResultOf<"list_reachable_paths">[number];
 
