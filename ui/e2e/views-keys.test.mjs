@@ -2,74 +2,39 @@
 // provider on loopback that refuses every key.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:https";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-
-// WebKitWebDriver starts the application without the caller's D-Bus session, so the app is
-// started through a small script that joins the throw-away session named in a file.
-const launch = mkdtempSync(join(tmpdir(), "tessaro-keys-launch-"));
-const busFile = join(launch, "bus-address");
-const realApp =
-  process.env.TESSARO_APP ?? new URL("../../build/dev/tessaro", import.meta.url).pathname;
-writeFileSync(
-  join(launch, "tessaro"),
-  `#!/bin/sh\nDBUS_SESSION_BUS_ADDRESS=$(cat '${busFile}')\nexport DBUS_SESSION_BUS_ADDRESS\nexec '${realApp}' "$@"\n`,
-);
-chmodSync(join(launch, "tessaro"), 0o755);
-process.env.TESSARO_APP = join(launch, "tessaro");
-
-const { invoke, makeSandbox, startApp, waitFor } = await import("./harness.mjs");
-const {
-  buttonXPath,
-  clickButton,
-  find,
-  makeAuthority,
-  screenshot,
-  startThrowawayKeyring,
-  waitForText,
-} = await import("./views-helpers.mjs");
+import { invoke, makeSandbox, startApp, waitFor } from "./harness.mjs";
+import { HOSTS, keyringWrapper, startServices } from "./services.mjs";
+import { buttonXPath, clickButton, find, screenshot, waitForText } from "./views-helpers.mjs";
 
 const card = (label) => `//section[.//label[normalize-space(.)='${label}']]`;
 
 describe("service keys in the settings view", () => {
   let sandbox;
-  let keyring;
-  let provider;
+  let services;
   let app;
   let driver;
   const requests = [];
 
   before(async () => {
     sandbox = makeSandbox();
-    keyring = await startThrowawayKeyring(join(sandbox.root, "keyring"));
-    writeFileSync(busFile, keyring.env.DBUS_SESSION_BUS_ADDRESS);
-    const tls = await makeAuthority(join(sandbox.root, "tls"), "api.openai.com");
-    provider = createServer(tls, (req, res) => {
-      requests.push({ url: req.url, authorization: req.headers.authorization });
-      req.resume();
-      req.on("end", () => {
-        res.writeHead(401, { "content-type": "application/json" });
-        res.end('{"error":{"message":"Incorrect API key provided","code":"invalid_api_key"}}');
-      });
+    services = await startServices(join(sandbox.root, "services"));
+    services.route("POST", HOSTS.openai, "/v1/chat/completions", (request) => {
+      requests.push({ url: request.path, authorization: request.headers.authorization });
+      return {
+        status: 401,
+        body: { error: { message: "Incorrect API key provided", code: "invalid_api_key" } },
+      };
     });
-    await new Promise((resolve) => provider.listen(0, "127.0.0.1", resolve));
-    app = await startApp(sandbox, {
-      ...keyring.env,
-      TESSARO_TEST_CONNECT_TO: `api.openai.com:443:127.0.0.1:${provider.address().port}`,
-      TESSARO_TEST_CA_FILE: tls.caFile,
-    });
+    app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
     await clickButton(driver, "Settings");
   });
 
   after(async () => {
     await app?.stop();
-    await new Promise((resolve) => (provider ? provider.close(resolve) : resolve()));
-    keyring?.stop();
+    await services?.close();
     sandbox?.cleanup();
-    rmSync(launch, { recursive: true, force: true });
   });
 
   it("explains a key the provider refuses", async () => {
@@ -105,5 +70,20 @@ describe("service keys in the settings view", () => {
     });
     await clickButton(driver, "Check Keychain");
     await find(driver, buttonXPath("Keys Loaded"), "the check's answer");
+
+    // Only the speech key entered: it alone is added, and all four fields are empty after.
+    const speech = await find(driver, "//input[@id='assembly-key']");
+    await speech.sendKeys("aai-e2e-key");
+    await clickButton(driver, "Save API Keys");
+    await waitFor(async () => (await speech.getAttribute("value")) === "", {
+      what: "the speech field emptied",
+    });
+    for (const id of ["anthropic-key", "google-key", "openai-key", "assembly-key"]) {
+      assert.equal(await (await find(driver, `//input[@id='${id}']`)).getAttribute("value"), "");
+    }
+    assert.deepEqual(await invoke(driver, "get_api_key_status", {}), {
+      ok: true,
+      value: { anthropic: true, google: false, openai: true, assemblyai: true },
+    });
   });
 });
