@@ -153,38 +153,10 @@ export async function startServices(folder) {
 // The argv prefix for startApp that runs WebKitWebDriver, and with it the app, in a D-Bus
 // session of its own with an unlocked GNOME Keyring that lives in the sandbox's data folder.
 export function keyringWrapper(sandbox) {
-  const script = join(sandbox.root, "with-keyring.sh");
-  writeFileSync(
-    script,
-    `#!/bin/sh
-set -u
-XDG_RUNTIME_DIR='${join(sandbox.root, "run")}'
-export XDG_RUNTIME_DIR
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset GNOME_KEYRING_CONTROL SSH_AUTH_SOCK DBUS_SESSION_BUS_ADDRESS
-exec dbus-run-session -- sh -c '
-  pw=$(od -An -N16 -tx1 /dev/urandom | tr -d " \\n")
-  printf %s "$pw" | gnome-keyring-daemon --foreground --unlock --components=secrets \\
-    >"$XDG_RUNTIME_DIR/keyring.log" 2>&1 &
-  daemon=$!
-  tries=0
-  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \\
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then
-      echo "[keyring] gnome-keyring-daemon did not come up" >&2
-      cat "$XDG_RUNTIME_DIR/keyring.log" >&2
-      kill "$daemon"
-      exit 1
-    fi
-    sleep 0.05
-  done
-  "$@"
-  status=$?
-  kill "$daemon" 2>/dev/null
-  exit $status
-' sh "$@"
-`,
-  );
-  return ["sh", script];
+  return [
+    "env",
+    `XDG_RUNTIME_DIR=${join(sandbox.root, "run")}`,
+    "sh",
+    new URL("../../tests/support/in_keyring_session.sh", import.meta.url).pathname,
+  ];
 }
