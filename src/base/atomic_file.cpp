@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <string>
+
+#include "base/fd_write.hpp"
+#include "base/system_error.hpp"
 
 namespace tessaro {
 namespace {
@@ -19,23 +21,6 @@ std::string random_suffix() {
   std::string out;
   for (int i = 0; i < 8; ++i) out.push_back(kChars[pick(rng)]);
   return out;
-}
-
-std::string errno_text(int err) { return std::strerror(err); }
-
-Status write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return ok();
 }
 
 }  // namespace
@@ -58,14 +43,14 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temp = folder / ("." + name + "." + random_suffix() + ".tmp");
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return fail(errno_text(errno));
+    if (fd < 0 && errno != EEXIST) return fail(system_error_text(errno));
   }
-  if (fd < 0) return fail(errno_text(EEXIST));
+  if (fd < 0) return fail(system_error_text(EEXIST));
 
   auto abandon = [&](int err) {
     ::close(fd);
     ::unlink(temp.c_str());
-    return fail(errno_text(err));
+    return fail(system_error_text(err));
   };
 
   if (auto written = write_all(fd, bytes); !written) {
@@ -78,12 +63,12 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    return fail(errno_text(err));
+    return fail(system_error_text(err));
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    return fail(errno_text(err));
+    return fail(system_error_text(err));
   }
   // Make the rename itself durable.
   int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "base/system_error.hpp"  // system_error_text, part of this header's interface
 
 namespace tessaro {
 
@@ -13,8 +14,5 @@ namespace tessaro {
 // "file too large" when the file grows beyond `max_bytes` while it is read.
 Result<std::string> read_whole_file(const std::filesystem::path& path,
                                     std::uint64_t max_bytes = UINT64_MAX);
-
-// The system's text for an errno value.
-std::string system_error_text(int err);
 
 }  // namespace tessaro

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
+#include "base/system_error.hpp"
 #include "grants/path_parts.hpp"
 
 namespace tessaro {
@@ -19,11 +19,11 @@ std::string denied() {
 }
 
 Result<fs::path> resolve_path(const fs::path& path) {
-  if (path.empty()) return fail(std::strerror(ENOENT));
+  if (path.empty()) return fail(system_error_text(ENOENT));
   if (contains_nul(path)) return fail(std::string(kNulByteText));
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                        &std::free);
-  if (!resolved) return fail(std::strerror(errno));
+  if (!resolved) return fail(system_error_text(errno));
   return fs::path(resolved.get());
 }
 

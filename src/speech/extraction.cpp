@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ai/text.hpp"
+#include "base/system_error.hpp"
 #include "grants/path_parts.hpp"
 #include "platform/dirs.hpp"
 #include "platform/tool_runner.hpp"
@@ -56,7 +57,7 @@ Result<TempAudioFile> TempAudioFile::create(const fs::path& folder) {
   std::string name = (folder / ".tmpXXXXXX.wav").string();
   const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
   if (fd < 0) {
-    return fail("Failed to create temp file: " + std::system_category().message(errno));
+    return fail("Failed to create temp file: " + system_error_text(errno));
   }
   ::close(fd);
   TempAudioFile file{fs::path(name)};

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ai/text.hpp"
+#include "base/system_error.hpp"
 #include "grants/path_checks.hpp"
 #include "speech/assemblyai_api.hpp"
 #include "speech/extraction.hpp"
@@ -19,8 +20,6 @@ namespace tessaro {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errno_text(int code) { return std::system_category().message(code); }
 
 class ReadOnlyFile {
  public:
@@ -48,7 +47,7 @@ Status check_key_header(std::string_view key, std::string_view label) {
 Result<std::string> upload_file(HttpClient& http, std::string_view key, const fs::path& file) {
   if (auto header = check_key_header(key, "Upload"); !header) return fail(header.error());
   ReadOnlyFile source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.fd() < 0) return fail("Failed to open file for upload: " + errno_text(errno));
+  if (source.fd() < 0) return fail("Failed to open file for upload: " + system_error_text(errno));
 
   const int fd = source.fd();
   HttpBodyReader reader = [fd](std::span<char> buffer) -> Result<std::size_t> {
@@ -56,7 +55,7 @@ Result<std::string> upload_file(HttpClient& http, std::string_view key, const fs
     for (;;) {
       const ssize_t n = ::read(fd, buffer.data(), want);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return fail("reading the file failed: " + errno_text(errno));
+      if (errno != EINTR) return fail("reading the file failed: " + system_error_text(errno));
     }
   };
   auto response = http.send(build_upload_request(key, std::move(reader)));

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include "base/system_error.hpp"
 
 namespace tessaro {
 
@@ -28,8 +28,6 @@ std::uint16_t le16(std::string_view b, std::size_t at) {
                                     static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
-std::string errno_text(int code) { return std::system_category().message(code); }
-
 class FileByteSource final : public ByteSource {
  public:
   FileByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -43,7 +41,7 @@ class FileByteSource final : public ByteSource {
           ::pread(fd_, out.data() + got, length - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
-        error_ = errno_text(errno);
+        error_ = system_error_text(errno);
         return fail(error_);
       }
       if (n == 0) break;
@@ -112,12 +110,12 @@ Result<WavLayout> scan_wav(const ByteSource& source) {
 
 Result<bool> wav_has_samples(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno_text(errno));
+  if (fd < 0) return fail(system_error_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int code = errno;
     ::close(fd);
-    return fail(errno_text(code));
+    return fail(system_error_text(code));
   }
   FileByteSource source(fd, static_cast<std::uint64_t>(st.st_size));
   auto layout = scan_wav(source);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/fd_write.hpp"
+#include "base/system_error.hpp"
 #include "net/reason_phrase.hpp"
 #include "update/manifest.hpp"
 #include "update/sha256.hpp"
@@ -18,8 +20,6 @@ namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string error_text(int code) { return std::system_category().message(code); }
 
 // The part file while it is being written; removed unless released to the final name.
 class PartFile {
@@ -35,29 +35,20 @@ class PartFile {
 
   Status create() {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return fail(error_text(errno));
+    if (fd_ < 0) return fail(system_error_text(errno));
     created_ = true;
     return ok();
   }
 
-  Status write_all(std::string_view piece) {
-    while (!piece.empty()) {
-      const ssize_t n = ::write(fd_, piece.data(), piece.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(error_text(errno));
-      if (n == 0) return fail("the file accepted no bytes");
-      piece.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return ok();
-  }
+  Status write_all(std::string_view piece) { return tessaro::write_all(fd_, piece); }
 
   // Written bytes reach the disk before the file is checked and moved, so a crash right after
   // the move cannot leave a verified name on unwritten data.
   Status flush_and_close() {
-    if (::fsync(fd_) != 0) return fail(error_text(errno));
+    if (::fsync(fd_) != 0) return fail(system_error_text(errno));
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return fail(error_text(errno));
+    if (::close(fd) != 0) return fail(system_error_text(errno));
     return ok();
   }
 

@@ -9,15 +9,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+
+#include "base/system_error.hpp"
 
 extern char** environ;
 
 namespace tessaro::platform {
 
 namespace {
-
-std::string error_text(int code) { return std::system_category().message(code); }
 
 // Closes the descriptors it holds however the run ends.
 struct Fd {
@@ -46,7 +45,7 @@ Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
     const int ready = ::poll(fds, 2, -1);  // negative descriptors are skipped by poll
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return fail(error_text(errno));
+      return fail(system_error_text(errno));
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -69,18 +68,19 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   // inherits our pipe ends (which would keep them open and hang the read loop).
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(error_text(errno));
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(system_error_text(errno));
   Fd out_read{out_pipe[0]}, out_write{out_pipe[1]};
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(error_text(errno));
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(system_error_text(errno));
   Fd err_read{err_pipe[0]}, err_write{err_pipe[1]};
 
   SpawnActions spawn;
-  if (int rc = posix_spawn_file_actions_init(&spawn.actions); rc != 0) return fail(error_text(rc));
+  if (int rc = posix_spawn_file_actions_init(&spawn.actions); rc != 0)
+    return fail(system_error_text(rc));
   spawn.ready = true;
   int rc = posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, 1);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, err_write.fd, 2);
-  if (rc != 0) return fail(error_text(rc));
+  if (rc != 0) return fail(system_error_text(rc));
 
   const std::string program_text = program.string();
   std::vector<char*> argv;
@@ -92,7 +92,7 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   pid_t pid = -1;
   // posix_spawn (not posix_spawnp): the program is an exact path, never looked up in PATH.
   rc = ::posix_spawn(&pid, program_text.c_str(), &spawn.actions, nullptr, argv.data(), environ);
-  if (rc != 0) return fail(error_text(rc));
+  if (rc != 0) return fail(system_error_text(rc));
   out_write.reset();
   err_write.reset();
 
@@ -107,7 +107,7 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return fail(error_text(errno));
+  if (waited < 0) return fail(system_error_text(errno));
   if (!drained) return fail(std::move(drained.error()));
 
   if (WIFEXITED(status)) {
