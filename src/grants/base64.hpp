@@ -1,15 +1,4 @@
-// Standard Base64 (RFC 4648, "+" and "/"), decoded strictly: canonical "=" padding, no
-// whitespace, no bits left over in the last character.
+// The strict Base64 decoder lives in base; grants code keeps including it by this name.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "base/result.hpp"
-
-namespace tessaro {
-
-// The decoded bytes, or what is wrong with the text.
-Result<std::string> decode_base64_strict(std::string_view text);
-
-}  // namespace tessaro
+#include "base/base64.hpp"  // decode_base64_strict

@@ -2,6 +2,10 @@
 
 #include <sodium.h>
 
+#include <utility>
+
+#include "base/base64.hpp"
+
 namespace tessaro {
 
 namespace {
@@ -19,18 +23,9 @@ const unsigned char* bytes_of(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> decode_base64_canonical(std::string_view text) {
-  if (!sodium_ready()) return std::nullopt;
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  std::size_t length = 0;
-  // No ignore set and no end pointer: any character that is not base64 fails the decode,
-  // and libsodium refuses missing padding and non-zero unused bits.
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(length);
-  return out;
+  auto bytes = decode_base64_strict(text);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::string encode_base64(std::string_view bytes) {
