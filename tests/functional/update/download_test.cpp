@@ -7,7 +7,6 @@
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 
 #include "net/http_client.hpp"
 #include "stand_ins.hpp"
@@ -57,13 +56,6 @@ std::string random_bytes(std::size_t size) {
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(generator() & 0xff);
   return bytes;
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string upper(std::string text) {
@@ -170,7 +162,7 @@ TEST_F(DownloadVerifiedDmg, VerifiedImageLandsInDownloadsAndWaitsToBeOpened) {
   auto path = download(kUrl, upper(sha256_hex(image)));
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(*path, final_path());
-  EXPECT_EQ(read_all(final_path()), image);
+  EXPECT_EQ(testing::read_file(final_path()), image);
   EXPECT_TRUE(fs::is_empty(staging()));
 
   // The tools saw the part file, in this order, before it was moved.
@@ -220,7 +212,7 @@ TEST_F(DownloadVerifiedDmg, ReplacesLeftoversAndAnOlderFileOfTheSameName) {
   std::ofstream(final_path()) << "old";
   serve(kImagePath, image);
   ASSERT_TRUE(download(kUrl, sha256_hex(image)));
-  EXPECT_EQ(read_all(final_path()), image);
+  EXPECT_EQ(testing::read_file(final_path()), image);
 }
 
 TEST_F(DownloadVerifiedDmg, TwoDownloadsAtOnceDoNotShareTheirPartFile) {
@@ -231,7 +223,7 @@ TEST_F(DownloadVerifiedDmg, TwoDownloadsAtOnceDoNotShareTheirPartFile) {
   other.join();
   ASSERT_TRUE(first) << first.error();
   ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(read_all(final_path()), image);
+  EXPECT_EQ(testing::read_file(final_path()), image);
   EXPECT_TRUE(fs::is_empty(staging()));
 }
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/tool_runner.hpp"
+#include "support/tls_test_server.hpp"
 #include "update/ed25519.hpp"
 #include "update/manifest.hpp"
 #include "update/sha256.hpp"
@@ -19,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kHost(update_settings::kUpdateHost);
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SignManifestTool : public ::testing::Test {
  protected:
@@ -70,11 +63,11 @@ TEST_F(SignManifestTool, WritesADocumentTheApplicationAccepts) {
                          "--pub-date", "2026-12-15", "--out", out.string()});
   ASSERT_EQ(signed_run.exit_code, 0) << signed_run.err;
 
-  const std::string document = read_all(out);
+  const std::string document = testing::read_file(out);
   auto manifest = verify_signed_manifest(document, pub);
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->version, "2.0.1");
-  EXPECT_EQ(manifest->sha256, sha256_hex(read_all(image)));
+  EXPECT_EQ(manifest->sha256, sha256_hex(testing::read_file(image)));
   EXPECT_EQ(manifest->url, url);
   EXPECT_EQ(manifest->notes, "Ünïcode notes\n- line two");
   EXPECT_EQ(manifest->pub_date, "2026-12-15");
