@@ -53,11 +53,6 @@ Status test_api_key(HttpClient& http, std::string_view provider, std::string_vie
 }
 
 Status assemblyai_check_key(HttpClient& http, std::string_view key, const ProviderLimits& limits) {
-  if (!valid_header_value(key)) {
-    return fail(
-        "AssemblyAI request failed: the value of header authorization contains a control "
-        "character");
-  }
   HttpRequest req;
   req.method = "GET";
   req.url = "https://" + std::string(kAssemblyAiHost) + "/v2/transcript?limit=1";

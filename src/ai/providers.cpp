@@ -27,12 +27,6 @@ HttpRequest json_post(std::string url, Json body) {
 
 Result<Json> send_and_parse(HttpClient& http, HttpRequest req, std::string_view label,
                             const ProviderLimits& limits) {
-  for (const auto& header : req.headers) {
-    if (!valid_header_value(header.value)) {
-      return fail(std::string(label) + " request failed: the value of header " + header.name +
-                  " contains a control character");
-    }
-  }
   req.stall_timeout = limits.stall_limit;
   auto res = http.send(req);
   if (!res) return fail(std::string(label) + " request failed: " + res.error());

@@ -94,13 +94,6 @@ std::string_view trim_whitespace(std::string_view text) {
   return text;
 }
 
-bool valid_header_value(std::string_view value) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-  }
-  return true;
-}
-
 std::string to_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes); }
 
 }  // namespace tessaro

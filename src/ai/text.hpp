@@ -12,10 +12,6 @@ std::string_view trim_whitespace(std::string_view text);
 // True when nothing but white space is left after trimming.
 inline bool is_blank(std::string_view text) { return trim_whitespace(text).empty(); }
 
-// False when `value` holds a control character other than tab: as an HTTP header value it
-// would split the request or be cut short, so it is refused instead of sent.
-bool valid_header_value(std::string_view value);
-
 // `bytes` as valid UTF-8: every ill-formed sequence becomes U+FFFD, so a service's garbled
 // answer can still travel to the page inside a message.
 std::string to_valid_utf8(std::string_view bytes);

@@ -270,8 +270,21 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
   return send_streaming(request, HttpStreamHandlers{});
 }
 
+bool valid_header_value(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  return true;
+}
+
 Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
                                                 const HttpStreamHandlers& handlers) {
+  // Keys travel in headers as they were entered; a line break in one would split the request.
+  for (const auto& header : request.headers) {
+    if (!valid_header_value(header.value)) {
+      return fail("the value of header " + header.name + " contains a control character");
+    }
+  }
   CURL* c = take_handle();
   if (c == nullptr) return fail("could not start a transfer");
   RequestLists h;

@@ -11,6 +11,8 @@
 // - redirects are never followed: a 3xx answer is returned with its status and `location()`;
 // - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
 //   `Expect: 100-continue` is never sent;
+// - a header value with a control character other than tab is not sent: the result's error is
+//   "the value of header <name> contains a control character";
 // - a transport failure (no connection, TLS failure, timeout) is the error text of the result,
 //   worded by curl; callers embed it in their own message. A status outside 200-299 is NOT an
 //   error here: the caller reads `status`.
@@ -49,6 +51,10 @@ struct HttpHeader {
 // answers the number of bytes written; 0 ends the body. A failure aborts the request and its
 // text becomes the request's error.
 using HttpBodyReader = std::function<Result<std::size_t>(std::span<char> buffer)>;
+
+// False when `value` holds a control character other than tab: as an HTTP header value it
+// would split the request or be cut short, so such a request is refused instead of sent.
+bool valid_header_value(std::string_view value);
 
 struct HttpRequest {
   std::string method = "GET";

@@ -7,9 +7,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr std::string_view kHeaderRefused =
-    "AssemblyAI request failed: the value of header authorization contains a control character";
-
 Result<Json> exchange(HttpClient& http, const HttpRequest& request) {
   auto response = http.send(request);
   if (!response) return fail("AssemblyAI request failed: " + response.error());
@@ -24,7 +21,6 @@ Result<std::string> assemblyai_start_transcription(const KeyStore& keys, HttpCli
   if (!url) return fail(url.error());
   auto key = assemblyai_key(keys);
   if (!key) return fail(key.error());
-  if (!valid_header_value(*key)) return fail(std::string(kHeaderRefused));
 
   auto answer = exchange(http, build_start_request(*key, *url));
   if (!answer) return fail(answer.error());
@@ -38,7 +34,6 @@ Result<Json> assemblyai_poll_transcription(const KeyStore& keys, HttpClient& htt
   }
   auto key = assemblyai_key(keys);
   if (!key) return fail(key.error());
-  if (!valid_header_value(*key)) return fail(std::string(kHeaderRefused));
 
   return exchange(http, build_poll_request(*key, transcript_id));
 }

@@ -234,6 +234,25 @@ TEST(HttpClientTransport, EndpointMapIsReadFromTheEnvironment) {
   EXPECT_EQ(res->body, "[]");
 }
 
+TEST(ValidHeaderValue, RefusesControlCharacters) {
+  EXPECT_TRUE(valid_header_value("sk-abc\t def\xC3\xA9"));
+  EXPECT_FALSE(valid_header_value("sk-abc\n"));
+  EXPECT_FALSE(valid_header_value("a\r\nX-Other: 1"));
+  EXPECT_FALSE(valid_header_value(std::string("a\0b", 3)));
+  EXPECT_FALSE(valid_header_value("a\x7F"));
+}
+
+TEST_F(HttpClientTest, AHeaderValueThatWouldSplitTheRequestIsNotSent) {
+  server.reply("GET", "/v2/transcript", 200, "[]");
+  HttpRequest req;
+  req.url = "https://api.assemblyai.com/v2/transcript";
+  req.headers = {{"authorization", "key\r\nX-Injected: 1"}};
+  auto res = http.send(req);
+  ASSERT_FALSE(res);
+  EXPECT_EQ(res.error(), "the value of header authorization contains a control character");
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(HttpClientTest, ReusesTheConnectionOfTheRequestBefore) {
   std::mutex mutex;
   std::vector<int> client_ports;

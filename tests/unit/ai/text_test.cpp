@@ -28,13 +28,5 @@ TEST(ToValidUtf8, ReplacesEachIllFormedPieceOnce) {
   EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
-TEST(ValidHeaderValue, RefusesControlCharacters) {
-  EXPECT_TRUE(valid_header_value("sk-abc\t def\xC3\xA9"));
-  EXPECT_FALSE(valid_header_value("sk-abc\n"));
-  EXPECT_FALSE(valid_header_value("a\r\nX-Other: 1"));
-  EXPECT_FALSE(valid_header_value(std::string("a\0b", 3)));
-  EXPECT_FALSE(valid_header_value("a\x7F"));
-}
-
 }  // namespace
 }  // namespace tessaro
