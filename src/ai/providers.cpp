@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ai/text.hpp"
+#include "base/utf8.hpp"
 #include "net/reason_phrase.hpp"
 
 namespace tessaro {
@@ -32,13 +32,13 @@ Result<Json> send_and_parse(HttpClient& http, HttpRequest req, std::string_view 
   if (!res) return fail(std::string(label) + " request failed: " + res.error());
   if (res->status < 200 || res->status > 299) {
     return fail(std::string(label) + " error (" + status_line(res->status) +
-                "): " + to_valid_utf8(res->body));
+                "): " + lossy_utf8(res->body));
   }
   try {
     return Json::parse(res->body);
   } catch (const std::exception& e) {
     // The parser quotes the bytes it stopped at, which need not be UTF-8.
-    return fail("Failed to parse " + std::string(label) + " response: " + to_valid_utf8(e.what()));
+    return fail("Failed to parse " + std::string(label) + " response: " + lossy_utf8(e.what()));
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/utf8.hpp"
 
-#include <array>
 #include <cstdint>
 
 namespace tessaro {
@@ -31,51 +30,13 @@ bool is_white_space(char32_t c) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s` and its code point; 0 when the
-// first byte does not start one.
-std::size_t decode(std::string_view s, char32_t& out) {
-  const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  if (s.empty()) return 0;
-  const std::uint8_t c0 = b(0);
-  if (c0 < 0x80) {
-    out = c0;
-    return 1;
-  }
-  std::size_t len = 0;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (c0 >= 0xC2 && c0 <= 0xDF) {
-    len = 2;
-  } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-    len = 3;
-    if (c0 == 0xE0) lo = 0xA0;
-    if (c0 == 0xED) hi = 0x9F;
-  } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-    len = 4;
-    if (c0 == 0xF0) lo = 0x90;
-    if (c0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  char32_t cp = c0 & (0xFF >> (len + 1));
-  for (std::size_t i = 1; i < len; ++i) {
-    const std::uint8_t ci = b(i);
-    const std::uint8_t min = i == 1 ? lo : 0x80;
-    const std::uint8_t max = i == 1 ? hi : 0xBF;
-    if (ci < min || ci > max) return 0;
-    cp = (cp << 6) | (ci & 0x3F);
-  }
-  out = cp;
-  return len;
-}
-
 }  // namespace
 
 std::string_view trim_whitespace(std::string_view text) {
   // Leading.
   while (!text.empty()) {
     char32_t c = 0;
-    const std::size_t n = decode(text, c);
+    const std::size_t n = decode_utf8(text, c);
     if (n == 0 || !is_white_space(c)) break;
     text.remove_prefix(n);
   }
@@ -87,13 +48,11 @@ std::string_view trim_whitespace(std::string_view text) {
       --start;
     }
     char32_t c = 0;
-    const std::size_t n = decode(text.substr(start), c);
+    const std::size_t n = decode_utf8(text.substr(start), c);
     if (n != text.size() - start || !is_white_space(c)) break;
     text.remove_suffix(n);
   }
   return text;
 }
-
-std::string to_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes); }
 
 }  // namespace tessaro

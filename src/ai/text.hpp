@@ -1,7 +1,6 @@
 // Small text helpers of the key store and the AI bridge.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace tessaro {
@@ -11,9 +10,5 @@ std::string_view trim_whitespace(std::string_view text);
 
 // True when nothing but white space is left after trimming.
 inline bool is_blank(std::string_view text) { return trim_whitespace(text).empty(); }
-
-// `bytes` as valid UTF-8: every ill-formed sequence becomes U+FFFD, so a service's garbled
-// answer can still travel to the page inside a message.
-std::string to_valid_utf8(std::string_view bytes);
 
 }  // namespace tessaro

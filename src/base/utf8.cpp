@@ -47,6 +47,19 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
 
 }  // namespace
 
+std::size_t decode_utf8(std::string_view bytes, char32_t& code_point) {
+  if (bytes.empty()) return 0;
+  std::size_t bad = 0;
+  const std::size_t n = utf8_sequence(bytes, 0, bad);
+  if (n == 0) return 0;
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  // The lead byte keeps 7, 5, 4 or 3 payload bits for sequences of 1 to 4 bytes.
+  char32_t cp = n == 1 ? b(0) : b(0) & (0xFF >> (n + 1));
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (b(k) & 0x3F);
+  code_point = cp;
+  return n;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

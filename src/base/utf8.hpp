@@ -1,6 +1,7 @@
 // UTF-8 checks and repair of text that came from outside (paths, files, answers of services).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ bool is_valid_utf8(std::string_view bytes);
 
 // UTF-8 text with every invalid sequence replaced by U+FFFD (one per maximal invalid subpart).
 std::string lossy_utf8(std::string_view bytes);
+
+// Length of the well-formed UTF-8 sequence at the start of `bytes`, with its code point in
+// `code_point`; 0 (and `code_point` untouched) when `bytes` is empty or does not start with one.
+std::size_t decode_utf8(std::string_view bytes, char32_t& code_point);
 
 }  // namespace tessaro

@@ -1,7 +1,7 @@
 #include "speech/assemblyai_api.hpp"
 
 #include "ai/ai_bridge.hpp"
-#include "ai/text.hpp"
+#include "base/utf8.hpp"
 #include "net/reason_phrase.hpp"
 
 namespace tessaro {
@@ -19,7 +19,7 @@ Result<Json> parse_json(const std::string& body) {
     return Json::parse(body);
   } catch (const std::exception& e) {
     // The parser quotes the bytes it stopped at, which need not be UTF-8.
-    return fail(to_valid_utf8(e.what()));
+    return fail(lossy_utf8(e.what()));
   }
 }
 
@@ -90,7 +90,7 @@ HttpRequest build_poll_request(std::string_view key, std::string_view transcript
 Result<std::string> read_upload_answer(const HttpResponse& response) {
   if (!is_success(response.status)) {
     return fail("Upload failed (" + status_line(response.status) +
-                "): " + to_valid_utf8(response.body));
+                "): " + lossy_utf8(response.body));
   }
   auto answer = parse_json(response.body);
   if (!answer) return fail("Failed to parse upload response: " + answer.error());
@@ -104,7 +104,7 @@ Result<std::string> read_upload_answer(const HttpResponse& response) {
 Result<Json> read_service_answer(const HttpResponse& response) {
   if (!is_success(response.status)) {
     return fail("AssemblyAI error (" + status_line(response.status) +
-                "): " + to_valid_utf8(response.body));
+                "): " + lossy_utf8(response.body));
   }
   auto answer = parse_json(response.body);
   if (!answer) return fail("Failed to parse AssemblyAI response: " + answer.error());

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "ai/text.hpp"
 #include "base/system_error.hpp"
+#include "base/utf8.hpp"
 #include "grants/path_parts.hpp"
 #include "platform/dirs.hpp"
 #include "platform/tool_runner.hpp"
@@ -82,7 +82,7 @@ Status extract_audio(const fs::path& ffmpeg, const fs::path& input, const fs::pa
   auto run = platform::run_tool(ffmpeg, ffmpeg_arguments(input.string(), output.string()));
   if (!run) return fail("FFmpeg failed to start: " + run.error());
   if (!run->exited || run->exit_code != 0) {
-    log << "[ffmpeg] extract_audio failed:\n" << to_valid_utf8(run->err) << "\n" << std::flush;
+    log << "[ffmpeg] extract_audio failed:\n" << lossy_utf8(run->err) << "\n" << std::flush;
     const std::string code = run->exited ? std::to_string(run->exit_code) : "?";
     return fail("Audio extraction failed (ffmpeg exit " + code + "). See app logs for details.");
   }
@@ -92,7 +92,7 @@ Status extract_audio(const fs::path& ffmpeg, const fs::path& input, const fs::pa
   if (!has_samples) return fail("Failed to open file for upload: " + has_samples.error());
   if (!*has_samples) {
     log << "[ffmpeg] extract_audio produced no audio:\n"
-        << to_valid_utf8(run->err) << "\n"
+        << lossy_utf8(run->err) << "\n"
         << std::flush;
     return fail(
         "Audio extraction produced no audio. The file may be damaged or have no sound track.");

@@ -1,6 +1,5 @@
 #include "speech/transcription.hpp"
 
-#include "ai/text.hpp"
 #include "speech/assemblyai_api.hpp"
 
 namespace tessaro {

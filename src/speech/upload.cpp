@@ -8,7 +8,6 @@
 #include <optional>
 #include <system_error>
 
-#include "ai/text.hpp"
 #include "base/system_error.hpp"
 #include "grants/path_checks.hpp"
 #include "speech/assemblyai_api.hpp"
