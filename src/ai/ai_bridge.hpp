@@ -13,8 +13,6 @@
 
 namespace tessaro {
 
-inline constexpr std::string_view kAssemblyAiHost = "api.assemblyai.com";
-
 struct GenerateRequest {
   std::string provider;
   std::string model_id;
@@ -27,12 +25,9 @@ struct GenerateRequest {
 Result<std::string> ai_generate(const KeyStore& keys, HttpClient& http,
                                 const GenerateRequest& request, const ProviderLimits& limits = {});
 
-// Proves `key` with a minimal request to the provider; nothing is stored.
+// Proves `key` with a minimal request to the language-model provider; nothing is stored. The
+// speech service's key is proved by the speech module (`assemblyai_check_key`).
 Status test_api_key(HttpClient& http, std::string_view provider, std::string_view key,
                     const ProviderLimits& limits = {});
-
-// The speech service's key check: the status of listing one transcript.
-Status assemblyai_check_key(HttpClient& http, std::string_view key,
-                            const ProviderLimits& limits = {});
 
 }  // namespace tessaro

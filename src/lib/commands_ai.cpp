@@ -8,8 +8,10 @@
 
 #include "ai/ai_bridge.hpp"
 #include "ai/key_store.hpp"
+#include "ai/text.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
+#include "speech/key_check.hpp"
 
 namespace tessaro {
 
@@ -37,6 +39,13 @@ class VaultHasKeys final : public HasKeysFlag {
 Result<Json> null_or_error(const Status& status) {
   if (!status) return fail(status.error());
   return Json(nullptr);
+}
+
+// The page proves every key through one command; the speech service's key is the speech
+// module's to check. A blank key is refused by the AI bridge before anything is sent.
+Status prove_key(HttpClient& http, std::string_view provider, std::string_view key) {
+  if (provider == "assemblyai" && !is_blank(key)) return assemblyai_check_key(http, key);
+  return test_api_key(http, provider, key);
 }
 
 // The output limit travels as a JSON number; only whole numbers that fit 32 bits are limits.
@@ -79,8 +88,7 @@ void add_ai_commands(CommandTable& table, AppContext& ctx) {
                    "null",
                    CommandKind::async,
                    [&http](const CallArgs& a) {
-                     return null_or_error(
-                         test_api_key(http, a.string("provider"), a.string("key")));
+                     return null_or_error(prove_key(http, a.string("provider"), a.string("key")));
                    }});
   table.push_back({"ai_generate",
                    {{"provider", str},

@@ -1,6 +1,5 @@
 #include "speech/assemblyai_api.hpp"
 
-#include "ai/ai_bridge.hpp"
 #include "base/utf8.hpp"
 #include "net/reason_phrase.hpp"
 

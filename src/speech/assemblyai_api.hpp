@@ -13,6 +13,9 @@
 
 namespace tessaro {
 
+// The service's API host: uploads, transcription jobs and the key check.
+inline constexpr std::string_view kAssemblyAiHost = "api.assemblyai.com";
+
 // Where the service keeps uploaded audio; upload URLs must point here.
 inline constexpr std::string_view kAssemblyAiUploadHost = "cdn.assemblyai.com";
 

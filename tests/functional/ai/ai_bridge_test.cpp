@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/memory_secret_store.hpp"
 #include "base/utf8.hpp"
+#include "support/memory_secret_store.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace tessaro {
@@ -310,29 +310,6 @@ TEST_F(AiBridgeTest, KeyProbesSendTheMinimalRequest) {
   ASSERT_FALSE(probed);
   EXPECT_EQ(probed.error(), R"(Anthropic error (401 Unauthorized): {"error":"x"})");
   EXPECT_TRUE(memory.sets() == 0 && memory.gets() == 0);
-}
-
-TEST_F(AiBridgeTest, AssemblyAiKeyCheck) {
-  server.reply("GET", "/v2/transcript", 200, R"({"transcripts":[]})");
-  ASSERT_TRUE(test_api_key(http, "assemblyai", "aai-typed"));
-  auto r = only_request();
-  EXPECT_EQ(r.method, "GET");
-  EXPECT_EQ(r.path, "/v2/transcript");
-  EXPECT_EQ(r.query, "limit=1");
-  EXPECT_EQ(r.header("Host"), "api.assemblyai.com");
-  EXPECT_EQ(r.header("authorization"), "aai-typed");
-  EXPECT_TRUE(r.body.empty());
-
-  server.reply("GET", "/v2/transcript", 401,
-               fixture("assemblyai/error_401_Unauthorized.openapi-example.json"));
-  auto checked = test_api_key(http, "assemblyai", "aai-bad");
-  ASSERT_FALSE(checked);
-  EXPECT_EQ(checked.error(), "AssemblyAI error (401 Unauthorized)");
-
-  testing::route_to_closed_port(http, server.ca_file());
-  checked = assemblyai_check_key(http, "aai");
-  ASSERT_FALSE(checked);
-  EXPECT_TRUE(checked.error().starts_with("AssemblyAI request failed: ")) << checked.error();
 }
 
 TEST_F(AiBridgeTest, KeyProbeRefusalsSendNothing) {

@@ -8,9 +8,10 @@
 #include <filesystem>
 
 #include "ai/key_store.hpp"
-#include "ai/memory_secret_store.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
+#include "speech/key_check.hpp"
+#include "support/memory_secret_store.hpp"
 #include "support/tls_test_server.hpp"
 #include "update/pending_open.hpp"
 
@@ -141,6 +142,38 @@ TEST_F(AiCommandsTest, GenerateTakesOnlyWhole32BitLimits) {
   auto probe = call("test_api_key", {{"provider", "other"}, {"key", "k"}});
   ASSERT_FALSE(probe);
   EXPECT_EQ(probe.error(), "Unsupported provider: other");
+}
+
+// The speech service's key goes through the same command to the speech module's check.
+TEST_F(AiCommandsTest, AssemblyAiKeyCheck) {
+  server.reply("GET", "/v2/transcript", 200, R"({"transcripts":[]})");
+  ASSERT_TRUE(call("test_api_key", {{"provider", "assemblyai"}, {"key", "aai-typed"}}));
+  ASSERT_EQ(server.requests().size(), 1u);
+  auto r = server.requests()[0];
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.path, "/v2/transcript");
+  EXPECT_EQ(r.query, "limit=1");
+  EXPECT_EQ(r.header("Host"), "api.assemblyai.com");
+  EXPECT_EQ(r.header("authorization"), "aai-typed");
+  EXPECT_TRUE(r.body.empty());
+
+  server.reply(
+      "GET", "/v2/transcript", 401,
+      testing::read_file(std::string(TESSARO_FIXTURES) +
+                         "/providers/assemblyai/error_401_Unauthorized.openapi-example.json"));
+  auto checked = call("test_api_key", {{"provider", "assemblyai"}, {"key", "aai-bad"}});
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), "AssemblyAI error (401 Unauthorized)");
+
+  auto blank = call("test_api_key", {{"provider", "assemblyai"}, {"key", " \n"}});
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error(), "No API key provided");
+  EXPECT_EQ(server.requests().size(), 2u);
+
+  testing::route_to_closed_port(http, server.ca_file());
+  checked = assemblyai_check_key(http, "aai");
+  ASSERT_FALSE(checked);
+  EXPECT_TRUE(checked.error().starts_with("AssemblyAI request failed: ")) << checked.error();
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "ai/key_store.hpp"
-#include "ai/memory_secret_store.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
+#include "support/memory_secret_store.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace tessaro::testing {

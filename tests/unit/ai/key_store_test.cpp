@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/memory_secret_store.hpp"
+#include "support/memory_secret_store.hpp"
 
 namespace tessaro {
 namespace {
