@@ -8,13 +8,37 @@ std::string ts_type(ArgType type) {
     case ArgType::string:
       return "string";
     case ArgType::number:
+    case ArgType::uint32:
       return "number";
     case ArgType::boolean:
       return "boolean";
     case ArgType::pick_opts:
-      return "PickOpts | null";
+      return std::string(kPickOptsShape.ts_name) + " | null";
   }
   return "unknown";
+}
+
+std::string ts_member_type(MemberType type) {
+  switch (type) {
+    case MemberType::string:
+      return "string";
+    case MemberType::boolean:
+      return "boolean";
+    case MemberType::string_list:
+      return "string[]";
+    case MemberType::filter_list:
+      return std::string(kFilterSpecShape.ts_name) + "[]";
+  }
+  return "unknown";
+}
+
+std::string ts_interface(const ObjectShape& shape) {
+  std::string out = "export interface " + std::string(shape.ts_name) + " {\n";
+  for (const MemberSpec& m : shape.members) {
+    out += "  " + std::string(m.name) + (shape.members_optional ? "?: " : ": ") +
+           ts_member_type(m.type) + ";\n";
+  }
+  return out + "}\n\n";
 }
 
 }  // namespace
@@ -22,11 +46,8 @@ std::string ts_type(ArgType type) {
 std::string bridge_declaration(const CommandTable& table) {
   std::string out =
       "// Generated from the core's command table by `tessaro --print-bridge-declaration`.\n"
-      "// Do not edit: the build regenerates it and CI fails when it is stale.\n\n"
-      "export interface FilterSpec {\n  name: string;\n  extensions: string[];\n}\n\n"
-      "export interface PickOpts {\n  title?: string;\n  multiple?: boolean;\n"
-      "  directory?: boolean;\n  filters?: FilterSpec[];\n  defaultPath?: string;\n"
-      "  readOnly?: boolean;\n}\n\n"
+      "// Do not edit: the build regenerates it and CI fails when it is stale.\n\n" +
+      ts_interface(kFilterSpecShape) + ts_interface(kPickOptsShape) +
       "export interface Commands {\n";
   for (const auto& spec : table) {
     out += "  " + spec.name + ": {\n    args: {";

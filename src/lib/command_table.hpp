@@ -3,7 +3,9 @@
 // declaration of ui/bridge are both derived from it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,40 @@ namespace tessaro {
 enum class ArgType {
   string,
   number,
+  uint32,  // a whole number from 0 to 4294967295
   boolean,
-  pick_opts,  // PickOpts object or null; each filter must have `name` and `extensions`
+  pick_opts,  // a PickOpts object (kPickOptsShape) or null; may be left out
 };
+
+// The members of an object argument, declared once: the dispatcher's checks and the TypeScript
+// interfaces of the generated declaration both read these tables.
+enum class MemberType { string, boolean, string_list, filter_list };
+
+struct MemberSpec {
+  std::string_view name;
+  MemberType type;
+};
+
+struct ObjectShape {
+  std::string_view ts_name;  // the TypeScript interface
+  bool members_optional;     // every member may be absent or null
+  std::span<const MemberSpec> members;
+};
+
+// One file type of a dialog: both members required.
+inline constexpr MemberSpec kFilterSpecMembers[] = {
+    {"name", MemberType::string},
+    {"extensions", MemberType::string_list},
+};
+inline constexpr ObjectShape kFilterSpecShape{"FilterSpec", false, kFilterSpecMembers};
+
+// The options of an open or save dialog: every member optional.
+inline constexpr MemberSpec kPickOptsMembers[] = {
+    {"title", MemberType::string},       {"multiple", MemberType::boolean},
+    {"directory", MemberType::boolean},  {"filters", MemberType::filter_list},
+    {"defaultPath", MemberType::string}, {"readOnly", MemberType::boolean},
+};
+inline constexpr ObjectShape kPickOptsShape{"PickOpts", true, kPickOptsMembers};
 
 struct ArgSpec {
   std::string name;
@@ -28,7 +61,7 @@ struct ArgSpec {
 enum class CommandKind { sync, async };
 
 // The checked arguments of one call: every declared argument is present with its type
-// (a pick_opts argument may be null).
+// (a pick_opts argument may be null; a uint32 argument is a whole number in its range).
 class CallArgs {
  public:
   explicit CallArgs(const Json& object) : object_(object) {}
@@ -36,6 +69,9 @@ class CallArgs {
     return object_.at(name).get_ref<const std::string&>();
   }
   double number(const char* name) const { return object_.at(name).get<double>(); }
+  std::uint32_t uint32(const char* name) const {
+    return static_cast<std::uint32_t>(object_.at(name).get<double>());
+  }
   bool boolean(const char* name) const { return object_.at(name).get<bool>(); }
   const Json& json(const char* name) const { return object_.at(name); }
 

@@ -1,9 +1,6 @@
 #include "lib/commands_ai.hpp"
 
 #include <atomic>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "ai/ai_bridge.hpp"
@@ -48,18 +45,6 @@ Status prove_key(HttpClient& http, std::string_view provider, std::string_view k
   return test_api_key(http, provider, key);
 }
 
-// The output limit travels as a JSON number; only whole numbers that fit 32 bits are limits.
-Result<std::uint32_t> max_tokens_argument(double value) {
-  if (!std::isfinite(value) || value < 0 ||
-      value > static_cast<double>(std::numeric_limits<std::uint32_t>::max()) ||
-      std::floor(value) != value) {
-    return fail(
-        "Invalid arguments for command \"ai_generate\": argument \"maxTokens\" must be an "
-        "unsigned 32-bit integer");
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 }  // namespace
 
 void add_ai_commands(CommandTable& table, AppContext& ctx) {
@@ -95,15 +80,13 @@ void add_ai_commands(CommandTable& table, AppContext& ctx) {
                     {"modelId", str},
                     {"system", str},
                     {"userMessage", str},
-                    {"maxTokens", ArgType::number}},
+                    {"maxTokens", ArgType::uint32}},
                    "string",
                    CommandKind::async,
                    [&keys, &http](const CallArgs& a) -> Result<Json> {
-                     auto max_tokens = max_tokens_argument(a.number("maxTokens"));
-                     if (!max_tokens) return fail(max_tokens.error());
                      GenerateRequest request{a.string("provider"), a.string("modelId"),
                                              a.string("system"), a.string("userMessage"),
-                                             *max_tokens};
+                                             a.uint32("maxTokens")};
                      auto answer = ai_generate(keys, http, request);
                      if (!answer) return fail(answer.error());
                      return Json(std::move(*answer));

@@ -1,6 +1,9 @@
 #include "lib/dispatcher.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace tessaro {
@@ -13,6 +16,7 @@ std::string type_name(ArgType type) {
     case ArgType::string:
       return "a string";
     case ArgType::number:
+    case ArgType::uint32:
       return "a number";
     case ArgType::boolean:
       return "a boolean";
@@ -28,50 +32,83 @@ std::string arg_message(const CommandSpec& command, const std::string& arg,
          in_quotes(arg) + " " + what;
 }
 
-// The dialog options: every member optional, but a present member has its type and each filter
-// names itself and its extensions.
-std::optional<std::string> check_pick_opts(const CommandSpec& command, const std::string& arg,
-                                           const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_object())
-    return arg_message(command, arg, "must be " + type_name(ArgType::pick_opts));
-  auto member_type = [&](const char* key, auto is_type,
-                         const char* what) -> std::optional<std::string> {
-    auto it = value.find(key);
-    if (it == value.end() || it->is_null()) return std::nullopt;
-    if (!is_type(*it)) return arg_message(command, arg + "." + key, std::string("must be ") + what);
-    return std::nullopt;
-  };
-  auto is_string = [](const Json& j) { return j.is_string(); };
-  auto is_bool = [](const Json& j) { return j.is_boolean(); };
-  auto is_array = [](const Json& j) { return j.is_array(); };
-  for (auto* key : {"title", "defaultPath"}) {
-    if (auto m = member_type(key, is_string, "a string")) return m;
+bool has_member_type(const Json& value, MemberType type) {
+  switch (type) {
+    case MemberType::string:
+      return value.is_string();
+    case MemberType::boolean:
+      return value.is_boolean();
+    case MemberType::string_list:
+    case MemberType::filter_list:
+      return value.is_array();
   }
-  for (auto* key : {"multiple", "directory", "readOnly"}) {
-    if (auto m = member_type(key, is_bool, "a boolean")) return m;
+  return false;
+}
+
+std::string member_type_name(MemberType type) {
+  switch (type) {
+    case MemberType::string:
+      return "a string";
+    case MemberType::boolean:
+      return "a boolean";
+    case MemberType::string_list:
+    case MemberType::filter_list:
+      return "an array";
   }
-  if (auto m = member_type("filters", is_array, "an array")) return m;
-  auto filters = value.find("filters");
-  if (filters != value.end() && filters->is_array()) {
-    for (std::size_t i = 0; i < filters->size(); ++i) {
-      const Json& f = (*filters)[i];
-      const std::string where = arg + ".filters[" + std::to_string(i) + "]";
-      if (!f.is_object()) return arg_message(command, where, "must be an object");
-      auto name = f.find("name");
-      if (name == f.end()) return arg_message(command, where + ".name", "is missing");
-      if (!name->is_string()) return arg_message(command, where + ".name", "must be a string");
-      auto ext = f.find("extensions");
-      if (ext == f.end()) return arg_message(command, where + ".extensions", "is missing");
-      if (!ext->is_array()) return arg_message(command, where + ".extensions", "must be an array");
-      for (const Json& e : *ext) {
-        if (!e.is_string()) {
-          return arg_message(command, where + ".extensions", "must hold only strings");
+  return "a value";
+}
+
+// Checks the members of `value` (an object) against `shape`; `where` names it in the message.
+// Scalar members are checked before lists, so the fault named first does not depend on the
+// order in which the shape lists its members.
+std::optional<std::string> check_members(const CommandSpec& command, const std::string& where,
+                                         const Json& value, const ObjectShape& shape) {
+  for (MemberType pass : {MemberType::string, MemberType::boolean, MemberType::string_list,
+                          MemberType::filter_list}) {
+    for (const MemberSpec& member : shape.members) {
+      if (member.type != pass) continue;
+      const std::string at = where + "." + std::string(member.name);
+      auto it = value.find(std::string(member.name));
+      if (shape.members_optional) {
+        if (it == value.end() || it->is_null()) continue;
+      } else if (it == value.end()) {
+        return arg_message(command, at, "is missing");
+      }
+      if (!has_member_type(*it, member.type)) {
+        return arg_message(command, at, "must be " + member_type_name(member.type));
+      }
+      if (member.type == MemberType::string_list) {
+        for (const Json& e : *it) {
+          if (!e.is_string()) return arg_message(command, at, "must hold only strings");
+        }
+      }
+      if (member.type == MemberType::filter_list) {
+        for (std::size_t i = 0; i < it->size(); ++i) {
+          const Json& f = (*it)[i];
+          const std::string item = at + "[" + std::to_string(i) + "]";
+          if (!f.is_object()) return arg_message(command, item, "must be an object");
+          if (auto m = check_members(command, item, f, kFilterSpecShape)) return m;
         }
       }
     }
   }
   return std::nullopt;
+}
+
+// Dialog options: null, or an object of the declared shape.
+std::optional<std::string> check_pick_opts(const CommandSpec& command, const std::string& arg,
+                                           const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_object())
+    return arg_message(command, arg, "must be " + type_name(ArgType::pick_opts));
+  return check_members(command, arg, value, kPickOptsShape);
+}
+
+// Counts and limits travel as JSON numbers; only whole numbers that fit 32 bits are taken.
+bool is_uint32(const Json& value) {
+  const double d = value.get<double>();
+  return std::isfinite(d) && d >= 0 &&
+         d <= static_cast<double>(std::numeric_limits<std::uint32_t>::max()) && std::floor(d) == d;
 }
 
 }  // namespace
@@ -90,6 +127,12 @@ std::optional<std::string> check_argument(const CommandSpec& command, const ArgS
       break;
     case ArgType::number:
       good = value->is_number();
+      break;
+    case ArgType::uint32:
+      if (!value->is_number()) break;
+      if (!is_uint32(*value))
+        return arg_message(command, arg.name, "must be an unsigned 32-bit integer");
+      good = true;
       break;
     case ArgType::boolean:
       good = value->is_boolean();

@@ -9,6 +9,7 @@
 
 #include "ai/key_store.hpp"
 #include "grants/vault.hpp"
+#include "lib/dispatcher.hpp"
 #include "net/http_client.hpp"
 #include "speech/key_check.hpp"
 #include "support/memory_secret_store.hpp"
@@ -45,11 +46,14 @@ class AiCommandsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
+  // Through the dispatcher, as the page's calls go: its argument checks are part of each row.
   Result<Json> call(const std::string& name, const Json& args) {
-    for (const auto& spec : table) {
-      if (spec.name == name) return spec.handler(CallArgs(args));
-    }
-    return fail("no command " + name);
+    Dispatcher dispatcher(table);
+    auto prepared = dispatcher.prepare(Json{{"cmd", name}, {"args", args}}.dump());
+    if (!prepared) return fail(prepared.error());
+    auto answer = prepared->run();
+    if (!answer) return fail(answer.error());
+    return Json::parse(*answer);
   }
 
   fs::path root, store_file;
@@ -80,7 +84,7 @@ TEST_F(AiCommandsTest, RowsInTableOrderWithTheirArguments) {
   EXPECT_EQ(table[3].args[1].name, "modelId");
   EXPECT_EQ(table[3].args[3].name, "userMessage");
   EXPECT_EQ(table[3].args[4].name, "maxTokens");
-  EXPECT_EQ(table[3].args[4].type, ArgType::number);
+  EXPECT_EQ(table[3].args[4].type, ArgType::uint32);
 }
 
 TEST_F(AiCommandsTest, SavingAKeyRecordsTheFlagInTheGrantStoreFile) {

@@ -117,6 +117,38 @@ TEST(Dispatcher, RunsCheckedCallsAndReturnsJsonText) {
   EXPECT_EQ(runs, 6);
 }
 
+TEST(Dispatcher, Uint32ArgumentsAreWholeNumbersInRange) {
+  CommandTable table;
+  table.push_back({"count",
+                   {{"n", ArgType::uint32}},
+                   "number",
+                   CommandKind::sync,
+                   [](const CallArgs& a) -> Result<Json> { return Json(a.uint32("n")); }});
+  Dispatcher d(std::move(table));
+  auto call = [&](const std::string& n) {
+    return d.prepare(R"({"cmd":"count","args":{"n":)" + n + "}}");
+  };
+  for (const char* good : {"0", "7", "4096.0", "4294967295"}) {
+    auto prepared = call(good);
+    ASSERT_TRUE(prepared.has_value()) << good << ": " << prepared.error();
+    EXPECT_EQ(Json::parse(prepared->run().value()), Json::parse(good).get<double>()) << good;
+  }
+  const std::string range =
+      R"(Invalid arguments for command "count": argument "n" must be an unsigned 32-bit integer)";
+  for (const char* bad : {"-1", "1.5", "4294967296", "1e300"}) {
+    auto prepared = call(bad);
+    ASSERT_FALSE(prepared.has_value()) << bad;
+    EXPECT_EQ(prepared.error(), range) << bad;
+  }
+  for (const char* wrong : {"\"7\"", "null", "true"}) {
+    auto prepared = call(wrong);
+    ASSERT_FALSE(prepared.has_value()) << wrong;
+    EXPECT_EQ(prepared.error(),
+              R"(Invalid arguments for command "count": argument "n" must be a number)")
+        << wrong;
+  }
+}
+
 TEST(Dispatcher, HandlerFailuresAndEscapesBecomeOneMessage) {
   int runs = 0;
   Dispatcher d(sample_table(&runs));
