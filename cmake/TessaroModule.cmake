@@ -21,6 +21,13 @@ function(tessaro_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TESSARO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # The fast lane (scripts/tessaro check) builds the unit layer alone.
+  if("unit" IN_LIST T_LABELS)
+    if(NOT TARGET tessaro_unit_tests)
+      add_custom_target(tessaro_unit_tests)
+    endif()
+    add_dependencies(tessaro_unit_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENV}")
