@@ -175,9 +175,10 @@ TEST_F(AiCommandsTest, AssemblyAiKeyCheck) {
   EXPECT_EQ(server.requests().size(), 2u);
 
   testing::route_to_closed_port(http, server.ca_file());
-  checked = assemblyai_check_key(http, "aai");
-  ASSERT_FALSE(checked);
-  EXPECT_TRUE(checked.error().starts_with("AssemblyAI request failed: ")) << checked.error();
+  auto unreachable = assemblyai_check_key(http, "aai");
+  ASSERT_FALSE(unreachable);
+  EXPECT_TRUE(unreachable.error().starts_with("AssemblyAI request failed: "))
+      << unreachable.error();
 }
 
 }  // namespace
