@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/utf8.hpp"
+#include "net/answer_limits.hpp"
 #include "net/reason_phrase.hpp"
 
 namespace tessaro {
@@ -28,11 +29,12 @@ HttpRequest json_post(std::string url, Json body) {
 Result<Json> send_and_parse(HttpClient& http, HttpRequest req, std::string_view label,
                             const ProviderLimits& limits) {
   req.stall_timeout = limits.stall_limit;
+  req.max_response_bytes = kModelAnswerLimit;
   auto res = http.send(req);
   if (!res) return fail(std::string(label) + " request failed: " + res.error());
   if (res->status < 200 || res->status > 299) {
     return fail(std::string(label) + " error (" + status_line(res->status) +
-                "): " + lossy_utf8(res->body));
+                "): " + quoted_body(res->body));
   }
   try {
     return Json::parse(res->body);

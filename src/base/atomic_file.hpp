@@ -9,8 +9,11 @@
 namespace tessaro {
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it
-// over `target`. An existing target keeps its permission bits. On failure the target is unchanged,
-// the temporary file is removed, and the message is the system's error text.
+// over `target`, then flushes the folder. An existing target must be writable by this user (else
+// the system's "Permission denied") and keeps its permission bits, which the temporary file has
+// before its first byte. On failure the target is unchanged, the temporary file is removed, and
+// the message is the system's error text; a failed flush of the folder is reported too, with
+// the new content already in place.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace tessaro

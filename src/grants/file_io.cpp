@@ -10,7 +10,9 @@
 namespace tessaro {
 
 Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a named pipe for reading waits for a writer; without blocking it opens at once and
+  // is refused below. Regular files ignore the flag.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(system_error_text(errno));
   struct Closer {
     int fd;
@@ -19,6 +21,8 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(system_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(system_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegularFile));
   std::uint64_t expected = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (expected > max_bytes) expected = max_bytes;
 
@@ -27,8 +31,8 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
   std::size_t filled = 0;
   while (true) {
     if (filled == data.size()) {
-      // The file may be longer than its size said (it grew, or it is a special file): go on in
-      // steps, without passing the limit.
+      // The file may be longer than its size said (it grew, or the system reports no size for it):
+      // go on in steps, without passing the limit.
       if (data.size() >= max_bytes) {
         char probe;
         ssize_t n;

@@ -7,15 +7,15 @@ namespace tessaro {
 
 namespace fs = std::filesystem;
 
-void grant_store(Store& store, const fs::path& path, bool is_folder, const fs::path& home,
+void grant_store(Store& store, const fs::path& path, bool is_folder, const FolderRules& rules,
                  bool read_only) {
   if (is_folder) {
-    if (tree_grant_allowed(path, home)) {
+    if (tree_grant_allowed(path, rules)) {
       store.trees.insert(path);
-    } else if (is_top_level_user_folder(path, home)) {
+    } else if (is_top_level_user_folder(path, rules)) {
       store.shallow.insert(path);
     } else {
-      // The home folder, Library and folders outside home: only the folder itself.
+      // The home folder, settings folders and folders outside home: only the folder itself.
       store.files.insert(path);
     }
     return;
@@ -28,7 +28,7 @@ void grant_store(Store& store, const fs::path& path, bool is_folder, const fs::p
   if (auto stem = backup_stem(path)) store.stems.insert(std::move(*stem));
   // The project's folder becomes listable so its backups can be found.
   if (auto parent = parent_of(path)) {
-    if (tree_grant_allowed(*parent, home) || is_top_level_user_folder(*parent, home)) {
+    if (tree_grant_allowed(*parent, rules) || is_top_level_user_folder(*parent, rules)) {
       store.shallow.insert(*parent);
     }
   }

@@ -3,11 +3,12 @@
 
 #include <filesystem>
 
+#include "grants/folder_rules.hpp"
 #include "grants/store.hpp"
 
 namespace tessaro {
 
 void grant_store(Store& store, const std::filesystem::path& resolved, bool is_folder,
-                 const std::filesystem::path& home, bool read_only);
+                 const FolderRules& rules, bool read_only);
 
 }  // namespace tessaro

@@ -37,25 +37,41 @@ fs::path resolve_maybe_missing(const fs::path& path) {
   return path;
 }
 
-bool is_top_level_user_folder(const fs::path& path, const fs::path& home) {
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "Desktop", "Documents", "Downloads", "Movies", "Music", "Pictures", "Public", "Sites"};
-  const auto parent = parent_of(path);
-  if (!parent || !same_path(*parent, home)) return false;
-  const auto name = last_name(path);
-  if (!name || !is_valid_utf8(*name)) return false;
-  for (std::string_view n : kNames) {
-    if (*name == n) return true;
+bool is_top_level_user_folder(const fs::path& path, const FolderRules& rules) {
+  for (const fs::path& folder : rules.user_folders) {
+    if (same_path(path, folder)) return true;
   }
   return false;
 }
 
-bool tree_grant_allowed(const fs::path& path, const fs::path& home) {
-  if (same_path(path, home)) return false;
+namespace {
+
+// Whether the first name below `home` on the way to `path` starts with a dot.
+bool below_hidden_child(const fs::path& path, const fs::path& home) {
+  if (!path_starts_with(path, home)) return false;
+  const auto inner = path_components(path);
+  const std::size_t depth = path_components(home).size();
+  return inner.size() > depth && inner[depth].kind == PathComponent::Kind::normal &&
+         inner[depth].text.starts_with('.');
+}
+
+}  // namespace
+
+bool is_private_folder(const fs::path& path, const FolderRules& rules) {
+  for (const fs::path& folder : rules.private_folders) {
+    if (path_starts_with(path, folder)) return true;
+  }
+  if (!rules.hidden_top_level_private) return false;
+  return below_hidden_child(path, rules.home) ||
+         (rules.resolved_home && below_hidden_child(path, *rules.resolved_home));
+}
+
+bool tree_grant_allowed(const fs::path& path, const FolderRules& rules) {
+  if (rules.is_home(path)) return false;
   if (!parent_of(path)) return false;
-  if (path_starts_with(path, home / "Library")) return false;
-  if (is_top_level_user_folder(path, home)) return false;
-  return path_starts_with(path, home);
+  if (is_private_folder(path, rules)) return false;
+  if (is_top_level_user_folder(path, rules)) return false;
+  return rules.inside_home(path);
 }
 
 std::optional<std::string> backup_stem(const fs::path& path) {

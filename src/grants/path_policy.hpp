@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "grants/folder_rules.hpp"
 
 namespace tessaro {
 
@@ -33,10 +34,14 @@ Result<std::filesystem::path> resolve_path(const std::filesystem::path& path);
 // The resolved path; else the resolved parent joined with the last name; else the path as given.
 std::filesystem::path resolve_maybe_missing(const std::filesystem::path& path);
 
-bool is_top_level_user_folder(const std::filesystem::path& path, const std::filesystem::path& home);
+// One of the user's broad folders (Documents, Downloads, ...): listable, never granted whole.
+bool is_top_level_user_folder(const std::filesystem::path& path, const FolderRules& rules);
+
+// Whether a folder is, or lies inside, a folder where settings live.
+bool is_private_folder(const std::filesystem::path& path, const FolderRules& rules);
 
 // Whether a picked folder may be granted with everything below it.
-bool tree_grant_allowed(const std::filesystem::path& path, const std::filesystem::path& home);
+bool tree_grant_allowed(const std::filesystem::path& path, const FolderRules& rules);
 
 // "<parent>/<file stem>." as text: the prefix of the backups of a project file.
 std::optional<std::string> backup_stem(const std::filesystem::path& path);

@@ -19,7 +19,7 @@ Status grant_capable(Vault& vault, const fs::path& path, bool is_folder, bool re
     return fail("Failed to record what you opened: path contains invalid UTF-8 characters");
   }
   return vault.with_store([&](Store& store) {
-    grant_store(store, resolved, is_folder, vault.home(), read_only);
+    grant_store(store, resolved, is_folder, vault.folder_rules(), read_only);
     return save_store(vault, store);
   });
 }

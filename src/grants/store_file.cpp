@@ -173,7 +173,7 @@ Result<std::string> serialize_store(const Store& store) {
   }
 }
 
-void migrate_store(Store& store, const fs::path& home) {
+void migrate_store(Store& store, const FolderRules& rules) {
   // Older layouts granted more than the current rules allow; their derived grants are dropped
   // and rebuilt from the recent projects.
   if (store.version == 0) store.trees.clear();
@@ -183,7 +183,7 @@ void migrate_store(Store& store, const fs::path& home) {
     if (auto parent = parent_of(file)) store.shallow.erase(*parent);
   }
   for (const std::string& project : store.projects) {
-    grant_store(store, fs::path(project), false, home, false);
+    grant_store(store, fs::path(project), false, rules, false);
   }
   store.version = kStoreVersion;
 }

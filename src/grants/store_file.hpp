@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "grants/folder_rules.hpp"
 #include "grants/store.hpp"
 
 namespace tessaro {
@@ -20,6 +21,6 @@ Result<Store> parse_store(std::string_view text);
 Result<std::string> serialize_store(const Store& store);
 
 // Brings a store older than the current layout up to date (the caller saves it).
-void migrate_store(Store& store, const std::filesystem::path& home);
+void migrate_store(Store& store, const FolderRules& rules);
 
 }  // namespace tessaro

@@ -9,10 +9,12 @@ namespace tessaro {
 
 namespace fs = std::filesystem;
 
-Vault::Vault(fs::path store_file, fs::path home, fs::path app_data_folder, Store store)
+Vault::Vault(fs::path store_file, fs::path home, fs::path app_data_folder, Store store,
+             const UserFolders& folders)
     : store_file_(std::move(store_file)),
       home_(std::move(home)),
       app_data_folder_(std::move(app_data_folder)),
+      rules_(host_folder_rules(home_, folders)),
       store_(std::move(store)) {}
 
 bool Vault::has_keys() const {

@@ -11,20 +11,25 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "grants/folder_rules.hpp"
 #include "grants/store.hpp"
 
 namespace tessaro {
 
 class Vault {
  public:
+  // `folders` is what the machine says about the user's folders; the folder rules of this OS
+  // are built from it and the home folder.
   Vault(std::filesystem::path store_file, std::filesystem::path home,
-        std::filesystem::path app_data_folder, Store store);
+        std::filesystem::path app_data_folder, Store store, const UserFolders& folders = {});
   Vault(const Vault&) = delete;
   Vault& operator=(const Vault&) = delete;
 
   const std::filesystem::path& store_file() const noexcept { return store_file_; }
   // HOME exactly as the environment gave it (not resolved).
   const std::filesystem::path& home() const noexcept { return home_; }
+  // Which folders may be granted whole, and the home folder under both its spellings.
+  const FolderRules& folder_rules() const noexcept { return rules_; }
   // Resolved where possible; nothing below it is ever reachable.
   const std::filesystem::path& app_data_folder() const noexcept { return app_data_folder_; }
 
@@ -53,6 +58,7 @@ class Vault {
   std::filesystem::path store_file_;
   std::filesystem::path home_;
   std::filesystem::path app_data_folder_;
+  FolderRules rules_;
   mutable std::mutex mutex_;
   Store store_;
 };
@@ -65,14 +71,16 @@ struct GrantEntry {
 // Opens the store of this user: the application-data folder as the platform reports it and the
 // HOME variable (none when unset).
 Result<std::unique_ptr<Vault>> open_vault(const Result<std::filesystem::path>& app_data_folder,
-                                          const std::optional<std::string>& home);
+                                          const std::optional<std::string>& home,
+                                          const UserFolders& folders = {});
 
 // The same, asking the platform and the environment. Defined apart so that code which never
 // opens the real store does not need the platform implementation.
 Result<std::unique_ptr<Vault>> open_vault();
 
 Result<std::unique_ptr<Vault>> open_vault_bounded(const std::filesystem::path& app_data_folder,
-                                                  const std::filesystem::path& home);
+                                                  const std::filesystem::path& home,
+                                                  const UserFolders& folders = {});
 
 // Where an older installation may have left `name`: inside the folder, and beside it with the
 // folder's name as a prefix.

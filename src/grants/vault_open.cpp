@@ -61,16 +61,18 @@ std::vector<fs::path> legacy_paths(const fs::path& folder, const std::string& na
 }
 
 Result<std::unique_ptr<Vault>> open_vault(const Result<fs::path>& app_data_folder,
-                                          const std::optional<std::string>& home) {
+                                          const std::optional<std::string>& home,
+                                          const UserFolders& folders) {
   if (!app_data_folder) {
     return fail("Cannot find the app data folder: " + app_data_folder.error());
   }
   // An empty HOME would count every path as inside the home folder.
   if (!home || home->empty()) return fail("Cannot determine home directory");
-  return open_vault_bounded(*app_data_folder, fs::path(*home));
+  return open_vault_bounded(*app_data_folder, fs::path(*home), folders);
 }
 
-Result<std::unique_ptr<Vault>> open_vault_bounded(const fs::path& folder, const fs::path& home) {
+Result<std::unique_ptr<Vault>> open_vault_bounded(const fs::path& folder, const fs::path& home,
+                                                  const UserFolders& folders) {
   const fs::path store_file = folder / "state" / "access.json";
   fs::path resolved_folder = resolve_path(folder).value_or(folder);
 
@@ -86,8 +88,9 @@ Result<std::unique_ptr<Vault>> open_vault_bounded(const fs::path& folder, const 
 
   if (loaded) {
     const bool outdated = loaded->version < kStoreVersion;
-    if (outdated) migrate_store(*loaded, home);
-    auto vault = std::make_unique<Vault>(store_file, home, resolved_folder, std::move(*loaded));
+    if (outdated) migrate_store(*loaded, host_folder_rules(home, folders));
+    auto vault =
+        std::make_unique<Vault>(store_file, home, resolved_folder, std::move(*loaded), folders);
     if (outdated) {
       if (auto saved = vault->with_store([&](Store& s) { return save_store(*vault, s); }); !saved) {
         return fail(saved.error());
@@ -96,7 +99,7 @@ Result<std::unique_ptr<Vault>> open_vault_bounded(const fs::path& folder, const 
     return vault;
   }
 
-  auto vault = std::make_unique<Vault>(store_file, home, resolved_folder, Store{});
+  auto vault = std::make_unique<Vault>(store_file, home, resolved_folder, Store{}, folders);
   import_legacy(*vault, folder);
   if (auto saved = vault->with_store([&](Store& s) {
         s.version = kStoreVersion;

@@ -1,5 +1,7 @@
 #include "net/http_client.hpp"
 
+#include "net/answer_limits.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -154,6 +156,7 @@ struct Transfer {
   HttpResponse response;
   bool head_delivered = false;
   bool aborted_by_caller = false;
+  bool error_body_cut = false;         // a refusal's body passed the cap; what came is kept
   std::optional<std::string> failure;  // our own reason to stop, wins over curl's text
   std::size_t upload_offset = 0;       // into a buffered request body
 
@@ -214,7 +217,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   }
   const auto& limit = t->request->max_response_bytes;
   if (limit && t->response.body.size() + total > *limit) {
-    t->failure = "the answer is larger than " + std::to_string(*limit) + " bytes";
+    const int status = t->response.status;
+    if (status >= 200 && status <= 299) {
+      t->failure = answer_too_large(*limit);
+      return 0;
+    }
+    // A refusal is still worth its status; its body is only ever quoted in part.
+    t->response.body.append(data, static_cast<std::size_t>(*limit - t->response.body.size()));
+    t->error_body_cut = true;
     return 0;
   }
   try {
@@ -377,7 +387,7 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
   const CURLcode code = curl_easy_perform(c);
   if (t.failure) return fail(*t.failure);
   if (t.aborted_by_caller) return fail("aborted by the caller");
-  if (code != CURLE_OK) {
+  if (code != CURLE_OK && !t.error_body_cut) {
     return fail(error_buffer[0] != '\0' ? std::string(error_buffer)
                                         : std::string(curl_easy_strerror(code)));
   }

@@ -68,7 +68,9 @@ struct HttpRequest {
   // Abort when the transfer stalls: less than one byte a second (curl measures over a few
   // seconds) in either direction for this long.
   std::optional<std::chrono::seconds> stall_timeout;
-  // A buffered answer longer than this fails the request instead of filling memory.
+  // A buffered answer longer than this fails the request instead of filling memory, with the
+  // error "the answer is larger than <n> MB". An answer with a status outside 200-299 is not a
+  // failure: its body is cut at the limit and the transfer ends there.
   std::optional<std::uint64_t> max_response_bytes;
 };
 

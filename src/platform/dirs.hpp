@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -12,6 +13,13 @@ Result<std::filesystem::path> app_data_folder();
 
 // The user's Downloads folder.
 Result<std::filesystem::path> downloads_folder();
+
+// The user's own folders as the desktop names them (Documents, Downloads, Videos, ... in the
+// user's language), resolved; those that are unset or missing are left out.
+std::vector<std::filesystem::path> user_special_folders();
+
+// Where programs keep their settings and data for this user, resolved; missing ones left out.
+std::vector<std::filesystem::path> user_settings_folders();
 
 // The folder that holds the running executable.
 Result<std::filesystem::path> executable_folder();

@@ -2,6 +2,7 @@
 // and collects what it prints.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,11 @@
 #include "base/result.hpp"
 
 namespace tessaro::platform {
+
+// The most of each stream that is kept. A tool that prints more is still read to its end (so it
+// never blocks on a full pipe), the rest is dropped and `kToolOutputCutNote` ends the text.
+inline constexpr std::size_t kToolOutputLimit = 1024 * 1024;
+inline constexpr const char* kToolOutputCutNote = "\n[output cut: only the first 1 MB is kept]";
 
 struct ToolOutput {
   bool exited = false;  // false when ended by a signal

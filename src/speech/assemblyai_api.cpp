@@ -1,6 +1,7 @@
 #include "speech/assemblyai_api.hpp"
 
 #include "base/utf8.hpp"
+#include "net/answer_limits.hpp"
 #include "net/reason_phrase.hpp"
 
 namespace tessaro {
@@ -54,6 +55,7 @@ HttpRequest build_upload_request(std::string_view key, HttpBodyReader body) {
   req.headers.push_back({"content-type", "application/octet-stream"});
   req.body_reader = std::move(body);
   req.stall_timeout = kSpeechStallLimit;
+  req.max_response_bytes = kSmallAnswerLimit;
   return req;
 }
 
@@ -74,6 +76,7 @@ HttpRequest build_start_request(std::string_view key, const Url& upload_url) {
   req.headers.push_back({"content-type", "application/json"});
   req.body = start_body(upload_url).dump();
   req.stall_timeout = kSpeechStallLimit;
+  req.max_response_bytes = kSmallAnswerLimit;
   return req;
 }
 
@@ -83,13 +86,14 @@ HttpRequest build_poll_request(std::string_view key, std::string_view transcript
   req.url = api_url("/v2/transcript/") + std::string(transcript_id);
   req.headers.push_back({"authorization", std::string(key)});
   req.stall_timeout = kSpeechStallLimit;
+  req.max_response_bytes = kTranscriptAnswerLimit;
   return req;
 }
 
 Result<std::string> read_upload_answer(const HttpResponse& response) {
   if (!is_success(response.status)) {
     return fail("Upload failed (" + status_line(response.status) +
-                "): " + lossy_utf8(response.body));
+                "): " + quoted_body(response.body));
   }
   auto answer = parse_json(response.body);
   if (!answer) return fail("Failed to parse upload response: " + answer.error());
@@ -103,7 +107,7 @@ Result<std::string> read_upload_answer(const HttpResponse& response) {
 Result<Json> read_service_answer(const HttpResponse& response) {
   if (!is_success(response.status)) {
     return fail("AssemblyAI error (" + status_line(response.status) +
-                "): " + lossy_utf8(response.body));
+                "): " + quoted_body(response.body));
   }
   auto answer = parse_json(response.body);
   if (!answer) return fail("Failed to parse AssemblyAI response: " + answer.error());

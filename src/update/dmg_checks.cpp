@@ -1,5 +1,6 @@
 #include "update/dmg_checks.hpp"
 
+#include "net/answer_limits.hpp"
 #include "platform/tool_runner.hpp"
 #include "update/update_settings.hpp"
 #include "update/version.hpp"
@@ -8,11 +9,13 @@ namespace tessaro {
 
 namespace {
 
+// A tool's complaint as a message quotes it: trimmed, valid UTF-8, and only its start when long.
 std::string trimmed(const std::string& text) {
   constexpr std::string_view kWhitespace = " \t\n\r\f\v";
   const std::size_t first = text.find_first_not_of(kWhitespace);
   if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+  return quoted_body(
+      std::string_view(text).substr(first, text.find_last_not_of(kWhitespace) - first + 1));
 }
 
 bool succeeded(const platform::ToolOutput& output) {

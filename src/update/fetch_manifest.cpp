@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/utf8.hpp"
+#include "net/answer_limits.hpp"
 #include "net/reason_phrase.hpp"
 #include "update/update_client.hpp"
 #include "update/update_settings.hpp"
@@ -21,9 +22,16 @@ Result<std::optional<UpdateManifest>> fetch_update_manifest(HttpClient& http,
   // Every check must see the manifest as published now, never a cached copy.
   request.headers.push_back({"cache-control", "no-cache"});
   request.total_timeout = std::chrono::seconds(20);
+  request.max_response_bytes = kSmallAnswerLimit;
 
   auto response = client->send(std::move(request));
-  if (!response) return fail("Couldn't reach the update server: " + response.error());
+  if (!response) {
+    // The server was reached; what it sent is just not a manifest.
+    if (response.error() == answer_too_large(kSmallAnswerLimit)) {
+      return fail("Couldn't read the update manifest: " + response.error());
+    }
+    return fail("Couldn't reach the update server: " + response.error());
+  }
   if (response->status < 200 || response->status > 299) {
     return fail("The update server answered with HTTP " + status_line(response->status) + ".");
   }

@@ -8,6 +8,7 @@ import {
   parseSrtTime,
   secondsToFrames,
 } from "./helpers";
+import type { ProjectMode } from "./types";
 
 describe("formatDuration", () => {
   it.each([
@@ -75,9 +76,13 @@ describe("identifiers and small readers", () => {
     }
   });
 
-  it("reads a missing mode as ai-cut", () => {
+  it("reads a missing or unknown mode as ai-cut", () => {
     expect(modeOf({})).toBe("ai-cut");
     expect(modeOf({ projectMode: "selects" })).toBe("selects");
+    expect(modeOf({ projectMode: "both" })).toBe("both");
+    for (const odd of ["rough-cut", "Selects", "", null, 3]) {
+      expect(modeOf({ projectMode: odd as unknown as ProjectMode })).toBe("ai-cut");
+    }
   });
 
   it("takes the folder of a path without its last slash", () => {

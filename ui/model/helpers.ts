@@ -46,8 +46,14 @@ export function parseSrtTime(text: string): number {
   return Number(h) * 3600 + Number(m) * 60 + Number(s) + Number(ms) / 1000;
 }
 
+/**
+ * The workflow a project follows. A missing mode, and one this version does not know (a file
+ * written by a newer release, or edited by hand), reads as "ai-cut", so such a project still
+ * opens into a view instead of an empty page.
+ */
 export function modeOf(project: Pick<Project, "projectMode">): ProjectMode {
-  return project.projectMode ?? "ai-cut";
+  const mode: unknown = project.projectMode;
+  return mode === "selects" || mode === "both" ? mode : "ai-cut";
 }
 
 export function defaultSettings(): ProjectSettings {

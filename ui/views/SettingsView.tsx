@@ -119,7 +119,9 @@ export function SettingsView() {
     const failure = outcomes.find((o): o is PromiseRejectedResult => o.status === "rejected");
     if (failure) {
       await refreshKeyStatus().catch(() => undefined);
-      // The fields keep what was typed so nothing has to be entered again.
+      // Deliberately not silent: a save that ends without a word looks like a stored key, and
+      // the user only finds out when a later request says no key is set. The message is the key
+      // store's own, and the fields keep what was typed so nothing has to be entered again.
       const error: unknown = failure.reason;
       setSaveFailure(error instanceof Error ? error.message : String(error));
       setSaving(false);

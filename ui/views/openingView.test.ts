@@ -39,4 +39,14 @@ describe("openingView", () => {
   ])("mode %s with %s opens %s", (mode, content, view) => {
     expect(openingView(withContent(mode, content))).toBe(view);
   });
+
+  it.each<[Content, string]>([
+    ["nothing", "transcripts"],
+    ["transcripts", "create-narrative"],
+    ["narratives+soundbites", "narrative"],
+  ])("a mode this version does not know, with %s, opens like ai-cut: %s", (content, view) => {
+    const p = withContent("ai-cut", content);
+    (p as { projectMode: unknown }).projectMode = "storyboard";
+    expect(openingView(p)).toBe(view);
+  });
 });

@@ -25,6 +25,35 @@ Result<std::filesystem::path> downloads_folder() {
   return std::filesystem::path(home) / "Downloads";
 }
 
+namespace {
+
+void add_resolved(std::vector<std::filesystem::path>& out, const char* dir) {
+  if (dir == nullptr || *dir == '\0') return;
+  std::error_code ec;
+  auto resolved = std::filesystem::canonical(dir, ec);
+  if (!ec) out.push_back(std::move(resolved));
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> user_special_folders() {
+  std::vector<std::filesystem::path> out;
+  for (int kind = 0; kind < G_USER_N_DIRECTORIES; ++kind) {
+    add_resolved(out, g_get_user_special_dir(static_cast<GUserDirectory>(kind)));
+  }
+  return out;
+}
+
+std::vector<std::filesystem::path> user_settings_folders() {
+  std::vector<std::filesystem::path> out;
+  add_resolved(out, g_get_user_config_dir());
+  add_resolved(out, g_get_user_data_dir());
+  add_resolved(out, g_get_user_state_dir());
+  add_resolved(out, g_get_user_cache_dir());
+  add_resolved(out, g_get_user_runtime_dir());
+  return out;
+}
+
 Result<std::filesystem::path> executable_folder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/system_error.hpp"
 
@@ -36,6 +38,19 @@ struct SpawnActions {
   }
 };
 
+// Adds what fits under the limit; the first piece that does not fit ends the text with the note.
+void keep_capped(std::string& text, std::string_view piece) {
+  const std::size_t note = std::char_traits<char>::length(kToolOutputCutNote);
+  if (text.size() > kToolOutputLimit) return;  // already cut: the note is in place
+  const std::size_t room = kToolOutputLimit - text.size();
+  if (piece.size() <= room) {
+    text.append(piece);
+    return;
+  }
+  text.append(piece.substr(0, room));
+  text.append(kToolOutputCutNote, note);
+}
+
 // Reads both pipes until each reaches end of file. Polling both means a child that fills one
 // pipe while we wait on the other can never deadlock with us.
 Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
@@ -51,7 +66,8 @@ Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
-        (i == 0 ? out : err).append(buffer.data(), static_cast<std::size_t>(n));
+        keep_capped(i == 0 ? out : err,
+                    std::string_view(buffer.data(), static_cast<std::size_t>(n)));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         (i == 0 ? out_fd : err_fd).reset();
       }

@@ -186,11 +186,26 @@ TEST_F(AiBridgeTest, UnusableAnswersEndWithTheirMessages) {
 
 TEST_F(AiBridgeTest, HugeAnswersAreHandled) {
   store_key("anthropic", "k");
-  // 100 MB that is not JSON.
+  // 100 MB: more than any answer of a model, refused before it fills memory.
   server.reply("POST", "/v1/messages", 200, std::string(100u << 20, 'x'));
   auto answer = generate("anthropic", "m");
   ASSERT_FALSE(answer);
-  EXPECT_TRUE(answer.error().starts_with("Failed to parse Anthropic response: ")) << answer.error();
+  EXPECT_EQ(answer.error(), "Anthropic request failed: the answer is larger than 32 MB");
+
+  // A long error page is quoted by its start only, and the status still leads.
+  const std::string page = "<html>" + std::string(10000, 'e') + "</html>";
+  server.reply("POST", "/v1/messages", 502, page);
+  answer = generate("anthropic", "m");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Anthropic error (502 Bad Gateway): " + page.substr(0, 1000) +
+                                "\xE2\x80\xA6 [9013 more bytes]");
+  // Even when the error page passes the cap of the whole answer.
+  server.reply("POST", "/v1/messages", 503, std::string(40u << 20, 'p'));
+  answer = generate("anthropic", "m");
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().starts_with("Anthropic error (503 Service Unavailable): ppp"))
+      << answer.error().substr(0, 80);
+  EXPECT_LT(answer.error().size(), 1100u);
 
   // A long answer arrives whole.
   std::string text(8u << 20, 'a');

@@ -52,6 +52,37 @@ TEST_F(PathChecksTest, PermitsRulesInOrder) {
   EXPECT_FALSE(v.permits(home_));
 }
 
+// HOME names a link (a home moved to another disk); what the user picks arrives resolved.
+TEST_F(GrantsTest, HomeReachedThroughALink) {
+  const fs::path linked_home = root_ / "home-link";
+  fs::create_directory_symlink(home_, linked_home);
+  auto opened = open_vault_bounded(app_data_, linked_home);
+  ASSERT_TRUE(opened) << opened.error();
+  Vault& v = **opened;
+  const fs::path films = home_ / "Films";
+  write(films / "notes.txt", "hello");
+  ASSERT_TRUE(grant_capable(v, linked_home / "Films", true, false));
+  EXPECT_TRUE(v.with_store([&](const Store& s) { return s.trees.contains(films); }));
+
+  for (const fs::path& spelled : {films / "notes.txt", linked_home / "Films" / "notes.txt"}) {
+    auto found = validate_path_exists(v, spelled.string());
+    ASSERT_TRUE(found) << spelled << ": " << found.error();
+    EXPECT_EQ(*found, films / "notes.txt");
+    auto target = validate_path_for_write(v, (spelled.parent_path() / "new.txt").string());
+    ASSERT_TRUE(target) << spelled << ": " << target.error();
+    EXPECT_EQ(*target, films / "new.txt");
+  }
+  // Outside both spellings is still outside.
+  write(root_ / "outside.txt", "x");
+  EXPECT_EQ(validate_path_exists(v, (root_ / "outside.txt").string()).error(), kOutsideHomeMessage);
+  // Settings folders keep their rule under the resolved spelling too.
+  fs::create_directories(home_ / ".ssh");
+  ASSERT_TRUE(grant_capable(v, linked_home / ".ssh", true, false));
+  EXPECT_TRUE(v.with_store([&](const Store& s) {
+    return s.files.contains(home_ / ".ssh") && !s.trees.contains(home_ / ".ssh");
+  }));
+}
+
 TEST_F(PathChecksTest, AppDataFolderIsRefusedEvenUnderATree) {
   Vault& v = vault();
   // A tree that covers the application-data folder, recorded the way an old store might have.

@@ -171,6 +171,22 @@ TEST_F(HttpClientTest, BufferedAnswerOverTheLimitFails) {
   auto res = http.send(req);
   ASSERT_FALSE(res);
   EXPECT_EQ(res.error(), "the answer is larger than 1000 bytes");
+  req.max_response_bytes = 2 * 1024 * 1024;
+  server.reply("GET", "/big", 200, std::string(3 * 1024 * 1024, 'z'));
+  res = http.send(req);
+  ASSERT_FALSE(res);
+  EXPECT_EQ(res.error(), "the answer is larger than 2 MB");
+}
+
+TEST_F(HttpClientTest, ARefusalOverTheLimitKeepsItsStatusAndTheStartOfItsBody) {
+  server.reply("GET", "/refused", 503, std::string(5000, 'e') + "tail");
+  HttpRequest req;
+  req.url = "https://cdn.assemblyai.com/refused";
+  req.max_response_bytes = 1000;
+  auto res = http.send(req);
+  ASSERT_TRUE(res) << res.error();
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(res->body, std::string(1000, 'e'));
 }
 
 TEST_F(HttpClientTest, StalledAnswerIsEndedByTheStallLimit) {

@@ -141,6 +141,16 @@ TEST_F(TranscriptionTest, PollFailures) {
   server().reply("GET", "/v2/transcript/gone-1", 404, not_found);
   EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "gone-1").error(),
             "AssemblyAI error (404 Not Found): " + not_found);
+  // A long error page is quoted by its start only.
+  const std::string page(5000, 'x');
+  server().reply("GET", "/v2/transcript/busy-1", 502, page);
+  EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "busy-1").error(),
+            "AssemblyAI error (502 Bad Gateway): " + std::string(1000, 'x') +
+                "\xE2\x80\xA6 [4000 more bytes]");
+  // An answer no transcript can need is refused before it fills memory.
+  server().reply("GET", "/v2/transcript/huge-1", 200, std::string(65u << 20, ' ') + "{}");
+  EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "huge-1").error(),
+            "AssemblyAI request failed: the answer is larger than 64 MB");
   server().reply("GET", "/v2/transcript/bad-1", 200, "{\"status\": ");
   EXPECT_TRUE(assemblyai_poll_transcription(keys_, http_, "bad-1")
                   .error()

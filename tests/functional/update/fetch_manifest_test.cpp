@@ -106,6 +106,10 @@ TEST_F(FetchUpdateManifest, ServerAndContentFailuresAreNamed) {
   server.reply("GET", kManifestPath, 200, "{\"signed\": \"\xff\"}");
   EXPECT_TRUE(error_of(fetch()).starts_with("Couldn't read the update manifest: "));
 
+  // A manifest is a few hundred bytes; a server sending megabytes is not sending one.
+  server.reply("GET", kManifestPath, 200, std::string(2 << 20, ' ') + "{}");
+  EXPECT_EQ(error_of(fetch()), "Couldn't read the update manifest: the answer is larger than 1 MB");
+
   // A document signed by someone else.
   testing::TestKey other = testing::make_test_key();
   server.reply("GET", kManifestPath, 200,

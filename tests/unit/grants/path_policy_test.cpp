@@ -9,30 +9,124 @@ namespace {
 
 using std::filesystem::path;
 
-TEST(PathPolicy, TopLevelUserFolders) {
-  for (const char* name :
-       {"Desktop", "Documents", "Downloads", "Movies", "Music", "Pictures", "Public", "Sites"}) {
-    EXPECT_TRUE(is_top_level_user_folder(path("/h") / name, "/h")) << name;
-  }
-  EXPECT_TRUE(is_top_level_user_folder("/h/Movies/", "/h/"));
-  EXPECT_FALSE(is_top_level_user_folder("/h/movies", "/h"));
-  EXPECT_FALSE(is_top_level_user_folder("/h/Films", "/h"));
-  EXPECT_FALSE(is_top_level_user_folder("/h/x/Movies", "/h"));
-  EXPECT_FALSE(is_top_level_user_folder("/other/Movies", "/h"));
+// What picking a folder grants: everything below it, a listing only, or only the folder itself.
+enum class Grant { tree, listing, itself };
+
+Grant grant_for(const path& picked, const FolderRules& rules) {
+  if (tree_grant_allowed(picked, rules)) return Grant::tree;
+  if (is_top_level_user_folder(picked, rules)) return Grant::listing;
+  return Grant::itself;
 }
 
-TEST(PathPolicy, TreeGrants) {
-  EXPECT_TRUE(tree_grant_allowed("/h/Films", "/h"));
-  EXPECT_TRUE(tree_grant_allowed("/h/Movies/River", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/h", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/h/", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/", "/"));
-  EXPECT_FALSE(tree_grant_allowed("/h/Library", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/h/Library/Caches", "/h"));
-  EXPECT_TRUE(tree_grant_allowed("/h/Libraryx", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/h/Movies", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/elsewhere/Films", "/h"));
-  EXPECT_FALSE(tree_grant_allowed("/hh/Films", "/h"));
+struct FolderCase {
+  const char* picked;
+  Grant grant;
+};
+
+void expect_grants(const FolderRules& rules, const std::vector<FolderCase>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(grant_for(c.picked, rules), c.grant) << c.picked;
+  }
+}
+
+TEST(FolderRules, MacOs) {
+  const FolderRules rules = folder_rules_for(FolderRulesOs::macos, "/h", std::nullopt, {});
+  expect_grants(rules, {
+                           {"/h/Desktop", Grant::listing},
+                           {"/h/Documents", Grant::listing},
+                           {"/h/Downloads", Grant::listing},
+                           {"/h/Movies", Grant::listing},
+                           {"/h/Music", Grant::listing},
+                           {"/h/Pictures", Grant::listing},
+                           {"/h/Public", Grant::listing},
+                           {"/h/Sites", Grant::listing},
+                           {"/h/Movies/", Grant::listing},
+                           {"/h/movies", Grant::tree},  // names are case-sensitive
+                           {"/h/Films", Grant::tree},
+                           {"/h/Movies/River", Grant::tree},
+                           {"/h/x/Movies", Grant::tree},
+                           {"/h", Grant::itself},
+                           {"/h/", Grant::itself},
+                           {"/h/Library", Grant::itself},
+                           {"/h/Library/Caches", Grant::itself},
+                           {"/h/Libraryx", Grant::tree},
+                           {"/h/.Trash", Grant::tree},
+                           {"/elsewhere/Films", Grant::itself},
+                           {"/other/Movies", Grant::itself},
+                           {"/hh/Films", Grant::itself},
+                       });
+  expect_grants(folder_rules_for(FolderRulesOs::macos, "/", std::nullopt, {}),
+                {{"/", Grant::itself}, {"/Films", Grant::tree}});
+}
+
+TEST(FolderRules, Linux) {
+  // A German desktop: the user directories carry translated names; one is unset (home itself)
+  // and one lies outside home. XDG_CONFIG_HOME was moved to ~/conf.
+  const UserFolders machine{
+      {"/h/Dokumente", "/h/Schreibtisch", "/h/Videos", "/h", "/elsewhere/Musik"},
+      {"/h/conf", "/h/.local/share", "/h/.cache", "/run/user/1000", "/h"}};
+  const FolderRules rules =
+      folder_rules_for(FolderRulesOs::linux_desktop, "/h", std::nullopt, machine);
+  expect_grants(rules,
+                {
+                    {"/h/Dokumente", Grant::listing},
+                    {"/h/Schreibtisch", Grant::listing},
+                    {"/h/Dokumente/Interviews", Grant::tree},
+                    {"/h/Desktop", Grant::listing},
+                    {"/h/Documents", Grant::listing},
+                    {"/h/Downloads", Grant::listing},
+                    {"/h/Music", Grant::listing},
+                    {"/h/Pictures", Grant::listing},
+                    {"/h/Public", Grant::listing},
+                    {"/h/Templates", Grant::listing},
+                    {"/h/Videos", Grant::listing},
+                    {"/h/Videos/River", Grant::tree},
+                    {"/h/videos", Grant::tree},
+                    {"/h/Movies", Grant::tree},  // no user folder on Linux
+                    {"/h/Sites", Grant::tree},
+                    {"/h/Library", Grant::tree},
+                    {"/h/Films", Grant::tree},
+                    {"/h/Films/.git", Grant::tree},  // only dot-folders in home hold settings
+                    {"/h/.config", Grant::itself},
+                    {"/h/.config/tessaro", Grant::itself},
+                    {"/h/.local", Grant::itself},
+                    {"/h/.local/share/projects", Grant::itself},
+                    {"/h/.ssh", Grant::itself},
+                    {"/h/.gnupg", Grant::itself},
+                    {"/h/.my-films", Grant::itself},
+                    {"/h/conf", Grant::itself},
+                    {"/h/conf/app", Grant::itself},
+                    {"/h/confx", Grant::tree},
+                    {"/h", Grant::itself},
+                    {"/", Grant::itself},
+                    {"/elsewhere/Musik", Grant::itself},
+                    {"/elsewhere/Films", Grant::itself},
+                    {"/hh/Films", Grant::itself},
+                });
+}
+
+TEST(FolderRules, HomeReachedThroughALink) {
+  // HOME=/home/u is a link to /data/u; picked folders arrive resolved.
+  const UserFolders machine{{"/data/u/Dokumente"}, {"/data/u/.config"}};
+  const FolderRules rules =
+      folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", path("/data/u"), machine);
+  EXPECT_TRUE(rules.inside_home("/data/u/Films/a.mov"));
+  EXPECT_TRUE(rules.inside_home("/home/u/Films/a.mov"));
+  EXPECT_FALSE(rules.inside_home("/data/other/Films"));
+  expect_grants(rules, {
+                           {"/data/u/Films", Grant::tree},
+                           {"/home/u/Films", Grant::tree},
+                           {"/data/u", Grant::itself},
+                           {"/home/u", Grant::itself},
+                           {"/data/u/Documents", Grant::listing},
+                           {"/home/u/Videos", Grant::listing},
+                           {"/data/u/Dokumente", Grant::listing},
+                           {"/data/u/.ssh", Grant::itself},
+                           {"/home/u/.gnupg/private", Grant::itself},
+                           {"/data/other", Grant::itself},
+                       });
+  // A home that is not a link has one spelling only.
+  EXPECT_FALSE(folder_rules_for(FolderRulesOs::linux_desktop, "/h/", path("/h"), {}).resolved_home);
 }
 
 TEST(PathPolicy, BackupStem) {

@@ -109,7 +109,7 @@ TEST(StoreFile, UnreadableTexts) {
 }
 
 TEST(GrantRules, WhatEachPickAdds) {
-  const path home = "/h";
+  const FolderRules home = folder_rules_for(FolderRulesOs::macos, "/h", std::nullopt, {});
   Store s;
   grant_store(s, "/h/Films", true, home, false);
   grant_store(s, "/h/Movies", true, home, false);
@@ -141,7 +141,7 @@ TEST(Migration, VersionZeroRebuildsFromProjects) {
   s.read_only_stems = {"/h/Gone."};
   s.read_only = {"/h/Media/a.wav"};
   s.shallow = {"/h/Media", "/h/Keep"};
-  migrate_store(s, "/h");
+  migrate_store(s, folder_rules_for(FolderRulesOs::macos, "/h", std::nullopt, {}));
   EXPECT_TRUE(s.trees.empty());
   EXPECT_EQ(s.stems, StringSet{"/h/Films/River."});
   EXPECT_TRUE(s.read_only_stems.empty());
@@ -155,7 +155,7 @@ TEST(Migration, VersionOneKeepsTrees) {
   Store s;
   s.version = 1;
   s.trees = {"/h/Old"};
-  migrate_store(s, "/h");
+  migrate_store(s, folder_rules_for(FolderRulesOs::macos, "/h", std::nullopt, {}));
   EXPECT_EQ(s.trees, PathSet{"/h/Old"});
   EXPECT_EQ(s.version, 3u);
 }

@@ -33,6 +33,19 @@ TEST(RunTool, LargeOutputOnBothStreamsDoesNotBlock) {
   EXPECT_EQ(output->out.size(), 200000u);
 }
 
+// A chatty tool is read to its end, but only the first megabyte of each stream is kept.
+TEST(RunTool, KeepsOnlyTheStartOfALongOutput) {
+  auto output = run_tool("/bin/sh", {"-c",
+                                     "head -c 3000000 /dev/zero | tr '\\0' e >&2; "
+                                     "head -c 1048576 /dev/zero | tr '\\0' o; echo done >&2"});
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_TRUE(output->exited);
+  EXPECT_EQ(output->exit_code, 0);
+  const std::string note = "\n[output cut: only the first 1 MB is kept]";
+  EXPECT_EQ(output->err, std::string(1048576, 'e') + note);
+  EXPECT_EQ(output->out, std::string(1048576, 'o'));  // exactly the limit: nothing cut
+}
+
 TEST(RunTool, StandardInputIsEmpty) {
   auto output = run_tool("/bin/sh", {"-c", "wc -c"});
   ASSERT_TRUE(output) << output.error();
