@@ -86,3 +86,11 @@ export class FakeModel {
     return roughCutAnswer(user, step.totalSeconds);
   };
 }
+
+/** Store dependencies for tests and benchmarks that send no AI request and write no backup. */
+export const noAiDeps = {
+  callModel: (async () => {
+    throw new Error("No language model in this test");
+  }) as CallModel,
+  createBackup: async () => undefined,
+};

@@ -158,7 +158,11 @@ describe("assembleNarrative", () => {
             },
             "not a section",
           ],
-          reserveClips: [clip(7, 9.5, { whyCut: "dup" }), clip(9, 12, { endTime: "12" }), clip(3, 2)],
+          reserveClips: [
+            clip(7, 9.5, { whyCut: "dup" }),
+            clip(9, 12, { endTime: "12" }),
+            clip(3, 2),
+          ],
         },
       ),
       "Tighter.",
