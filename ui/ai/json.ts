@@ -42,24 +42,24 @@ function firstFencedBlock(text: string): string | undefined {
  * inside strings do not count, and an escaped quote does not end a string.
  */
 function closingBracket(text: string, open: number): number {
-  const opener = text[open];
-  const closer = opener === "{" ? "}" : "]";
+  const QUOTE = 0x22;
+  const BACKSLASH = 0x5c;
+  const opener = text.charCodeAt(open);
+  // "]" and "}" sit two code points after "[" and "{".
+  const closer = opener + 2;
   let depth = 0;
   let inString = false;
-  let escaped = false;
   for (let i = open; i < text.length; i++) {
-    const ch = text[i];
-    if (escaped) {
-      escaped = false;
-      continue;
-    }
-    if (inString && ch === "\\") {
-      escaped = true;
-    } else if (ch === '"') {
-      inString = !inString;
-    } else if (!inString) {
-      if (ch === opener) depth++;
-      else if (ch === closer && --depth === 0) return i;
+    const ch = text.charCodeAt(i);
+    if (inString) {
+      if (ch === BACKSLASH) i++;
+      else if (ch === QUOTE) inString = false;
+    } else if (ch === QUOTE) {
+      inString = true;
+    } else if (ch === opener) {
+      depth++;
+    } else if (ch === closer && --depth === 0) {
+      return i;
     }
   }
   return -1;

@@ -352,3 +352,68 @@ describe("isSimilarQuote", () => {
     expect(isSimilarQuote(b, a)).toBe(similar);
   });
 });
+
+/** The de-duplication written out step by step, comparing every pair. */
+function referenceDeduplicate(n: Narrative): string[][] {
+  const norm = (q: string) => q.trim().toLowerCase().replace(/\s+/g, " ");
+  const keptTexts: string[] = [];
+  const keptClips: Clip[] = [];
+  const removed = new Set<string>();
+  for (const section of n.sections) {
+    for (const clip of section.clips) {
+      const text = norm(clip.quoteText);
+      let i = keptTexts.findIndex((k) => k === text || isSimilarQuote(text, k));
+      if (i < 0) {
+        i = keptClips.findIndex(
+          (k) =>
+            k.transcriptId === clip.transcriptId &&
+            Math.abs(Math.round(k.startTime * 1000) - Math.round(clip.startTime * 1000)) <= 2000,
+        );
+      }
+      if (i < 0) {
+        keptTexts.push(text);
+        keptClips.push(clip);
+      } else if (
+        Math.round(clip.durationSeconds * 1000) > Math.round(keptClips[i]!.durationSeconds * 1000)
+      ) {
+        removed.add(keptClips[i]!.id);
+        keptTexts[i] = text;
+        keptClips[i] = clip;
+      } else {
+        removed.add(clip.id);
+      }
+    }
+  }
+  return n.sections
+    .map((s) => s.clips.filter((c) => !removed.has(c.id)).map((c) => c.id))
+    .filter((ids) => ids.length > 0);
+}
+
+describe("removeDuplicateClips on many clips", () => {
+  it("removes exactly what comparing every pair removes", () => {
+    let seed = 7;
+    const rand = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    const vocabulary =
+      "the river rose we ran out of the house and never looked back, said Ana!".split(" ");
+    for (let round = 0; round < 20; round++) {
+      const sections = Array.from({ length: 8 }, () =>
+        Array.from({ length: 6 }, () => {
+          const startTime = Math.floor(rand() * 600) / 10;
+          const words = Array.from(
+            { length: 1 + Math.floor(rand() * 7) },
+            () => vocabulary[Math.floor(rand() * vocabulary.length)],
+          );
+          return {
+            transcriptId: rand() < 0.5 ? "t1" : "t2",
+            quoteText: words.join(rand() < 0.5 ? " " : "  "),
+            startTime,
+            endTime: startTime + 3 + Math.floor(rand() * 50) / 10,
+          };
+        }),
+      );
+      const n = cut(...sections);
+      const result = removeDuplicateClips(n);
+      expect(result.sections.map((s) => s.clips.map((c) => c.id))).toEqual(referenceDeduplicate(n));
+    }
+  });
+});
