@@ -96,3 +96,69 @@ describe("extractJson fails", () => {
     expect(() => extractJson(text)).toThrow(BROKEN + text.slice(0, 500));
   });
 });
+
+/** The bracket scan as written out: one character at a time with in-string and escape flags. */
+function referenceExtract(text: string): unknown {
+  const parse = (t: string) => {
+    try {
+      const v: unknown = JSON.parse(t);
+      return typeof v === "object" && v !== null ? v : undefined;
+    } catch {
+      return undefined;
+    }
+  };
+  const fence = /```(?:json)?\s*([\s\S]*?)```/.exec(text);
+  const fromFence = fence ? parse((fence[1] as string).trim()) : undefined;
+  if (fromFence !== undefined) return fromFence;
+  const whole = parse(text.trim());
+  if (whole !== undefined) return whole;
+  const brace = text.indexOf("{");
+  const bracket = text.indexOf("[");
+  if (brace < 0 && bracket < 0) return "none";
+  const open = brace < 0 ? bracket : bracket < 0 ? brace : Math.min(brace, bracket);
+  const [opener, closer] = text[open] === "{" ? ["{", "}"] : ["[", "]"];
+  let depth = 0;
+  let inString = false;
+  let escape = false;
+  for (let i = open; i < text.length; i++) {
+    const ch = text[i];
+    if (escape) {
+      escape = false;
+      continue;
+    }
+    if (inString && ch === "\\") escape = true;
+    else if (ch === '"') inString = !inString;
+    else if (!inString && ch === opener) depth++;
+    else if (!inString && ch === closer && --depth === 0) {
+      return parse(text.slice(open, i + 1)) ?? "broken";
+    }
+  }
+  return "unbalanced";
+}
+
+describe("extractJson on random text", () => {
+  it("agrees with the character-by-character scan", () => {
+    let seed = 11;
+    const rand = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    const alphabet = ["{", "}", "[", "]", '"', "\\", "a", " ", ":", ",", "1", "`"];
+    for (let round = 0; round < 3000; round++) {
+      const length = 1 + Math.floor(rand() * 24);
+      let text = "";
+      for (let i = 0; i < length; i++) text += alphabet[Math.floor(rand() * alphabet.length)];
+      let actual: unknown;
+      try {
+        actual = extractJson(text);
+      } catch (error) {
+        const message = (error as Error).message;
+        actual = message.startsWith(NONE)
+          ? "none"
+          : message.startsWith(BROKEN)
+            ? "broken"
+            : message.startsWith(UNBALANCED)
+              ? "unbalanced"
+              : message;
+      }
+      expect([text, actual]).toEqual([text, referenceExtract(text)]);
+    }
+  });
+});

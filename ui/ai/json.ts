@@ -43,19 +43,32 @@ function firstFencedBlock(text: string): string | undefined {
  */
 function closingBracket(text: string, open: number): number {
   const QUOTE = 0x22;
-  const BACKSLASH = 0x5c;
   const opener = text.charCodeAt(open);
   // "]" and "}" sit two code points after "[" and "{".
   const closer = opener + 2;
   let depth = 0;
-  let inString = false;
+  // Answers are mostly text inside strings: a string is crossed by searching for its end
+  // rather than character by character. The next backslash is remembered between strings.
+  let backslash = -1;
   for (let i = open; i < text.length; i++) {
     const ch = text.charCodeAt(i);
-    if (inString) {
-      if (ch === BACKSLASH) i++;
-      else if (ch === QUOTE) inString = false;
-    } else if (ch === QUOTE) {
-      inString = true;
+    if (ch === QUOTE) {
+      let end = i + 1;
+      for (;;) {
+        const quote = text.indexOf('"', end);
+        if (quote < 0) return -1;
+        if (backslash < end && backslash !== Infinity) {
+          const found = text.indexOf("\\", end);
+          backslash = found < 0 ? Infinity : found;
+        }
+        if (backslash < quote) {
+          // The character after the backslash is escaped, whatever it is.
+          end = backslash + 2;
+          continue;
+        }
+        i = quote;
+        break;
+      }
     } else if (ch === opener) {
       depth++;
     } else if (ch === closer && --depth === 0) {
