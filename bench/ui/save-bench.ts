@@ -23,6 +23,7 @@ import {
 import { createAppStore, startAutoSave } from "../../ui/store";
 import { generateProject } from "./generate";
 import { WorkerCore } from "./workerCore";
+import { noAiDeps } from "../../ui/testing/fakeModel";
 
 function argument(name: string, fallback: string): string {
   const at = process.argv.indexOf(`--${name}`);
@@ -75,6 +76,7 @@ async function main() {
   const store = createAppStore({
     deleteProjectFile: async () => undefined,
     now: () => new Date().toISOString(),
+    ...noAiDeps,
   });
   store.getState().setProjects([project]);
   store.getState().setCurrentProject(project.id);

@@ -9,6 +9,7 @@ import {
   transcript,
 } from "../testing/sampleProject";
 import { createAppStore, initialState, type AppStore } from "./appStore";
+import { noAiDeps } from "../testing/fakeModel";
 
 const T0 = "2026-01-01T00:00:00.000Z";
 const LATER = "2026-07-07T07:07:07.007Z";
@@ -28,6 +29,7 @@ beforeEach(() => {
       deleted.push(path);
     },
     now: () => clock,
+    ...noAiDeps,
   });
 });
 
@@ -200,6 +202,7 @@ describe("project list", () => {
     const failing = createAppStore({
       deleteProjectFile: () => Promise.reject(new Error("gone")),
       now: () => T0,
+      ...noAiDeps,
     });
     failing.getState().setProjects([project({ id: "a" })]);
     failing.getState().deleteProject("a");

@@ -3,9 +3,11 @@
 // not know) as it was.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
+import type { CallModel } from "../ai/models";
 import { defaultSettings, emptyContext, newId } from "../model/helpers";
 import type {
   ApiKeyStatus,
+  BackupReason,
   BatchEntry,
   DownloadProgress,
   Narrative,
@@ -20,6 +22,7 @@ import type {
   Transcript,
   UpdateManifest,
 } from "../model/types";
+import { refineNarrative, type RefineOutcome } from "./refineNarrative";
 
 export type ViewId =
   | "home"
@@ -102,6 +105,8 @@ export interface AppActions {
   updateNarrative(narrative: Narrative): void;
   reorderSections(from: number, to: number): void;
   reorderClipsInSection(sectionId: string, from: number, to: number): void;
+  /** Revises the narrative being shown into a new version of the current project. */
+  refineNarrative(feedback: string, shown: Narrative | undefined): Promise<RefineOutcome>;
 }
 
 export type AppStore = AppState & AppActions;
@@ -110,6 +115,9 @@ export interface AppStoreDeps {
   /** Removes a deleted project's file and registry entry; failures are ignored. */
   deleteProjectFile(path: string): Promise<void>;
   now(): string;
+  /** One language-model request (`ai_generate`). */
+  callModel: CallModel;
+  createBackup(project: Project, reason: BackupReason): Promise<void>;
 }
 
 export function initialState(): AppState {
@@ -168,7 +176,7 @@ function replaceAt<T>(items: readonly T[], index: number, item: T): T[] {
 }
 
 export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
-  return createStore<AppStore>()((set, get) => {
+  return createStore<AppStore>()((set, get, api) => {
     /**
      * Applies a content change to the current project. `change` returns the new record, or
      * undefined when there is nothing to change (then nothing is marked dirty).
@@ -394,6 +402,7 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
             sections: replaceAt(n.sections, sectionIndex, { ...section, clips, durationSeconds }),
           };
         }),
+      refineNarrative: (feedback, shown) => refineNarrative(api, deps, feedback, shown),
     };
   });
 }

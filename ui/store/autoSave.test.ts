@@ -5,6 +5,7 @@ import { settle } from "../testing/fakeCore";
 import { project, transcript } from "../testing/sampleProject";
 import { createAppStore, type AppStore } from "./appStore";
 import { startAutoSave } from "./autoSave";
+import { noAiDeps } from "../testing/fakeModel";
 
 let store: StoreApi<AppStore>;
 let saved: Project[];
@@ -17,6 +18,7 @@ beforeEach(() => {
   store = createAppStore({
     deleteProjectFile: async () => undefined,
     now: () => "2026-01-01T00:00:00.000Z",
+    ...noAiDeps,
   });
   saved = [];
   answer = async () => true;
