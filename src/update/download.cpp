@@ -101,6 +101,17 @@ std::string final_file_name(const VersionNumbers& claimed) {
 
 std::string part_file_name() { return "downloading-" + std::to_string(::getpid()) + ".part"; }
 
+Status check_download_arguments(std::string_view url, std::string_view expected_sha256,
+                                std::string_view expected_version, const VersionNumbers& running) {
+  if (auto address = parse_update_url(url); !address) return fail(std::move(address.error()));
+  if (auto digest = normalize_sha256(expected_sha256); !digest) {
+    return fail(std::move(digest.error()));
+  }
+  auto claimed = parse_claimed_version(expected_version);
+  if (!claimed) return fail(std::move(claimed.error()));
+  return require_strictly_newer(*claimed, running);
+}
+
 Result<fs::path> download_verified_dmg(DownloadContext& context, std::string_view url,
                                        std::string_view expected_sha256,
                                        std::string_view expected_version) {

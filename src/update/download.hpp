@@ -44,6 +44,11 @@ std::string final_file_name(const VersionNumbers& claimed);
 // "downloading-<process id>.part".
 std::string part_file_name();
 
+// The checks of a download's arguments before anything is touched or sent: the address, the
+// digest, the version's form, and that the version is newer than `running`.
+Status check_download_arguments(std::string_view url, std::string_view expected_sha256,
+                                std::string_view expected_version, const VersionNumbers& running);
+
 Result<std::filesystem::path> download_verified_dmg(DownloadContext& context, std::string_view url,
                                                     std::string_view expected_sha256,
                                                     std::string_view expected_version);

@@ -177,6 +177,11 @@ export interface Commands {
     result: null;
     kind: "async";
   };
+  get_update_handoff: {
+    args: { [key: string]: never };
+    result: { available: boolean; howToUpdate?: string };
+    kind: "async";
+  };
 }
 
 export type CommandName = keyof Commands;

@@ -200,15 +200,37 @@ describe("update from a signed manifest on the update host", () => {
     });
   });
 
-  it("refuses an image whose digest is off by one digit and keeps nothing of it", async () => {
+  it("downloads only what the checked manifest names", async () => {
     const last = digest.at(-1);
     const offByOne = digest.slice(0, -1) + ((parseInt(last, 16) + 1) % 16).toString(16);
-    const other = version.replace(/\d+$/, (n) => String(Number(n) + 1));
+    const imageRequests = () => services.requestsTo(HOSTS.update, IMAGE_PATH).length;
+    const requestsBefore = imageRequests();
+    for (const args of [
+      { url: manifest.url, expectedSha256: offByOne, expectedVersion: version },
+      {
+        url: `https://${HOSTS.update}/tessaro/releases/Other.dmg`,
+        expectedSha256: digest,
+        expectedVersion: version,
+      },
+    ]) {
+      assert.deepEqual(await invoke(app.driver, "download_verified_dmg", args), {
+        ok: false,
+        message:
+          "Refusing to download: this is not the update Tessaro checked. Check for updates again, then install from there.",
+      });
+    }
+    assert.equal(imageRequests(), requestsBefore, "an unchecked address or digest was downloaded");
+  });
+
+  it("refuses an image that differs from its manifest and keeps nothing of it", async () => {
+    const tampered = Buffer.from(image);
+    tampered[tampered.length >> 1] ^= 0x01;
+    services.route("GET", HOSTS.update, IMAGE_PATH, reply(200, tampered));
     const callsBefore = standIns.calls().length;
     const refused = await invoke(app.driver, "download_verified_dmg", {
       url: manifest.url,
-      expectedSha256: offByOne,
-      expectedVersion: other,
+      expectedSha256: digest,
+      expectedVersion: version,
     });
     assert.deepEqual(refused, { ok: false, message: INTEGRITY });
     assert.deepEqual(readdirSync(join(sandbox.appData, "updates")), []);

@@ -3,7 +3,7 @@
 // the installation.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { randomBytes } from "node:crypto";
 import { join } from "node:path";
 import { makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
@@ -104,5 +104,52 @@ describe("the update dialog", () => {
     // The window may go before the driver has answered the click itself.
     await clickButton(driver, "Quit and install", dialogXPath("Download complete")).catch(() => {});
     await waitFor(() => !app.appRunning(), { timeoutMs: 10000, what: "the application to end" });
+  });
+});
+
+// Without the code-signing tools (a plain Linux build) the newer version is still announced,
+// but no download is offered: there would be nothing to hand the image to.
+describe("the update dialog of a build that cannot install updates", () => {
+  let sandbox;
+  let server;
+  let app;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    mkdirSync(join(sandbox.home, "Downloads"), { recursive: true });
+    server = await startUpdateServer(join(sandbox.root, "update-host"), {
+      version: "99.1.0",
+      image: randomBytes(1024),
+      notes: "Faster saves.",
+      corruptDownloads: 0,
+    });
+    const env = { ...server.env };
+    delete env.TESSARO_TEST_CODESIGN;
+    delete env.TESSARO_TEST_SPCTL;
+    app = await startApp(sandbox, env);
+  });
+
+  after(async () => {
+    await app?.stop();
+    await server?.close();
+    sandbox?.cleanup();
+  });
+
+  it("announces the newer version and says how this build is updated", async () => {
+    const { driver } = app;
+    await clickButton(driver, "Update available");
+    const offer = dialogXPath("Update available — v99.1.0");
+    await waitForText(driver, "This build of Tessaro can't install updates itself.");
+    const text = await (await find(driver, offer, "the update offer")).getText();
+    assert.match(text, /Faster saves\./);
+    assert.match(
+      text,
+      /Install the new version the same way you installed this one \(for example with your system's package manager\), then start Tessaro again\./,
+    );
+    assert.doesNotMatch(text, /Install now/);
+    await screenshot(driver, "update-offer-no-handoff");
+    await clickButton(driver, "Close", offer);
+    assert.deepEqual(readdirSync(join(sandbox.home, "Downloads")), []);
+    assert.equal(server.signingCalls().length, 0);
   });
 });

@@ -46,6 +46,7 @@ beforeEach(() => {
       }),
   );
   core.handlers.set("open_downloaded_update", () => null);
+  core.handlers.set("get_update_handoff", () => ({ available: true }));
   setTransport(core);
   appStore.setState({ ...initialState(), availableUpdate: manifest });
 });
@@ -81,7 +82,7 @@ describe("UpdateDialog", () => {
     const dialog = screen.getByRole("dialog", { name: "Update available — v1.3.0" });
     expect(within(dialog).getByText(/Faster saves\.\s+New exports\./)).toBeTruthy();
 
-    await user.click(within(dialog).getByRole("button", { name: "Install now" }));
+    await user.click(await within(dialog).findByRole("button", { name: "Install now" }));
     expect(await within(dialog).findByText("Downloading… preparing…")).toBeTruthy();
     expect(within(dialog).queryByRole("button", { name: "Close" })).toBeNull();
     expect(
@@ -110,7 +111,7 @@ describe("UpdateDialog", () => {
   it("shows a failure, tries again, and resets when closed", async () => {
     const user = userEvent.setup();
     render(<Harness />);
-    await user.click(screen.getByRole("button", { name: "Install now" }));
+    await user.click(await screen.findByRole("button", { name: "Install now" }));
     await waitFor(() => expect(core.callsOf("download_verified_dmg")).toHaveLength(1));
     act(() =>
       finishDownload({
@@ -140,9 +141,25 @@ describe("UpdateDialog", () => {
   it("closes with Later and starts from the offer again", async () => {
     const user = userEvent.setup();
     render(<Harness />);
+    await screen.findByRole("button", { name: "Install now" });
     await user.click(screen.getByRole("button", { name: "Later" }));
     expect(screen.getByTestId("open").textContent).toBe("false");
-    expect(core.calls).toEqual([]);
+    expect(core.callsOf("download_verified_dmg")).toEqual([]);
+  });
+
+  it("where this build cannot install updates, says how it is updated and offers no download", async () => {
+    const howTo = "This build of Tessaro can't install updates itself. Install it like this one.";
+    core.handlers.set("get_update_handoff", () => ({ available: false, howToUpdate: howTo }));
+    const user = userEvent.setup();
+    render(<Harness />);
+    const dialog = screen.getByRole("dialog", { name: "Update available — v1.3.0" });
+    expect(await within(dialog).findByText(howTo)).toBeTruthy();
+    expect(within(dialog).getByText(/Faster saves\.\s+New exports\./)).toBeTruthy();
+    expect(within(dialog).queryByRole("button", { name: "Install now" })).toBeNull();
+    expect(within(dialog).queryByRole("button", { name: "Later" })).toBeNull();
+    await user.click(within(dialog).getAllByRole("button", { name: "Close" })[0]!);
+    expect(screen.getByTestId("open").textContent).toBe("false");
+    expect(core.callsOf("download_verified_dmg")).toEqual([]);
   });
 
   it("reads the default text without notes", () => {

@@ -2,11 +2,12 @@
 
 import * as Dialog from "@radix-ui/react-dialog";
 import { Download, Loader2, X } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { closeMainWindow } from "../bridge";
 import { Button } from "../components";
 import { appStore, useAppStore } from "../store";
 import { downloadUpdate } from "../update/downloadUpdate";
+import { getUpdateHandoff, type UpdateHandoff } from "../update/handoff";
 import { percentOf, progressText } from "../update/progress";
 import "./update-dialog.css";
 
@@ -38,6 +39,18 @@ export function UpdateDialog({
   const progress = useAppStore((s) => s.updateProgress);
   const updateError = useAppStore((s) => s.updateError);
   const [phase, setPhase] = useState<Phase>("idle");
+  // Unknown until the core answers; the offer to install waits for it.
+  const [handoff, setHandoff] = useState<UpdateHandoff | null>(null);
+  const offered = open && manifest !== null;
+
+  useEffect(() => {
+    if (!offered) return;
+    let live = true;
+    void getUpdateHandoff().then((answer) => live && setHandoff(answer));
+    return () => {
+      live = false;
+    };
+  }, [offered]);
 
   if (!manifest) return null;
 
@@ -82,6 +95,9 @@ export function UpdateDialog({
                 {manifest.notes ?? "A newer version of Tessaro is available."}
               </p>
             )}
+            {phase === "idle" && handoff?.available === false && (
+              <p className="update-how-to">{handoff.howToUpdate}</p>
+            )}
             {phase === "downloading" && (
               <>
                 <div
@@ -115,16 +131,23 @@ export function UpdateDialog({
             )}
           </div>
           <div className="dialog-actions">
-            {phase === "idle" && (
+            {phase === "idle" && handoff?.available === false && (
+              <Button variant="primary" onClick={() => requestOpenChange(false)}>
+                Close
+              </Button>
+            )}
+            {phase === "idle" && handoff?.available !== false && (
               <>
                 <Button onClick={() => requestOpenChange(false)}>Later</Button>
-                <Button
-                  variant="primary"
-                  icon={<Download size={16} aria-hidden="true" />}
-                  onClick={() => void start()}
-                >
-                  Install now
-                </Button>
+                {handoff?.available && (
+                  <Button
+                    variant="primary"
+                    icon={<Download size={16} aria-hidden="true" />}
+                    onClick={() => void start()}
+                  >
+                    Install now
+                  </Button>
+                )}
               </>
             )}
             {phase === "downloading" && (

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "../../unit/update/test_signing.hpp"
 #include "ai/key_store.hpp"
@@ -75,10 +78,12 @@ class UpdateCommands : public ::testing::Test {
 };
 
 TEST_F(UpdateCommands, RowsAreAsynchronousInTableOrder) {
-  ASSERT_EQ(table.size(), 3u);
+  ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table[0].name, "fetch_update_manifest");
   EXPECT_EQ(table[1].name, "download_verified_dmg");
   EXPECT_EQ(table[2].name, "open_downloaded_update");
+  EXPECT_EQ(table[3].name, "get_update_handoff");
+  EXPECT_TRUE(table[3].args.empty());
   for (const auto& spec : table) EXPECT_EQ(spec.kind, CommandKind::async) << spec.name;
   EXPECT_TRUE(table[0].args.empty());
   EXPECT_TRUE(table[2].args.empty());
@@ -114,6 +119,119 @@ TEST_F(UpdateCommands, DownloadOfTheRunningVersionIsRefusedBeforeAnyTraffic) {
                                 ", which is the version you're already running. Nothing was "
                                 "downloaded.");
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Sets environment variables for one test and puts them back afterwards.
+class ScopedEnv {
+ public:
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first, it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+const std::string kHowToUpdate =
+    "This build of Tessaro can't install updates itself. Install the new version the same way "
+    "you installed this one (for example with your system's package manager), then start "
+    "Tessaro again.";
+const std::string kUnverified =
+    "Refusing to download: this is not the update Tessaro checked. Check for updates again, then "
+    "install from there.";
+const std::string kImage = "/tessaro/releases/Tessaro_99.0.0.dmg";
+const std::string kDigest(64, 'c');
+
+class UpdateDownloadCommands : public UpdateCommands {
+ protected:
+  void SetUp() override {
+    UpdateCommands::SetUp();
+    fs::create_directories(folder);
+    // The download's staging and Downloads folders come from the platform: keep them here.
+    env.set("HOME", folder.string());
+    env.set("XDG_DATA_HOME", (folder / "data").string());
+    env.set("XDG_CONFIG_HOME", (folder / "config").string());
+    env.set("TESSARO_TEST_UPDATE_PUBLIC_KEY", key.public_base64());
+    server.reply("GET", std::string(update_settings::kManifestPath), 200,
+                 testing::signed_document(
+                     key, testing::manifest_body("99.0.0", kDigest, "https://" + kHost + kImage))
+                     .dump());
+    server.reply("GET", kImage, 404, "");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  Result<Json> download(const std::string& url, const std::string& digest,
+                        const std::string& version) {
+    return call("download_verified_dmg",
+                Json{{"url", url}, {"expectedSha256", digest}, {"expectedVersion", version}});
+  }
+  std::size_t image_requests() {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == kImage;
+    return n;
+  }
+
+  testing::TestKey key = testing::make_test_key();
+  ScopedEnv env;
+};
+
+TEST_F(UpdateDownloadCommands, OnlyTheManifestThisRunVerifiedIsDownloaded) {
+  // Stand-ins for the code-signing tools make the hand-off available in a test build.
+  env.set("TESSARO_TEST_CODESIGN", "/bin/false");
+  env.set("TESSARO_TEST_SPCTL", "/bin/false");
+  const std::string url = "https://" + kHost + kImage;
+  EXPECT_EQ(download(url, kDigest, "99.0.0").error(), kUnverified);
+  EXPECT_TRUE(server.requests().empty());
+
+  ASSERT_TRUE(call("fetch_update_manifest"));
+  struct Case {
+    std::string url, digest, version;
+  } refused[] = {
+      {url, std::string(63, 'c') + "d", "99.0.0"},
+      {"https://" + kHost + "/tessaro/releases/Other.dmg", kDigest, "99.0.0"},
+      {"https://" + kHost + "/tessaro/releases/../releases/Tessaro_99.0.0.dmg", kDigest, "99.0.0"},
+      {url, kDigest, "99.0"},
+      {url, kDigest, "99.0.0.0"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(download(c.url, c.digest, c.version).error(), kUnverified)
+        << c.url << " " << c.version;
+  }
+  EXPECT_EQ(image_requests(), 0u);
+
+  // The verified one goes out (the digest in either case); the fake host has no image.
+  EXPECT_EQ(download(url, std::string(64, 'C'), "99.0.0").error(),
+            "Download failed: HTTP 404 Not Found");
+  EXPECT_EQ(image_requests(), 1u);
+  auto handoff = call("get_update_handoff");
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->dump(), Json({{"available", true}}).dump());
+}
+
+TEST_F(UpdateDownloadCommands, WithoutAHandOffNothingIsDownloaded) {
+  ::unsetenv("TESSARO_TEST_CODESIGN");
+  ::unsetenv("TESSARO_TEST_SPCTL");
+  auto handoff = call("get_update_handoff");
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->dump(), Json({{"available", false}, {"howToUpdate", kHowToUpdate}}).dump());
+  // The check still finds the newer version; its download is not started.
+  auto manifest = call("fetch_update_manifest");
+  ASSERT_TRUE(manifest) << manifest.error();
+  EXPECT_EQ(manifest->at("version"), "99.0.0");
+  EXPECT_EQ(download("https://" + kHost + kImage, kDigest, "99.0.0").error(), kHowToUpdate);
+  EXPECT_EQ(image_requests(), 0u);
+  EXPECT_FALSE(fs::exists(folder / "data" / "com.tessaro.editor" / "updates"));
 }
 
 TEST_F(UpdateCommands, OpenTwiceOpensOnce) {
