@@ -225,13 +225,7 @@ export interface BackupEntry {
 }
 
 export type BatchStatus =
-  | "waiting"
-  | "extracting"
-  | "uploading"
-  | "transcribing"
-  | "done"
-  | "error"
-  | "cancelled";
+  "waiting" | "extracting" | "uploading" | "transcribing" | "done" | "error" | "cancelled";
 
 /** A queued media file of the transcription queue. */
 export interface BatchEntry {
