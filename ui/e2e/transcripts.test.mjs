@@ -97,9 +97,23 @@ describe("transcripts view", () => {
   const releaseDock = {};
   const gate = new Promise((resolve) => (releaseDock.open = resolve));
 
-  // The visible text of a card or a row, its parts separated by single spaces.
+  // The texts of a card's or a row's parts, in order, separated by single spaces.
   const textOf = async (xpath, what) =>
-    (await (await find(driver, xpath, what)).getText()).replace(/\s+/g, " ").trim();
+    driver.executeScript(
+      `return [...arguments[0].querySelectorAll("*")]
+         .filter((e) => e.children.length === 0)
+         .map((e) => e.textContent.trim())
+         .filter(Boolean)
+         .join(" ");`,
+      await find(driver, xpath, what),
+    );
+  // Waits for the dialog request that `action` causes and returns it.
+  const dialogAfter = async (action, count = 1) => {
+    const before = dialogRequests(sandbox).length;
+    await action();
+    await waitFor(() => dialogRequests(sandbox).length >= before + count, { what: "the dialog" });
+    return dialogRequests(sandbox).slice(before, before + count);
+  };
   const cardText = (name) => textOf(cardXPath(name), name);
   const rowText = (name) => textOf(rowXPath(name), name);
 
@@ -185,8 +199,7 @@ describe("transcripts view", () => {
 
   it("runs the three files one after the other through the fake service", async () => {
     scriptDialog(sandbox, { paths: [media.harbour, media.dock, media.gulls] });
-    await clickButton(driver, "Select Files to Transcribe");
-    const request = dialogRequests(sandbox).at(-1);
+    const [request] = await dialogAfter(() => clickButton(driver, "Select Files to Transcribe"));
     assert.deepEqual(
       [request.kind, request.multiple, request.title, request.filters],
       [
@@ -295,12 +308,11 @@ describe("transcripts view", () => {
     await clickButton(driver, "Import File");
     scriptDialog(sandbox, { paths: [srt] });
     scriptDialog(sandbox, { cancel: true });
-    await clickButton(driver, "Import SRT");
+    const [srtDialog, mediaDialog] = await dialogAfter(() => clickButton(driver, "Import SRT"), 2);
     assert.equal(
       await cardText("monsters-win.srt"),
       "monsters-win.srt SRT 31:43 3 segments 1 speaker",
     );
-    const [srtDialog, mediaDialog] = dialogRequests(sandbox).slice(-2);
     assert.deepEqual(
       [srtDialog.title, srtDialog.filters],
       ["Select SRT file", [{ name: "SRT", extensions: ["srt"] }]],
@@ -317,7 +329,9 @@ describe("transcripts view", () => {
   it("saves a transcript's text exactly as the transcript reads", async () => {
     const out = join(films, "notes - Transcript.txt");
     scriptDialog(sandbox, { paths: [out] });
-    await clickButton(driver, "Download transcript for notes.txt");
+    const [request] = await dialogAfter(() =>
+      clickButton(driver, "Download transcript for notes.txt"),
+    );
     const text = await waitFor(
       () => {
         try {
@@ -328,7 +342,6 @@ describe("transcripts view", () => {
       },
       { what: "the transcript text file" },
     );
-    const request = dialogRequests(sandbox).at(-1);
     assert.deepEqual(
       [request.kind, request.presetName, request.filters],
       ["save", "notes - Transcript.txt", [{ name: "Text File", extensions: ["txt"] }]],
