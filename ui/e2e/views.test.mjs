@@ -96,7 +96,7 @@ describe("home, new-project and settings views", () => {
     scriptDialog(sandbox, { paths: [river] });
     await name.sendKeys(Key.ENTER);
 
-    await waitForText(driver, "The transcripts view is not available in this build yet.");
+    await waitForText(driver, "Add interview transcripts to your project.");
     const request = dialogRequests(sandbox).at(-1);
     assert.equal(request.kind, "save");
     assert.equal(request.presetName, "River.tessaro");
@@ -184,7 +184,7 @@ describe("home, new-project and settings views", () => {
   it("restores a backup in place of the open project", async () => {
     await clickButton(driver, "Back");
     await click(driver, `${projectRowXPath("Lake")}//time`, "the Lake row");
-    await waitForText(driver, "The transcripts view is not available in this build yet.");
+    await waitForText(driver, "Add interview transcripts to your project.");
     const backup = join(films, "Lake.2026-12-01T10-00-00.narrative.tessaro.bak");
     writeFileSync(backup, JSON.stringify(lakeProject(lake, "Lake Restored"), null, 2));
 

@@ -224,10 +224,19 @@ export interface BackupEntry {
   displayTime: string;
 }
 
-/** A queued media file of the transcription queue; its workflow fills in the details. */
+export type BatchStatus =
+  "waiting" | "extracting" | "uploading" | "transcribing" | "done" | "error" | "cancelled";
+
+/** A queued media file of the transcription queue. */
 export interface BatchEntry {
   id: string;
-  [field: string]: unknown;
+  /** Absolute path as the file dialog returned it. */
+  filePath: string;
+  /** The last path component. */
+  fileName: string;
+  status: BatchStatus;
+  /** The failure's message, with the status "error". */
+  error?: string;
 }
 
 export interface DownloadProgress {

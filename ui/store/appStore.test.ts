@@ -123,14 +123,15 @@ describe("status actions", () => {
   });
 
   it("replaces, updates and clears the batch queue", () => {
+    const entry = (id: string) => ({ id, filePath: `/m/${id}.mov`, fileName: `${id}.mov` });
     s().setBatchQueue([
-      { id: "a", status: "queued", extra: 1 },
-      { id: "b", status: "queued" },
+      { ...entry("a"), status: "waiting" },
+      { ...entry("b"), status: "waiting" },
     ]);
     s().updateBatchEntry("a", { status: "done" });
     expect(s().batchQueue).toEqual([
-      { id: "a", status: "done", extra: 1 },
-      { id: "b", status: "queued" },
+      { ...entry("a"), status: "done" },
+      { ...entry("b"), status: "waiting" },
     ]);
     s().clearBatchQueue();
     expect(s().batchQueue).toEqual([]);
@@ -139,7 +140,7 @@ describe("status actions", () => {
 
 describe("project list", () => {
   it("creates a project with the defaults, makes it current and empties the queue", () => {
-    s().setBatchQueue([{ id: "q" }]);
+    s().setBatchQueue([{ id: "q", filePath: "/m/q.mov", fileName: "q.mov", status: "waiting" }]);
     const p = s().createProject("River", "selects", "/f/River.tessaro", "/f");
     expect(Object.keys(p)).toEqual([
       "id",
@@ -174,7 +175,7 @@ describe("project list", () => {
 
   it("empties the queue only when the current project changes", () => {
     const a = open(project({ id: "a" }));
-    s().setBatchQueue([{ id: "q" }]);
+    s().setBatchQueue([{ id: "q", filePath: "/m/q.mov", fileName: "q.mov", status: "waiting" }]);
     s().setCurrentProject(a.id);
     expect(s().batchQueue).toHaveLength(1);
     s().setProjects([...s().projects, project({ id: "b" })]);

@@ -11,6 +11,7 @@ import { HomeView } from "./HomeView";
 import { NewProjectView } from "./NewProjectView";
 import { Placeholder } from "./Placeholder";
 import { SettingsView } from "./SettingsView";
+import { TranscriptsView } from "./transcripts/TranscriptsView";
 import { UpdateDialog } from "./UpdateDialog";
 import { OpenUpdateDialogContext } from "./updateDialogContext";
 import { showsStepBar, workflowSteps } from "./workflow";
@@ -26,7 +27,7 @@ function renderView(view: ViewId): ReactNode {
     case "settings":
       return <SettingsView />;
     case "transcripts":
-      return <Placeholder title="Transcripts" viewId={view} />;
+      return <TranscriptsView />;
     case "create-narrative":
       return <Placeholder title="Create Narrative" viewId={view} />;
     case "narrative":

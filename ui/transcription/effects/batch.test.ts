@@ -1,0 +1,305 @@
+import { readFileSync } from "node:fs";
+import { beforeEach, describe, expect, it } from "vitest";
+import type { BatchStatus, Project } from "../../model/types";
+import { createAppStore } from "../../store/appStore";
+import { project } from "../../testing/sampleProject";
+import { settle } from "../../testing/fakeCore";
+import { BatchControl, runTranscriptionBatch, type BatchDeps } from "./batch";
+import type { CoreCall } from "./core";
+
+const recorded = (path: string) =>
+  JSON.parse(readFileSync(new URL(path, import.meta.url), "utf8")) as Record<string, unknown>;
+const COMPLETED = recorded(
+  "../../e2e/fixtures/assemblyai/transcript_completed_speaker_labels.openapi-example.json",
+);
+const QUEUED = recorded("../../e2e/fixtures/assemblyai/transcript_queued.json");
+const PROCESSING = recorded("../../e2e/fixtures/assemblyai/transcript_processing.CONSTRUCTED.json");
+const FAILED = recorded(
+  "../../../tests/fixtures/speech/transcript_error_download.CONSTRUCTED.json",
+);
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+/** A core whose commands answer from per-command handlers; every call is recorded. */
+function fakeCore(handlers: Record<string, Handler>) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const core = (async (cmd: string, args: Record<string, unknown>) => {
+    calls.push({ cmd, args });
+    const handler = handlers[cmd];
+    if (!handler) throw new Error(`Unknown command: ${cmd}`);
+    return handler(args);
+  }) as CoreCall;
+  return { core, calls, of: (cmd: string) => calls.filter((c) => c.cmd === cmd) };
+}
+
+/** Per file: the job answers in order (the last repeats), or the upload's failure. */
+interface FileScript {
+  upload?: () => Promise<string> | string;
+  polls?: Record<string, unknown>[];
+}
+
+function serviceFor(files: Record<string, FileScript>, extra: Record<string, Handler> = {}) {
+  const polls = new Map<string, number>();
+  return fakeCore({
+    pick_open: () => Object.keys(files),
+    extract_and_upload: ({ filePath }) => {
+      const script = files[filePath as string] as FileScript;
+      return script.upload ? script.upload() : `https://cdn.assemblyai.com/upload/${filePath}`;
+    },
+    assemblyai_start_transcription: ({ uploadUrl }) =>
+      `job-${Object.keys(files).findIndex((f) => String(uploadUrl).endsWith(f))}`,
+    assemblyai_poll_transcription: ({ transcriptId }) => {
+      const id = transcriptId as string;
+      const script = files[Object.keys(files)[Number(id.slice(4))] as string] as FileScript;
+      const n = polls.get(id) ?? 0;
+      polls.set(id, n + 1);
+      const answers = script.polls ?? [COMPLETED];
+      return answers[Math.min(n, answers.length - 1)];
+    },
+    ...extra,
+  });
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+let store: ReturnType<typeof createAppStore>;
+let current: Project;
+let backups: Project[];
+let progress: string[];
+let statusHistory: Map<string, BatchStatus[]>;
+let sleeps: number[];
+let control: BatchControl;
+
+beforeEach(() => {
+  store = createAppStore({
+    deleteProjectFile: async () => undefined,
+    now: () => "2026-12-15T00:00:00.000Z",
+  });
+  current = project({ id: "p1", transcripts: [] });
+  store.getState().setProjects([current, project({ id: "p2", transcripts: [] })]);
+  store.getState().setCurrentProject("p1");
+  store.getState().setApiKeyStatus({ assemblyai: true });
+  backups = [];
+  progress = [];
+  sleeps = [];
+  control = new BatchControl();
+  statusHistory = new Map();
+  store.subscribe((state, previous) => {
+    if (state.transcriptionProgress !== previous.transcriptionProgress)
+      progress.push(state.transcriptionProgress);
+    for (const entry of state.batchQueue) {
+      const seen = statusHistory.get(entry.fileName) ?? [];
+      if (seen.at(-1) !== entry.status) statusHistory.set(entry.fileName, [...seen, entry.status]);
+    }
+  });
+});
+
+function deps(core: CoreCall, onSleep?: () => void): BatchDeps {
+  return {
+    store,
+    core,
+    control,
+    sleep: async (ms) => {
+      sleeps.push(ms);
+      onSleep?.();
+    },
+    backup: async (p) => {
+      backups.push(p);
+    },
+  };
+}
+
+const rows = () => store.getState().batchQueue.map((e) => [e.fileName, e.status, e.error]);
+const added = () => store.getState().currentProject()?.transcripts ?? [];
+
+describe("runTranscriptionBatch", () => {
+  it("transcribes each file in turn, video first extracted, and backs up the project", async () => {
+    const { core, calls } = serviceFor({
+      "/m/A.MOV": { polls: [QUEUED, PROCESSING, COMPLETED] },
+      "/m/b.wav": {},
+      "/m/c.mp4": { polls: [QUEUED, FAILED] },
+    });
+    expect(await runTranscriptionBatch(deps(core))).toBe("finished");
+
+    expect(calls[0]).toEqual({
+      cmd: "pick_open",
+      args: {
+        opts: {
+          title: "Select audio or video files",
+          multiple: true,
+          readOnly: true,
+          filters: [
+            {
+              name: "Media",
+              extensions: ["mp4", "mov", "wav", "mp3", "m4a", "aac", "flac", "ogg", "webm", "mxf"],
+            },
+          ],
+        },
+      },
+    });
+    // Strictly one file after the other.
+    expect(calls.map((c) => c.cmd).filter((c) => c !== "assemblyai_poll_transcription")).toEqual([
+      "pick_open",
+      ...["extract_and_upload", "assemblyai_start_transcription"],
+      ...["extract_and_upload", "assemblyai_start_transcription"],
+      ...["extract_and_upload", "assemblyai_start_transcription"],
+    ]);
+    expect(Object.fromEntries(statusHistory)).toEqual({
+      "A.MOV": ["waiting", "extracting", "transcribing", "done"],
+      "b.wav": ["waiting", "uploading", "transcribing", "done"],
+      "c.mp4": ["waiting", "extracting", "transcribing", "error"],
+    });
+    expect(rows()[2]).toEqual(["c.mp4", "error", `Transcription failed: ${String(FAILED.error)}`]);
+    expect(progress).toEqual([
+      "1 of 3: Extracting audio...",
+      "1 of 3: Starting transcription...",
+      "1 of 3: Queued, waiting...",
+      "1 of 3: Processing audio...",
+      "1 of 3: Transcription complete!",
+      "2 of 3: Uploading...",
+      "2 of 3: Starting transcription...",
+      "2 of 3: Transcription complete!",
+      "3 of 3: Extracting audio...",
+      "3 of 3: Starting transcription...",
+      "3 of 3: Queued, waiting...",
+      "",
+    ]);
+    expect(sleeps).toEqual([3000, 3000, 3000]);
+    expect(added().map((t) => [t.sourceFileName, t.mediaFilePath, t.importMethod])).toEqual([
+      ["A.MOV", "/m/A.MOV", "assemblyai"],
+      ["b.wav", "/m/b.wav", "assemblyai"],
+    ]);
+    expect(store.getState()).toMatchObject({ isTranscribing: false, transcriptionProgress: "" });
+    expect(backups).toEqual([store.getState().currentProject()]);
+  });
+
+  it("reads 2 of 3: Queued, waiting... while the second file waits at the service", async () => {
+    const { core } = serviceFor({
+      "/m/a.wav": {},
+      "/m/b.wav": { polls: [QUEUED, { status: "some-new-state" }, COMPLETED] },
+      "/m/c.wav": {},
+    });
+    await runTranscriptionBatch(deps(core));
+    expect(progress.filter((p) => p.startsWith("2 of 3"))).toEqual([
+      "2 of 3: Uploading...",
+      "2 of 3: Starting transcription...",
+      "2 of 3: Queued, waiting...",
+      "2 of 3: Transcription complete!",
+    ]);
+    expect(sleeps).toEqual([3000, 3000]);
+  });
+
+  it("passes over a file skipped while an earlier one uploads", async () => {
+    const upload = deferred<string>();
+    const { core, of } = serviceFor({
+      "/m/a.wav": { upload: () => upload.promise },
+      "/m/b.wav": {},
+      "/m/c.wav": {},
+    });
+    const done = runTranscriptionBatch(deps(core));
+    await settle();
+    expect(rows().map((r) => r[1])).toEqual(["uploading", "waiting", "waiting"]);
+    const skipped = store.getState().batchQueue[1]!.id;
+    store.getState().updateBatchEntry(skipped, { status: "cancelled" });
+    upload.resolve("https://cdn.assemblyai.com/upload/m/a.wav");
+    await done;
+    expect(rows().map((r) => r[1])).toEqual(["done", "cancelled", "done"]);
+    expect(of("extract_and_upload").map((c) => c.args.filePath)).toEqual(["/m/a.wav", "/m/c.wav"]);
+    expect(added().map((t) => t.sourceFileName)).toEqual(["a.wav", "c.wav"]);
+  });
+
+  it("ends an entry cancelled during polling once the service has answered", async () => {
+    const { core, of } = serviceFor({
+      "/m/a.wav": { polls: [PROCESSING, PROCESSING, COMPLETED] },
+      "/m/b.wav": {},
+    });
+    // Cancel All between two polls: the job is still read to its end, nothing is added.
+    await runTranscriptionBatch(
+      deps(core, () => {
+        control.requestCancel();
+        store.getState().setTranscriptionProgress("");
+      }),
+    );
+    expect(of("assemblyai_poll_transcription")).toHaveLength(3);
+    expect(rows().map((r) => r[1])).toEqual(["cancelled", "cancelled"]);
+    expect(of("extract_and_upload")).toHaveLength(1);
+    expect(added()).toEqual([]);
+    expect(progress.at(-1)).toBe("");
+    expect(progress).not.toContain("1 of 2: Transcription complete!");
+    expect(backups).toHaveLength(1);
+  });
+
+  it("backs up the project when every file fails, each with its own message", async () => {
+    const { core } = serviceFor({
+      "/m/a.mov": { upload: () => Promise.reject(new Error("Path is not a regular file")) },
+      "/m/b.wav": {
+        upload: () => Promise.reject(new Error("Upload failed (500 Internal Server Error): x")),
+      },
+    });
+    await runTranscriptionBatch(deps(core));
+    expect(rows()).toEqual([
+      ["a.mov", "error", "Path is not a regular file"],
+      ["b.wav", "error", "Upload failed (500 Internal Server Error): x"],
+    ]);
+    expect(backups.map((p) => p.id)).toEqual(["p1"]);
+  });
+
+  it("adds nothing once another project was opened mid-batch, and takes no backup", async () => {
+    const poll = deferred<Record<string, unknown>>();
+    const { core, of } = serviceFor(
+      { "/m/a.wav": {}, "/m/b.wav": {} },
+      { assemblyai_poll_transcription: () => poll.promise },
+    );
+    const done = runTranscriptionBatch(deps(core));
+    await settle();
+    store.getState().setCurrentProject("p2");
+    poll.resolve(COMPLETED);
+    await done;
+    const all = store.getState().projects;
+    expect(all.map((p) => p.transcripts.length)).toEqual([0, 0]);
+    expect(of("extract_and_upload")).toHaveLength(1);
+    expect(store.getState()).toMatchObject({
+      batchQueue: [],
+      isTranscribing: false,
+      transcriptionProgress: "",
+    });
+    expect(backups).toEqual([]);
+  });
+
+  it("asks for the key first and stops on a cancelled dialog", async () => {
+    const { core, calls } = serviceFor({}, { pick_open: () => null });
+    store.getState().setApiKeyStatus({ assemblyai: false });
+    expect(await runTranscriptionBatch(deps(core))).toBe("missing-key");
+    expect(calls).toEqual([]);
+    store.getState().setApiKeyStatus({ assemblyai: true });
+    expect(await runTranscriptionBatch(deps(core))).toBe("no-files");
+    expect(store.getState()).toMatchObject({ batchQueue: [], isTranscribing: false });
+    expect(backups).toEqual([]);
+  });
+
+  it("goes on after a poll command fails and after a job that never says why it failed", async () => {
+    const { core } = serviceFor(
+      { "/m/a.wav": { polls: [{ status: "error" }] }, "/m/b.wav": {} },
+      {
+        assemblyai_start_transcription: ({ uploadUrl }) => {
+          if (String(uploadUrl).endsWith("b.wav"))
+            throw new Error("AssemblyAI error (401 Unauthorized): bad key");
+          return "job-0";
+        },
+      },
+    );
+    await runTranscriptionBatch(deps(core));
+    expect(rows()).toEqual([
+      ["a.wav", "error", "Transcription failed"],
+      ["b.wav", "error", "AssemblyAI error (401 Unauthorized): bad key"],
+    ]);
+  });
+});

@@ -1,0 +1,177 @@
+// The transcription queue: picked media files, one after the other, through extraction and
+// upload, a transcription job polled until it ends, and into the current project.
+
+import type { StoreApi } from "zustand/vanilla";
+import { errorMessage } from "../../model/helpers";
+import type { BatchEntry, BatchStatus, Project } from "../../model/types";
+import type { AppStore } from "../../store/appStore";
+import { MEDIA_EXTENSIONS, isVideoPath, progressText, waitingEntries } from "../queue";
+import { convertServiceTranscript } from "../serviceTranscript";
+import { pickedPaths, type CoreCall, type Sleep } from "./core";
+
+export const POLL_INTERVAL_MS = 3000;
+
+export const MEDIA_DIALOG = {
+  title: "Select audio or video files",
+  multiple: true,
+  readOnly: true,
+  filters: [{ name: "Media", extensions: MEDIA_EXTENSIONS }],
+};
+
+/**
+ * The cancel request of the running batch. It lives outside any view, so "Cancel All" pressed
+ * in a later showing of the transcripts view still reaches the batch that is running.
+ */
+export class BatchControl {
+  private run: { cancelRequested: boolean } | null = null;
+
+  begin(): { cancelRequested: boolean } {
+    this.run = { cancelRequested: false };
+    return this.run;
+  }
+
+  end(run: { cancelRequested: boolean }): void {
+    run.cancelRequested = false;
+    if (this.run === run) this.run = null;
+  }
+
+  /** Asks the running batch, if any, to stop after its current step. */
+  requestCancel(): void {
+    if (this.run) this.run.cancelRequested = true;
+  }
+}
+
+/** The application's one batch control. */
+export const transcriptionControl = new BatchControl();
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function jobFailure(error: unknown): string {
+  return typeof error === "string" && error !== ""
+    ? `Transcription failed: ${error}`
+    : "Transcription failed";
+}
+
+/**
+ * Starts a transcription job on an uploaded file and polls it every 3 seconds until it is
+ * completed (its service object is returned) or failed (thrown). There is no limit on time.
+ */
+export async function pollTranscription(
+  core: CoreCall,
+  uploadUrl: string,
+  onProgress: (text: string) => void,
+  sleep: Sleep,
+): Promise<Record<string, unknown>> {
+  onProgress("Starting transcription...");
+  const transcriptId = await core("assemblyai_start_transcription", { uploadUrl });
+  for (;;) {
+    const job: unknown = await core("assemblyai_poll_transcription", { transcriptId });
+    const status = isRecord(job) ? job.status : undefined;
+    if (isRecord(job) && status === "completed") {
+      onProgress("Transcription complete!");
+      return job;
+    }
+    if (isRecord(job) && status === "error") throw new Error(jobFailure(job.error));
+    onProgress(status === "processing" ? "Processing audio..." : "Queued, waiting...");
+    await sleep(POLL_INTERVAL_MS);
+  }
+}
+
+export interface BatchDeps {
+  store: StoreApi<AppStore>;
+  core: CoreCall;
+  sleep: Sleep;
+  control: BatchControl;
+  /** Takes the "transcription" backup of the project; its failure is ignored. */
+  backup(project: Project): Promise<void>;
+}
+
+/** "missing-key": the caller shows the alert that asks for the speech-service key. */
+export type BatchOutcome = "missing-key" | "busy" | "no-files" | "finished";
+
+export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutcome> {
+  const { store, core, control } = deps;
+  const get = () => store.getState();
+  if (!get().apiKeyStatus.assemblyai) return "missing-key";
+  if (get().isTranscribing) return "busy";
+  const projectId = get().currentProjectId;
+  if (projectId === null) return "no-files";
+
+  const paths = pickedPaths(await core("pick_open", { opts: MEDIA_DIALOG }));
+  if (paths.length === 0) return "no-files";
+  // The dialog may have stayed open while another batch started or the project changed.
+  if (get().isTranscribing || get().currentProjectId !== projectId) return "busy";
+
+  const entries = waitingEntries(paths);
+  get().setBatchQueue(entries);
+  get().setIsTranscribing(true);
+  const run = control.begin();
+  try {
+    await processEntries(deps, entries, projectId, run);
+  } finally {
+    control.end(run);
+    get().setIsTranscribing(false);
+    get().setTranscriptionProgress("");
+  }
+  const project = get().currentProject();
+  if (project && project.id === projectId) deps.backup(project).catch(() => undefined);
+  return "finished";
+}
+
+async function processEntries(
+  { store, core, sleep }: BatchDeps,
+  entries: BatchEntry[],
+  projectId: string,
+  run: { cancelRequested: boolean },
+): Promise<void> {
+  const get = () => store.getState();
+  const statusOf = (id: string) => get().batchQueue.find((e) => e.id === id)?.status;
+  const set = (id: string, status: BatchStatus, error?: string) =>
+    get().updateBatchEntry(id, error === undefined ? { status } : { status, error });
+  // Opening another project empties the queue; the batch then ends without adding anything.
+  const lost = (id: string) => get().currentProjectId !== projectId || statusOf(id) === undefined;
+  const n = entries.length;
+
+  for (let i = 0; i < n; i++) {
+    const entry = entries[i] as BatchEntry;
+    if (lost(entry.id)) return;
+    if (run.cancelRequested) {
+      for (const later of entries.slice(i)) {
+        if (statusOf(later.id) === "waiting") set(later.id, "cancelled");
+      }
+      return;
+    }
+    if (statusOf(entry.id) === "cancelled") continue;
+    const progress = (text: string) => {
+      // A cancelled batch no longer reports its steps: the emptied line says it was heard.
+      if (!run.cancelRequested && !lost(entry.id))
+        get().setTranscriptionProgress(progressText(i, n, text));
+    };
+    try {
+      const video = isVideoPath(entry.filePath);
+      set(entry.id, video ? "extracting" : "uploading");
+      progress(video ? "Extracting audio..." : "Uploading...");
+      const uploadUrl = await core("extract_and_upload", { filePath: entry.filePath });
+      if (lost(entry.id)) return;
+      if (run.cancelRequested) {
+        set(entry.id, "cancelled");
+        continue;
+      }
+      set(entry.id, "transcribing");
+      const job = await pollTranscription(core, uploadUrl, progress, sleep);
+      if (lost(entry.id)) return;
+      if (run.cancelRequested) {
+        set(entry.id, "cancelled");
+        continue;
+      }
+      get().addTranscript(convertServiceTranscript(job, entry.fileName, entry.filePath));
+      set(entry.id, "done");
+    } catch (error) {
+      if (lost(entry.id)) return;
+      if (run.cancelRequested) set(entry.id, "cancelled");
+      else set(entry.id, "error", errorMessage(error, "Unknown error"));
+    }
+  }
+}

@@ -1,0 +1,62 @@
+// One transcript of the project: its file, how it was made, its size, download and remove.
+
+import { Download, FileText, Trash2 } from "lucide-react";
+import { memo } from "react";
+import { Button, Chip, type ChipTone } from "../../components";
+import { formatDuration } from "../../model/helpers";
+import type { ImportMethod, Transcript } from "../../model/types";
+
+const BADGES: Record<ImportMethod, { label: string; tone: ChipTone }> = {
+  assemblyai: { label: "Transcribed", tone: "success" },
+  srt: { label: "SRT", tone: "accent" },
+  text: { label: "Text", tone: "neutral" },
+};
+
+function plural(count: number, word: string): string {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}
+
+export const TranscriptCard = memo(function TranscriptCard({
+  transcript,
+  onDownload,
+  onRemove,
+}: {
+  transcript: Transcript;
+  onDownload(id: string): void;
+  onRemove(id: string): void;
+}) {
+  const badge = BADGES[transcript.importMethod] ?? BADGES.text;
+  const name = transcript.sourceFileName;
+  return (
+    <li className="transcript-card">
+      <FileText size={20} className="transcript-icon" aria-hidden="true" />
+      <div className="transcript-body">
+        <span className="transcript-name mono" title={transcript.mediaFilePath || name}>
+          {name}
+        </span>
+        <span className="transcript-meta">
+          <Chip tone={badge.tone}>{badge.label}</Chip>
+          <span className="mono">{formatDuration(transcript.durationSeconds)}</span>
+          <span>{plural(transcript.segments.length, "segment")}</span>
+          <span>{plural(transcript.speakers.length, "speaker")}</span>
+        </span>
+      </div>
+      <Button
+        variant="ghost"
+        size="icon"
+        aria-label={`Download transcript for ${name}`}
+        onClick={() => onDownload(transcript.id)}
+      >
+        <Download size={16} aria-hidden="true" />
+      </Button>
+      <Button
+        variant="ghost"
+        size="icon"
+        aria-label={`Remove ${name}`}
+        onClick={() => onRemove(transcript.id)}
+      >
+        <Trash2 size={16} aria-hidden="true" />
+      </Button>
+    </li>
+  );
+});

@@ -1,0 +1,172 @@
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetTransport, setTransport } from "../../bridge";
+import type { BatchEntry, Project } from "../../model/types";
+import { appStore, initialState } from "../../store";
+import { FakeCore, settle } from "../../testing/fakeCore";
+import { project, transcript } from "../../testing/sampleProject";
+import { TranscriptsView } from "./TranscriptsView";
+
+vi.setConfig({ testTimeout: 30000 });
+
+let core: FakeCore;
+
+function open(p: Project, hasKey = true) {
+  appStore.setState({
+    ...initialState(),
+    projects: [p],
+    currentProjectId: p.id,
+    currentView: "transcripts",
+    apiKeyStatus: { anthropic: false, assemblyai: hasKey, google: false, openai: false },
+  });
+}
+
+const entry = (fileName: string, status: BatchEntry["status"], error?: string): BatchEntry => ({
+  id: fileName,
+  filePath: `/m/${fileName}`,
+  fileName,
+  status,
+  ...(error === undefined ? {} : { error }),
+});
+
+beforeEach(() => {
+  core = new FakeCore();
+  setTransport(core);
+});
+
+afterEach(() => {
+  cleanup();
+  resetTransport();
+});
+
+describe("TranscriptsView", () => {
+  it("shows the queue with its rows, skips a waiting file and clears when idle", async () => {
+    const user = userEvent.setup();
+    open(project());
+    appStore.setState({
+      isTranscribing: true,
+      transcriptionProgress: "2 of 3: Queued, waiting...",
+      batchQueue: [
+        entry("a.mov", "done"),
+        entry("b.wav", "transcribing"),
+        entry("c.mp4", "waiting"),
+        entry("d.mp4", "error", "x".repeat(80)),
+      ],
+    });
+    render(<TranscriptsView />);
+    expect(screen.getByRole("heading", { name: /Processing Queue/ }).textContent).toBe(
+      "Processing Queue (1 of 4 complete)",
+    );
+    const rows = screen.getAllByRole("listitem").filter((li) => li.className.includes("queue-row"));
+    expect(rows.map((r) => r.textContent)).toEqual([
+      "a.movComplete",
+      "b.wavTranscribing...",
+      "c.mp4Waiting",
+      `d.mp4Failed: ${"x".repeat(60)}`,
+    ]);
+    expect(screen.getByRole("button", { name: /2 of 3: Queued, waiting.../ })).toHaveProperty(
+      "disabled",
+      true,
+    );
+    await user.click(screen.getByRole("button", { name: "Skip c.mp4" }));
+    expect(appStore.getState().batchQueue[2]?.status).toBe("cancelled");
+    expect(screen.queryByRole("button", { name: /^Skip/ })).toBeNull();
+
+    await user.click(screen.getByRole("button", { name: "Cancel All" }));
+    expect(appStore.getState().transcriptionProgress).toBe("");
+    expect(screen.getByRole("button", { name: "Processing..." })).toBeTruthy();
+
+    appStore.setState({ isTranscribing: false });
+    await user.click(await screen.findByRole("button", { name: "Clear" }));
+    expect(appStore.getState().batchQueue).toEqual([]);
+    expect(screen.queryByText(/Processing Queue/)).toBeNull();
+  });
+
+  it("lists the transcripts with badges and counts, and removes one at once", async () => {
+    const user = userEvent.setup();
+    const speakers = [
+      { id: "s1", label: "A", name: "A", role: "subject" },
+      { id: "s2", label: "B", name: "B", role: "subject" },
+    ];
+    open(
+      project({
+        transcripts: [
+          transcript({ id: "t1", sourceFileName: "one.mov", durationSeconds: 59.6, speakers }),
+          transcript({
+            id: "t2",
+            sourceFileName: "two.srt",
+            importMethod: "srt",
+            durationSeconds: 3600,
+          }),
+          transcript({ id: "t3", sourceFileName: "three.txt", importMethod: "text", segments: [] }),
+        ],
+      }),
+    );
+    render(<TranscriptsView />);
+    expect(screen.getByRole("heading", { name: /transcripts added/ }).textContent).toBe(
+      "3 transcripts added · TRT 1:03:00",
+    );
+    const card = (name: string) =>
+      screen.getByRole("button", { name: `Remove ${name}` }).closest("li") as HTMLElement;
+    expect(within(card("one.mov")).getByText("Transcribed").className).toContain("chip-success");
+    expect(card("one.mov").textContent).toBe("one.movTranscribed60s1 segment2 speakers");
+    expect(card("two.srt").textContent).toBe("two.srtSRT1:00:001 segment1 speaker");
+    expect(card("three.txt").textContent).toBe("three.txtText2:000 segments1 speaker");
+    expect(screen.getByRole("button", { name: "Create Narrative" })).toHaveProperty(
+      "disabled",
+      false,
+    );
+
+    await user.click(screen.getByRole("button", { name: "Remove two.srt" }));
+    expect(
+      appStore
+        .getState()
+        .currentProject()
+        ?.transcripts.map((t) => t.id),
+    ).toEqual(["t1", "t3"]);
+    expect(screen.getByRole("heading", { name: /transcripts added/ }).textContent).toBe(
+      "2 transcripts added · TRT 3:00",
+    );
+  });
+
+  it("warns without a key and offers the selects step in selects mode", async () => {
+    const user = userEvent.setup();
+    open(project({ projectMode: "selects" }), false);
+    render(<TranscriptsView />);
+    expect(screen.getByRole("button", { name: "Select Files to Transcribe" })).toHaveProperty(
+      "disabled",
+      true,
+    );
+    expect(screen.getByText("AssemblyAI API key not set.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Choose Selects" })).toHaveProperty("disabled", true);
+    await user.click(screen.getByRole("button", { name: "Go to Settings" }));
+    expect(appStore.getState().currentView).toBe("settings");
+  });
+
+  it("shows a failed import and a failed download in the alert dialog", async () => {
+    const user = userEvent.setup();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    open(project({ transcripts: [transcript({ id: "t1", sourceFileName: "one.mov" })] }));
+    core.handlers.set("pick_open", () => "/s/broken.srt");
+    core.failures.set("/s/broken.srt", "File is not valid UTF-8");
+    core.handlers.set("pick_save", () => "/out/one - Transcript.txt");
+    core.failures.set("/out/one - Transcript.txt", "Failed to write file: Permission denied");
+    render(<TranscriptsView />);
+
+    await user.click(screen.getByRole("tab", { name: "Import File" }));
+    await user.click(screen.getByRole("button", { name: "Import SRT" }));
+    const importAlert = await screen.findByRole("alertdialog", { name: "Import failed" });
+    expect(importAlert.textContent).toContain("Import failed: File is not valid UTF-8");
+    await user.click(within(importAlert).getByRole("button", { name: "OK" }));
+    await settle();
+
+    await user.click(screen.getByRole("button", { name: "Download transcript for one.mov" }));
+    const exportAlert = await screen.findByRole("alertdialog", { name: "Export failed" });
+    expect(exportAlert.textContent).toContain(
+      "Could not write to /out/one - Transcript.txt.Failed to write file: Permission denied",
+    );
+    expect(appStore.getState().currentProject()?.transcripts).toHaveLength(1);
+  });
+});

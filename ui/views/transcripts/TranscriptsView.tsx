@@ -1,0 +1,142 @@
+// Where a project gets its interviews: transcription of media files, transcript imports, and
+// the list of what the project holds.
+
+import { ArrowLeft, ArrowRight } from "lucide-react";
+import { useCallback, useState, type ReactNode } from "react";
+import { Button, ConfirmDialog } from "../../components";
+import { errorMessage, formatDuration, modeOf } from "../../model/helpers";
+import { selectCurrentProject, useAppStore } from "../../store";
+import type { FailureAlert } from "../../transcription/effects/core";
+import { QueuePanel } from "./QueuePanel";
+import { SourceTabs } from "./SourceTabs";
+import { TranscriptCard } from "./TranscriptCard";
+import { downloadText, importSrt, importText, startBatch } from "./workflows";
+import "./transcripts.css";
+
+interface Alert {
+  title: string;
+  description: ReactNode;
+}
+
+const KEY_ALERT: Alert = {
+  title: "AssemblyAI key required",
+  description: "Add your AssemblyAI API key in Settings before transcribing audio.",
+};
+
+function alertOf(failure: FailureAlert): Alert {
+  if (failure.path === undefined) return { title: failure.title, description: failure.message };
+  return {
+    title: failure.title,
+    description: (
+      <>
+        Could not write to <span className="mono">{failure.path}</span>.
+        <br />
+        {failure.message}
+      </>
+    ),
+  };
+}
+
+function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void }) {
+  const transcripts = useAppStore((s) => selectCurrentProject(s)?.transcripts);
+  const removeTranscript = useAppStore((s) => s.removeTranscript);
+  const onDownload = useCallback(
+    (id: string) => {
+      downloadText(id).then(
+        (failure) => failure && onFailure(failure),
+        (error: unknown) =>
+          onFailure({ title: "Export failed", message: errorMessage(error, "Unknown error") }),
+      );
+    },
+    [onFailure],
+  );
+  if (!transcripts || transcripts.length === 0) return null;
+  const total = transcripts.reduce((sum, t) => sum + t.durationSeconds, 0);
+  const n = transcripts.length;
+  return (
+    <section className="transcript-list" aria-labelledby="transcripts-added">
+      <h2 id="transcripts-added" className="transcripts-added">
+        {n} {n === 1 ? "transcript" : "transcripts"} added{" "}
+        <span className="text-secondary">
+          · TRT <span className="mono">{formatDuration(total)}</span>
+        </span>
+      </h2>
+      <ul className="transcript-cards">
+        {transcripts.map((t) => (
+          <TranscriptCard
+            key={t.id}
+            transcript={t}
+            onDownload={onDownload}
+            onRemove={removeTranscript}
+          />
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function TranscriptsView() {
+  const setView = useAppStore((s) => s.setView);
+  const isTranscribing = useAppStore((s) => s.isTranscribing);
+  const hasTranscripts = useAppStore((s) => (selectCurrentProject(s)?.transcripts.length ?? 0) > 0);
+  const selectsMode = useAppStore((s) => {
+    const project = selectCurrentProject(s);
+    return project !== undefined && modeOf(project) === "selects";
+  });
+  const [alert, setAlert] = useState<Alert | null>(null);
+  const onFailure = useCallback((failure: FailureAlert) => setAlert(alertOf(failure)), []);
+
+  const transcribe = () => {
+    startBatch().then(
+      (outcome) => outcome === "missing-key" && setAlert(KEY_ALERT),
+      (error: unknown) => console.error("[transcription]", error),
+    );
+  };
+  const runImport = (start: () => Promise<FailureAlert | null>) => {
+    start().then(
+      (failure) => failure && onFailure(failure),
+      (error: unknown) =>
+        onFailure({
+          title: "Import failed",
+          message: `Import failed: ${errorMessage(error, "Unknown error")}`,
+        }),
+    );
+  };
+
+  return (
+    <div className="view transcripts">
+      <h1>Transcripts</h1>
+      <p className="text-secondary view-intro">
+        Add interview transcripts to your project. You can transcribe audio directly or import
+        existing SRT files. Speaker naming can be done on the next page.
+      </p>
+      <SourceTabs
+        onTranscribe={transcribe}
+        onImportSrt={() => runImport(importSrt)}
+        onImportText={() => runImport(importText)}
+      />
+      <QueuePanel />
+      <TranscriptList onFailure={onFailure} />
+      <div className="view-actions">
+        <Button icon={<ArrowLeft size={16} aria-hidden="true" />} onClick={() => setView("home")}>
+          Back
+        </Button>
+        <Button
+          variant="primary"
+          disabled={!hasTranscripts || isTranscribing}
+          onClick={() => setView(selectsMode ? "soundbites" : "create-narrative")}
+        >
+          {selectsMode ? "Choose Selects" : "Create Narrative"}
+          <ArrowRight size={16} aria-hidden="true" />
+        </Button>
+      </div>
+      <ConfirmDialog
+        open={alert !== null}
+        onOpenChange={(open) => !open && setAlert(null)}
+        title={alert?.title ?? ""}
+        description={alert?.description}
+        isAlert
+      />
+    </div>
+  );
+}

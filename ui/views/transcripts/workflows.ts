@@ -1,0 +1,34 @@
+// The transcription workflows wired to the application's store, core and backups.
+
+import { invoke } from "../../bridge";
+import { createBackup } from "../../project/files";
+import { appStore } from "../../store";
+import { realSleep, type CoreCall } from "../../transcription/effects/core";
+import { runTranscriptionBatch, transcriptionControl } from "../../transcription/effects/batch";
+import {
+  downloadTranscriptText,
+  importSrtTranscript,
+  importTextTranscript,
+} from "../../transcription/effects/imports";
+
+const core: CoreCall = invoke;
+
+export const startBatch = () =>
+  runTranscriptionBatch({
+    store: appStore,
+    core,
+    sleep: realSleep,
+    control: transcriptionControl,
+    backup: (project) => createBackup(project, "transcription"),
+  });
+
+/** Cancel All: the running batch stops after its current step; the progress line empties now. */
+export function cancelBatch(): void {
+  transcriptionControl.requestCancel();
+  appStore.getState().setTranscriptionProgress("");
+}
+
+export const importSrt = () => importSrtTranscript({ store: appStore, core });
+export const importText = () => importTextTranscript({ store: appStore, core });
+export const downloadText = (transcriptId: string) =>
+  downloadTranscriptText({ store: appStore, core }, transcriptId);
