@@ -29,7 +29,7 @@ main: base net platform grants ai speech update lib
 '
 
 # The start-up files that may reach platform/linux and the system headers directly.
-LINUX_INCLUDERS='src/main.cpp src/lib/app.cpp'
+LINUX_INCLUDERS='src/main.cpp'
 
 # System headers that belong to platform/linux alone.
 SYSTEM_HEADERS='^(gtk|gdk|webkit2|libsoup|libsecret|gio|glib)[/.-]'

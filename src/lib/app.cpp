@@ -1,7 +1,5 @@
 #include "lib/app.hpp"
 
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,13 +13,12 @@
 #include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
-#include "platform/linux/gio_opener.hpp"
-#include "platform/linux/gtk_dialogs.hpp"
-#include "platform/linux/webkit_shell.hpp"
 
 #include "ai/key_store.hpp"
 #include "net/http_client.hpp"
 #include "platform/secret_store.hpp"
+#include "platform/shell.hpp"
+#include "platform/tool_runner.hpp"
 #include "update/pending_open.hpp"
 
 namespace tessaro {
@@ -62,9 +59,37 @@ struct Core {
   HttpClient http;
   std::unique_ptr<platform::SecretStore> secrets = platform::make_system_secret_store();
   KeyStore keys{*secrets};
-  platform::GtkDialogs dialogs;
-  platform::GioOpener opener;
 };
+
+platform::FileLookup embedded_files() {
+  return [](std::string_view path) -> std::optional<std::string_view> {
+    if (auto file = find_embedded_file(path)) return file->data;
+    return std::nullopt;
+  };
+}
+
+// Where each call runs, by its kind.
+void route_call(Executor& executor, const Dispatcher& dispatcher, std::string message,
+                platform::Reply reply) {
+  auto call = dispatcher.prepare(message);
+  if (!call) {
+    reply(fail(call.error()));
+    return;
+  }
+  const CommandKind kind = call->command->kind;
+  auto job = [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); };
+  switch (kind) {
+    case CommandKind::sync:
+      executor.run_sync(std::move(job));
+      return;
+    case CommandKind::async:
+      executor.run_async(std::move(job));
+      return;
+    case CommandKind::dialog:
+      executor.run_dialog(std::move(job));
+      return;
+  }
+}
 
 }  // namespace
 
@@ -77,66 +102,58 @@ int run_app(int argc, char** argv) {
 
   if (options->print_declaration) {
     // The declaration does not depend on the state the handlers reach: give them an empty
-    // store that is never written.
+    // store that is never written. The shell is made but never run.
     Core core;
-    struct NullEvents final : platform::EventSink {
-      void emit(const std::string&, const Json&) override {}
-    } events;
+    auto shell = platform::make_system_shell(platform::ShellOptions{});
     Vault unused("/nonexistent/access.json", "/nonexistent", "/nonexistent", Store{});
-    AppContext ctx{unused, core.pending_open, core.keys, core.http, core.dialogs,
-                   events, core.opener};
+    AppContext ctx{unused, core.pending_open, core.keys, core.http, shell->dialogs(),
+                   *shell, shell->opener()};
     std::cout << bridge_declaration(build_command_table(ctx));
     return 0;
   }
 
-  gtk_init(&argc, &argv);
   Core core;
-  platform::WebKitShell shell(
-      platform::ShellOptions{[](std::string_view path) -> std::optional<std::string_view> {
-                               if (auto file = find_embedded_file(path)) return file->data;
-                               return std::nullopt;
-                             },
-                             options->automation, options->dev_server},
-      core.opener);
-  core.dialogs.set_parent(shell.create_window());
-
-  // The grant store must open before the first command is served; without it nothing works.
-  auto vault = open_vault();
-  if (!vault) {
-    std::fprintf(stderr, "Tessaro could not start: %s\n", vault.error().c_str());
-    return 1;
-  }
-  core.vault = std::move(*vault);
-
-  AppContext ctx{*core.vault, core.pending_open, core.keys, core.http, core.dialogs,
-                 shell,       core.opener};
-  Dispatcher dispatcher(build_command_table(ctx));
+  auto shell = platform::make_system_shell(
+      platform::ShellOptions{embedded_files(), options->automation, options->dev_server});
+  std::unique_ptr<AppContext> ctx;
+  std::unique_ptr<Dispatcher> dispatcher;
   auto executor = std::make_unique<Executor>();
 
-  shell.load([&dispatcher, &executor](std::string message, platform::Reply reply) {
-    Executor* runner = executor.get();
-    runner->run_intake(
-        [&dispatcher, runner, message = std::move(message), reply = std::move(reply)]() mutable {
-          auto call = dispatcher.prepare(message);
-          if (!call) {
-            reply(fail(call.error()));
-            return;
-          }
-          const CommandKind kind = call->command->kind;
-          auto job = [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); };
-          if (kind == CommandKind::sync) {
-            runner->run_sync(std::move(job));
-          } else {
-            runner->run_async(std::move(job));
-          }
+  // Runs in the first instance only, once its window exists: a later launch must not open (and
+  // so perhaps rewrite) the grant store the running one holds in memory.
+  const int status = shell->run([&]() -> Result<platform::MessageHandler> {
+    // The grant store must open before the first command is served; without it nothing works.
+    auto vault = open_vault();
+    if (!vault) {
+      std::fprintf(stderr, "Tessaro could not start: %s\n", vault.error().c_str());
+      return fail(std::move(vault.error()));
+    }
+    core.vault = std::move(*vault);
+    // Handlers keep referring to the context: it lives as long as the dispatcher.
+    ctx = std::make_unique<AppContext>(AppContext{*core.vault, core.pending_open, core.keys,
+                                                  core.http, shell->dialogs(), *shell,
+                                                  shell->opener()});
+    dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx));
+    return platform::MessageHandler(
+        [&dispatcher, &executor](std::string message, platform::Reply reply) {
+          Executor* runner = executor.get();
+          const Dispatcher* table = dispatcher.get();
+          runner->run_intake(
+              [runner, table, message = std::move(message), reply = std::move(reply)]() mutable {
+                route_call(*runner, *table, std::move(message), std::move(reply));
+              });
         });
   });
-  shell.run();
-  // Calls still running answer into a closed page; let them finish before the state goes away.
-  // A dialog left open would keep its call waiting for ever.
-  core.dialogs.close_all();
+
+  // Closing the window ends the application. What still runs or waits would only answer a
+  // closed page, or (a download, an upload) go on unseen: queued calls are dropped, transfers
+  // aborted and tools killed, so each running call ends at once and removes its own part and
+  // temporary files on its way out. Synchronous calls already sent still run: a save must land.
+  executor->drop_waiting_calls();
+  core.http.abort_all();
+  platform::stop_all_tools();
   executor.reset();
-  return 0;
+  return status;
 }
 
 }  // namespace tessaro

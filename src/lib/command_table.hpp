@@ -58,7 +58,9 @@ struct ArgSpec {
   ArgType type;
 };
 
-enum class CommandKind { sync, async };
+// `dialog`: asynchronous to the page, but it waits for the user's answer, so it runs where it
+// takes no worker from the calls that wait on the network.
+enum class CommandKind { sync, async, dialog };
 
 // The checked arguments of one call: every declared argument is present with its type
 // (a pick_opts argument may be null; a uint32 argument is a whole number in its range).

@@ -27,7 +27,7 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
   platform::Dialogs& dialogs = ctx.dialogs;
   const auto str = ArgType::string;
   const auto sync = CommandKind::sync;
-  const auto async = CommandKind::async;
+  const auto dialog = CommandKind::dialog;
 
   table.push_back({"read_text_file",
                    {{"path", str}},
@@ -78,14 +78,14 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
   table.push_back({"pick_open",
                    {{"opts", ArgType::pick_opts}},
                    "string | string[] | null",
-                   async,
+                   dialog,
                    [&vault, &dialogs](const CallArgs& a) {
                      return pick_open(vault, dialogs, a.json("opts"));
                    }});
   table.push_back({"pick_save",
                    {{"opts", ArgType::pick_opts}},
                    "string | null",
-                   async,
+                   dialog,
                    [&vault, &dialogs](const CallArgs& a) {
                      return pick_save(vault, dialogs, a.json("opts"));
                    }});

@@ -19,9 +19,20 @@ JobQueue::~JobQueue() {
 void JobQueue::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
+    if (dropping_) return;  // `job` goes away outside the lock, below
     jobs_.push_back(std::move(job));
   }
   wake_.notify_one();
+}
+
+void JobQueue::drop_waiting() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropping_ = true;
+    dropped.swap(jobs_);
+  }
+  // Destroyed outside the lock: a job's captures may take locks of their own.
 }
 
 void JobQueue::serve() {

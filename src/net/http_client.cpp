@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -79,6 +80,7 @@ struct HttpClient::Shared {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex idle_mutex;
   std::vector<CURL*> idle;
+  std::atomic<bool> aborting{false};
 #ifdef TESSARO_TESTING
   std::mutex test_mutex;
   std::vector<std::string> connect_to;
@@ -139,6 +141,8 @@ void HttpClient::return_handle(void* curl) {
   curl_easy_cleanup(curl);
 }
 
+void HttpClient::abort_all() { shared_->aborting = true; }
+
 #ifdef TESSARO_TESTING
 void HttpClient::set_test_endpoints(std::vector<std::string> connect_to, std::string ca_file) {
   std::lock_guard guard(shared_->test_mutex);
@@ -149,9 +153,12 @@ void HttpClient::set_test_endpoints(std::vector<std::string> connect_to, std::st
 
 namespace {
 
+constexpr const char* kClosingMessage = "the application is closing";
+
 // State of one transfer, reached from curl's callbacks.
 struct Transfer {
   const HttpRequest* request = nullptr;
+  const std::atomic<bool>* aborting = nullptr;
   const HttpStreamHandlers* stream = nullptr;  // null: buffer the body
   HttpResponse response;
   bool head_delivered = false;
@@ -254,6 +261,15 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+// Called by curl about once a second even while nothing moves (a server that stopped reading an
+// upload, an answer that stalls), so the end of the application stops every transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->aborting->load()) return 0;
+  t->failure = kClosingMessage;
+  return 1;
+}
+
 // Rewinding is needed when curl re-sends on a reused connection that turned out dead.
 int on_seek(void* user, curl_off_t offset, int origin) {
   auto* t = static_cast<Transfer*>(user);
@@ -295,6 +311,7 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
       return fail("the value of header " + header.name + " contains a control character");
     }
   }
+  if (shared_->aborting) return fail(kClosingMessage);
   CURL* c = take_handle();
   if (c == nullptr) return fail("could not start a transfer");
   RequestLists h;
@@ -306,6 +323,7 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
   } lease{*this, c};
   Transfer t;
   t.request = &request;
+  t.aborting = &shared_->aborting;
   const bool streamed = handlers.on_head || handlers.on_body;
   t.stream = streamed ? &handlers : nullptr;
 
@@ -383,6 +401,9 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
   const CURLcode code = curl_easy_perform(c);
   if (t.failure) return fail(*t.failure);

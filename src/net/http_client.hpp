@@ -113,6 +113,11 @@ class HttpClient {
   Result<HttpResponse> send_streaming(const HttpRequest& request,
                                       const HttpStreamHandlers& handlers);
 
+  // Ends every transfer in flight within about a second (they fail with "the application is
+  // closing") and fails every later request at once. For the end of the application: a
+  // transfer must not outlive the window, nor an upload or a download run on unseen.
+  void abort_all();
+
 #ifdef TESSARO_TESTING
   // Replaces the endpoint map and the trusted authority (empty: the system's).
   void set_test_endpoints(std::vector<std::string> connect_to, std::string ca_file);

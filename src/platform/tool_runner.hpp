@@ -24,7 +24,12 @@ struct ToolOutput {
 };
 
 // Fails only when the program cannot be started; the message is the system's error text.
+// The program and whatever it starts run in a process group of their own.
 Result<ToolOutput> run_tool(const std::filesystem::path& program,
                             const std::vector<std::string>& args);
+
+// For the end of the application: kills every tool still running (with what it started), so
+// their runs end as killed by a signal, and refuses to start any tool afterwards.
+void stop_all_tools();
 
 }  // namespace tessaro::platform

@@ -117,9 +117,11 @@ describe("the window and the command bridge", () => {
     assert.deepEqual(openedUris(sandbox), ["https://example.org/help"]);
   });
 
-  it("serves commands and window requests only to the interface, not to a page a link led to", async () => {
+  it("does not follow a link away from the interface: the page and its channel stay", async () => {
     const driver = app.driver;
+    let requested = 0;
     const site = createServer((_, response) => {
+      requested += 1;
       response.writeHead(200, { "Content-Type": "text/html" });
       response.end("<!doctype html><title>Elsewhere</title><p>elsewhere</p>");
     });
@@ -133,22 +135,13 @@ describe("the window and the command bridge", () => {
          document.body.appendChild(a);`,
         elsewhere,
       );
+      const before = await driver.getCurrentUrl();
       await driver.findElement(By.id("away")).click();
-      await waitFor(async () => (await driver.getTitle()) === "Elsewhere", {
-        what: "the foreign page",
-      });
-      assert.deepEqual(await invoke(driver, "registry_list"), {
-        ok: false,
-        message: "Commands are served only to the Tessaro interface",
-      });
-      await driver.executeScript(
-        'window.webkit.messageHandlers.tessaroWindow.postMessage("close")',
-      );
-      await new Promise((r) => setTimeout(r, 500));
-      assert.ok(app.appRunning());
-      assert.equal(await driver.getTitle(), "Elsewhere");
-
-      await driver.get(START_URL);
+      // A refused navigation leaves nothing to wait for; give a followed one time to load.
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.equal(requested, 0);
+      assert.equal(await driver.getCurrentUrl(), before);
+      assert.equal(await driver.getTitle(), "Tessaro");
       assert.deepEqual(await invoke(driver, "registry_list"), { ok: true, value: [] });
     } finally {
       site.closeAllConnections();

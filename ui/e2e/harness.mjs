@@ -189,6 +189,8 @@ export async function startApp(
     driver,
     // Whether the application itself (not the driver or the bus) is still running.
     appRunning: () => appProcesses(driverProcess.pid).length > 0,
+    // The process ids of the application itself.
+    appPids: () => appProcesses(driverProcess.pid),
     async stop() {
       // Closing the session closes the window, which ends the application. A hung application
       // would keep the driver from answering: the process group is ended below in any case.

@@ -61,6 +61,14 @@ export function reply(status, body = "", headers = {}) {
   return () => ({ status, body, headers });
 }
 
+// A handler that takes the head of a request and then neither reads its body nor answers, so
+// that an upload to it stalls once the connection's buffers are full.
+export function stall() {
+  const handler = () => new Promise(() => {});
+  handler.stalls = true;
+  return handler;
+}
+
 // A handler answering the given handlers one call after the other, the last one for good.
 export function sequence(...handlers) {
   let next = 0;
@@ -89,6 +97,13 @@ export async function startServices(folder) {
   const server = createServer(
     { key: readFileSync(tls.key), cert: readFileSync(tls.cert) },
     (req, res) => {
+      const head = { method: req.method, host: (req.headers.host ?? "").replace(/:\d+$/, "") };
+      const path = new URL(req.url, "https://placeholder").pathname;
+      if (routes.get(`${head.method} ${head.host}${path}`)?.stalls) {
+        requests.push({ ...head, path, headers: req.headers, body: Buffer.alloc(0) });
+        req.pause();
+        return;
+      }
       const chunks = [];
       req.on("data", (chunk) => chunks.push(chunk));
       req.on("end", async () => {

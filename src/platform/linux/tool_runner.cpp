@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "base/system_error.hpp"
 
@@ -76,7 +79,29 @@ Status drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
   return ok();
 }
 
+// The tools running now, by process group. Child processes belong to the whole process, so this
+// list does too.
+struct RunningTools {
+  std::mutex mutex;
+  std::unordered_set<pid_t> groups;
+  bool stopped = false;
+};
+
+RunningTools& running_tools() {
+  static RunningTools tools;
+  return tools;
+}
+
 }  // namespace
+
+void stop_all_tools() {
+  RunningTools& tools = running_tools();
+  std::lock_guard guard(tools.mutex);
+  tools.stopped = true;
+  // The whole group: a tool's own children (a shell script's commands) hold its output pipes
+  // open, and the run ends only when they are closed.
+  for (pid_t group : tools.groups) ::kill(-group, SIGKILL);
+}
 
 Result<ToolOutput> run_tool(const std::filesystem::path& program,
                             const std::vector<std::string>& args) {
@@ -98,6 +123,16 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, err_write.fd, 2);
   if (rc != 0) return fail(system_error_text(rc));
 
+  posix_spawnattr_t attributes;
+  if (rc = posix_spawnattr_init(&attributes); rc != 0) return fail(system_error_text(rc));
+  struct AttributesGuard {
+    posix_spawnattr_t* attributes;
+    ~AttributesGuard() { posix_spawnattr_destroy(attributes); }
+  } attributes_guard{&attributes};
+  rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  if (rc == 0) rc = posix_spawnattr_setpgroup(&attributes, 0);
+  if (rc != 0) return fail(system_error_text(rc));
+
   const std::string program_text = program.string();
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -106,9 +141,17 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  // posix_spawn (not posix_spawnp): the program is an exact path, never looked up in PATH.
-  rc = ::posix_spawn(&pid, program_text.c_str(), &spawn.actions, nullptr, argv.data(), environ);
-  if (rc != 0) return fail(system_error_text(rc));
+  RunningTools& tools = running_tools();
+  {
+    // Started under the lock, so a stop either comes before (and nothing starts) or sees it.
+    std::lock_guard guard(tools.mutex);
+    if (tools.stopped) return fail("the application is closing");
+    // posix_spawn (not posix_spawnp): the program is an exact path, never looked up in PATH.
+    rc = ::posix_spawn(&pid, program_text.c_str(), &spawn.actions, &attributes, argv.data(),
+                       environ);
+    if (rc != 0) return fail(system_error_text(rc));
+    tools.groups.insert(pid);
+  }
   out_write.reset();
   err_write.reset();
 
@@ -118,6 +161,11 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   out_read.reset();
   err_read.reset();
 
+  {
+    // Forgotten while the child is still unreaped, so its number cannot be anyone else's yet.
+    std::lock_guard guard(tools.mutex);
+    tools.groups.erase(pid);
+  }
   int status = 0;
   pid_t waited;
   do {

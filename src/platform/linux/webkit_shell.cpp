@@ -67,12 +67,58 @@ gboolean deliver_event(gpointer data) {
 
 }  // namespace
 
-WebKitShell::WebKitShell(ShellOptions options, Opener& opener)
-    : options_(std::move(options)), opener_(opener) {}
+WebKitShell::WebKitShell(ShellOptions options) : options_(std::move(options)) {}
 
 WebKitShell::~WebKitShell() = default;
 
-GtkWindow* WebKitShell::create_window() {
+std::unique_ptr<Shell> make_system_shell(ShellOptions options) {
+  return std::make_unique<WebKitShell>(std::move(options));
+}
+
+int WebKitShell::run(const Setup& setup) {
+  setup_ = &setup;
+  // Own the main context from before the loop starts until the process ends: a worker that
+  // hands UI-thread work over (replies, events, dialogs) while no thread owns it would run
+  // that work itself, on its own thread, once the loop has returned.
+  g_main_context_acquire(g_main_context_default());
+#if GLIB_CHECK_VERSION(2, 74, 0)
+  const GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
+#else
+  const GApplicationFlags flags = G_APPLICATION_FLAGS_NONE;
+#endif
+  // Registered on the session bus under the bundle identifier: a second launch only asks the
+  // first one to activate (bring its window forward) and ends, so two copies never rewrite the
+  // same grant store and project from their own memory.
+  GtkApplication* application = gtk_application_new(TESSARO_BUNDLE_ID, flags);
+  g_signal_connect(application, "activate", G_CALLBACK(&WebKitShell::on_activate), this);
+  // The options were read by the core already; GTK's own start needs none of them.
+  const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  // A dialog left open would keep its call waiting for ever.
+  dialogs_.close_all();
+  g_object_unref(application);
+  setup_ = nullptr;
+  return exit_code_ != 0 ? exit_code_ : status;
+}
+
+void WebKitShell::on_activate(GApplication* application, gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  if (self->window_ != nullptr) {
+    gtk_window_present(GTK_WINDOW(self->window_));
+    return;
+  }
+  if (self->started_) return;  // the window was closed; the application is ending
+  self->started_ = true;
+  self->create_window(GTK_APPLICATION(application));
+  auto handler = (*self->setup_)();
+  if (!handler) {
+    self->exit_code_ = 1;
+    self->close_window();
+    return;
+  }
+  self->load(std::move(*handler));
+}
+
+void WebKitShell::create_window(GtkApplication* application) {
   context_ = webkit_web_context_new();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "tessaro");
@@ -122,6 +168,8 @@ GtkWindow* WebKitShell::create_window() {
   g_signal_connect(view_, "create", G_CALLBACK(&WebKitShell::on_create), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The application ends when its last window is gone.
+  gtk_window_set_application(GTK_WINDOW(window_), application);
   gtk_widget_set_name(window_, "main");
   gtk_window_set_role(GTK_WINDOW(window_), "main");
   gtk_window_set_title(GTK_WINDOW(window_), "Tessaro");
@@ -135,7 +183,7 @@ GtkWindow* WebKitShell::create_window() {
   g_signal_connect_swapped(view_, "close", G_CALLBACK(&WebKitShell::on_view_close), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&WebKitShell::on_window_destroyed), this);
   gtk_widget_show_all(window_);
-  return GTK_WINDOW(window_);
+  dialogs_.set_parent(GTK_WINDOW(window_));
 }
 
 void WebKitShell::load(MessageHandler handler) {
@@ -154,13 +202,6 @@ void WebKitShell::load(MessageHandler handler) {
   if (options_.automation) return;
   const std::string uri = options_.dev_server ? *options_.dev_server : kStartUri;
   webkit_web_view_load_uri(view_, uri.c_str());
-}
-
-void WebKitShell::run() {
-  gtk_main();
-  // Keep owning the main context: a worker finishing after the loop would otherwise run the
-  // UI-thread work it hands over (replies, events, dialogs) on its own thread.
-  g_main_context_acquire(g_main_context_default());
 }
 
 void WebKitShell::emit(const std::string& name, const Json& payload) {
@@ -256,15 +297,16 @@ void WebKitShell::on_window_request(WebKitUserContentManager*, WebKitJavascriptR
 }
 
 void WebKitShell::close_window() {
-  // Destroying the only window quits the main loop (on_window_destroyed).
+  // Destroying the only window ends the application's main loop.
   if (window_ != nullptr) gtk_widget_destroy(window_);
 }
 
 void WebKitShell::on_view_close(gpointer data) { static_cast<WebKitShell*>(data)->close_window(); }
 
 void WebKitShell::on_window_destroyed(GtkWidget*, gpointer data) {
-  static_cast<WebKitShell*>(data)->window_ = nullptr;
-  gtk_main_quit();
+  auto* self = static_cast<WebKitShell*>(data);
+  self->window_ = nullptr;
+  self->dialogs_.set_parent(nullptr);
 }
 
 bool WebKitShell::is_interface_uri(std::string_view uri, std::string_view root) {
@@ -290,6 +332,17 @@ bool WebKitShell::opens_externally(const std::string& uri, bool new_window, guin
   return false;
 }
 
+WebKitShell::Navigation WebKitShell::decide_navigation(const std::string& uri,
+                                                       std::string_view root, bool link_clicked,
+                                                       bool new_window, guint mouse_button,
+                                                       guint modifiers) {
+  if (link_clicked && opens_externally(uri, new_window, mouse_button, modifiers)) {
+    return Navigation::open_externally;
+  }
+  if (new_window) return Navigation::refuse;  // one window only
+  return is_interface_uri(uri, root) ? Navigation::follow : Navigation::refuse;
+}
+
 gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
@@ -299,21 +352,31 @@ gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   }
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-    return FALSE;
-  }
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const std::string uri = webkit_uri_request_get_uri(request);
-  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  if (opens_externally(uri, new_window, webkit_navigation_action_get_mouse_button(action),
-                       webkit_navigation_action_get_modifiers(action))) {
-    webkit_policy_decision_ignore(decision);
-    if (auto opened = self->opener_.open_uri(uri); !opened) {
-      std::fprintf(stderr, "[opener] could not open a link: %s\n", opened.error().c_str());
-    }
-    return TRUE;
+  const char* requested = webkit_uri_request_get_uri(request);
+  const std::string uri = requested ? requested : "";
+  const Navigation verdict = decide_navigation(
+      uri, self->options_.dev_server ? *self->options_.dev_server : kStartUri,
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+      webkit_navigation_action_get_mouse_button(action),
+      webkit_navigation_action_get_modifiers(action));
+  switch (verdict) {
+    case Navigation::follow:
+      return FALSE;
+    case Navigation::open_externally:
+      webkit_policy_decision_ignore(decision);
+      if (auto opened = self->opener_.open_uri(uri); !opened) {
+        std::fprintf(stderr, "[opener] could not open a link: %s\n", opened.error().c_str());
+      }
+      return TRUE;
+    case Navigation::refuse:
+      break;
   }
-  return FALSE;
+  // The address itself is not logged: a dropped file's path is the user's business.
+  std::fprintf(stderr, "[navigation] refused to leave the interface\n");
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 GtkWidget* WebKitShell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

@@ -1,5 +1,6 @@
 // The one window: GTK 3 + WebKitGTK, the interface served from the embedded files under the
-// tessaro:// scheme with the content security policy, the command channel and page events.
+// tessaro:// scheme with the content security policy, the command channel and page events, run
+// as a GtkApplication with the bundle identifier so that one instance serves the user.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,44 +12,23 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "platform/events.hpp"
-#include "platform/opener.hpp"
+#include "platform/linux/gio_opener.hpp"
+#include "platform/linux/gtk_dialogs.hpp"
+#include "platform/shell.hpp"
 
 namespace tessaro::platform {
-
-inline constexpr const char* kContentSecurityPolicy =
-    "default-src 'self'; connect-src 'self'; font-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; script-src 'self'";
-inline constexpr const char* kStartUri = "tessaro://localhost/";
-
-// The interface's file of a path ("index.html"), or null when there is none.
-using FileLookup = std::function<std::optional<std::string_view>(std::string_view path)>;
-
-struct ShellOptions {
-  FileLookup files;
-  bool automation = false;                // let WebDriver drive the view (test builds only)
-  std::optional<std::string> dev_server;  // load from the development server instead
-};
 
 // The page's channel for requests to the window itself ("close"), beside the command channel.
 inline constexpr const char* kWindowChannel = "tessaroWindow";
 
-// Answers one call of the page. Safe to call from any thread, exactly once.
-using Reply = std::function<void(Result<std::string> json_or_message)>;
-// Receives the text the page posted and a way to answer it.
-using MessageHandler = std::function<void(std::string message, Reply reply)>;
-
-class WebKitShell final : public EventSink {
+class WebKitShell final : public Shell {
  public:
-  WebKitShell(ShellOptions options, Opener& opener);
+  explicit WebKitShell(ShellOptions options);
   ~WebKitShell() override;
 
-  // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
-  GtkWindow* create_window();
-  // Starts serving the page's calls and loads the interface. Call after create_window().
-  void load(MessageHandler handler);
-  // Runs until the window is closed.
-  void run();
+  Dialogs& dialogs() override { return dialogs_; }
+  Opener& opener() override { return opener_; }
+  int run(const Setup& setup) override;
 
   // Safe from any thread: the call reaches the page on the UI thread.
   void emit(const std::string& name, const Json& payload) override;
@@ -61,7 +41,21 @@ class WebKitShell final : public EventSink {
   // hand a foreign site the core's channel.
   static bool is_interface_uri(std::string_view uri, std::string_view root);
 
+  // What becomes of a navigation of the view to `uri`: the interface (under `root`) may move
+  // within itself; a link the link rule hands to the system opens there; anything else (a
+  // dropped file, a script or a redirect leaving the interface, another window) is refused, so
+  // the view never shows anything but the interface.
+  enum class Navigation { follow, open_externally, refuse };
+  static Navigation decide_navigation(const std::string& uri, std::string_view root,
+                                      bool link_clicked, bool new_window, guint mouse_button,
+                                      guint modifiers);
+
  private:
+  static void on_activate(GApplication* application, gpointer self);
+  // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
+  void create_window(GtkApplication* application);
+  // Starts serving the page's calls and loads the interface. Call after create_window().
+  void load(MessageHandler handler);
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
@@ -82,7 +76,11 @@ class WebKitShell final : public EventSink {
 #endif
 
   ShellOptions options_;
-  Opener& opener_;
+  GtkDialogs dialogs_;
+  GioOpener opener_;
+  const Setup* setup_ = nullptr;
+  bool started_ = false;
+  int exit_code_ = 0;
   MessageHandler handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

@@ -11,7 +11,8 @@ expect_failure() {
   local name="$1" message="$2"
   shift 2
   local out rc
-  out="$(timeout 60 "$@" 2>&1)"
+  # A session bus of its own: the application registers its single instance there.
+  out="$(timeout 60 dbus-run-session -- "$@" 2>&1)"
   rc=$?
   if [ "$rc" -eq 0 ] || [ "$rc" -eq 124 ]; then
     echo "FAIL $name: exit code $rc"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -200,6 +202,53 @@ TEST_F(HttpClientTest, StalledAnswerIsEndedByTheStallLimit) {
   auto res = http.send(req);
   ASSERT_FALSE(res);
   EXPECT_NE(res.error().find("Operation too slow"), std::string::npos) << res.error();
+}
+
+// The end of the application: a request waiting for an answer that never comes, and an upload
+// the server stopped reading, both end once everything is aborted; later requests fail at once.
+TEST_F(HttpClientTest, AbortAllEndsTransfersInFlightAndRefusesLaterOnes) {
+  server.on("GET", "/silent", [this](const httplib::Request&, httplib::Response& res) {
+    server.hang();
+    res.status = 200;
+  });
+  server.on("POST", "/upload", [this](const httplib::Request&, httplib::Response& res) {
+    server.hang();
+    res.status = 200;
+  });
+  std::atomic<int> pieces_sent{0};
+  auto waiting = std::async(std::launch::async, [&] {
+    HttpRequest req;
+    req.url = "https://api.openai.com/silent";
+    return http.send(req);
+  });
+  auto uploading = std::async(std::launch::async, [&] {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = "https://api.openai.com/upload";
+    // An endless body: only an abort ends this upload.
+    req.body_reader = [&](std::span<char> buffer) -> Result<std::size_t> {
+      ++pieces_sent;
+      std::fill(buffer.begin(), buffer.end(), 'x');
+      return buffer.size();
+    };
+    return http.send(req);
+  });
+  while (pieces_sent < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  http.abort_all();
+  const auto guard = std::chrono::seconds(30);  // hang guard, not a speed check
+  ASSERT_EQ(waiting.wait_for(guard), std::future_status::ready);
+  ASSERT_EQ(uploading.wait_for(guard), std::future_status::ready);
+  for (auto* ended : {&waiting, &uploading}) {
+    auto res = ended->get();
+    ASSERT_FALSE(res);
+    EXPECT_EQ(res.error(), "the application is closing");
+  }
+  HttpRequest later;
+  later.url = "https://api.openai.com/silent";
+  auto refused = http.send(later);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the application is closing");
 }
 
 TEST_F(HttpClientTest, UntrustedCertificateIsATransportFailure) {

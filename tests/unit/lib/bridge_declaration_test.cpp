@@ -13,8 +13,9 @@ TEST(BridgeDeclaration, DeclaresEachCommandWithItsArgumentsResultAndKind) {
                    "null",
                    CommandKind::sync,
                    none});
+  // A dialog is asynchronous to the page; only the core runs it apart from the workers.
   table.push_back(
-      {"pick_save", {{"opts", ArgType::pick_opts}}, "string | null", CommandKind::async, none});
+      {"pick_save", {{"opts", ArgType::pick_opts}}, "string | null", CommandKind::dialog, none});
   table.push_back({"registry_list", {}, "string[]", CommandKind::sync, none});
   const std::string ts = bridge_declaration(table);
   EXPECT_NE(

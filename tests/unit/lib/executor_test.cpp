@@ -66,5 +66,68 @@ TEST(Executor, AsynchronousJobsOverlapAndDoNotHoldUpSynchronousOnes) {
   EXPECT_EQ(b_done.get_future().wait_for(guard), std::future_status::ready);
 }
 
+TEST(Executor, AnOpenDialogTakesNoWorkerFromTheAsynchronousCalls) {
+  Executor executor(2);
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  std::promise<void> dialog_open;
+  executor.run_dialog([&] {
+    dialog_open.set_value();
+    answered.wait();
+  });
+  const auto guard = std::chrono::seconds(30);  // deadlock guard, not a speed check
+  ASSERT_EQ(dialog_open.get_future().wait_for(guard), std::future_status::ready);
+  // As many asynchronous calls as there are workers, each waiting for the other: they finish
+  // only when every worker is free for them while the dialog stays open.
+  std::promise<void> first_started, second_started, first_done, second_done;
+  std::shared_future<void> first = first_started.get_future().share();
+  std::shared_future<void> second = second_started.get_future().share();
+  executor.run_async([&] {
+    first_started.set_value();
+    second.wait();
+    first_done.set_value();
+  });
+  executor.run_async([&] {
+    second_started.set_value();
+    first.wait();
+    second_done.set_value();
+  });
+  EXPECT_EQ(first_done.get_future().wait_for(guard), std::future_status::ready);
+  EXPECT_EQ(second_done.get_future().wait_for(guard), std::future_status::ready);
+  answer.set_value();
+}
+
+TEST(Executor, AfterTheWindowClosedWaitingAsynchronousCallsAreDroppedButSynchronousOnesRun) {
+  std::atomic<int> async_ran{0};
+  std::atomic<int> dialogs_ran{0};
+  std::atomic<int> sync_ran{0};
+  {
+    Executor executor(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> busy;
+    // Keeps the only worker and the dialog thread busy, so the calls below wait in the queues.
+    executor.run_async([&] {
+      busy.set_value();
+      released.wait();
+    });
+    executor.run_dialog([&] { released.wait(); });
+    busy.get_future().wait();
+    for (int i = 0; i < 3; ++i) {
+      executor.run_async([&] { ++async_ran; });
+      executor.run_dialog([&] { ++dialogs_ran; });
+      executor.run_sync([&] { ++sync_ran; });
+    }
+    executor.drop_waiting_calls();
+    executor.run_async([&] { ++async_ran; });  // the intake may still post after the close
+    executor.run_dialog([&] { ++dialogs_ran; });
+    executor.run_sync([&] { ++sync_ran; });
+    release.set_value();
+  }  // the destructor joins
+  EXPECT_EQ(async_ran.load(), 0);
+  EXPECT_EQ(dialogs_ran.load(), 0);
+  EXPECT_EQ(sync_ran.load(), 4);
+}
+
 }  // namespace
 }  // namespace tessaro

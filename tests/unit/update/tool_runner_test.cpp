@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
 namespace tessaro::platform {
 namespace {
 
@@ -64,6 +71,31 @@ TEST(RunTool, AProgramThatCannotStartIsAnError) {
   EXPECT_EQ(missing.error(), "No such file or directory");
   // The name is not looked up in PATH.
   EXPECT_FALSE(run_tool("sh", {"-c", "true"}));
+}
+
+// Last, since the stop holds for the rest of the process: a tool that would run for a minute,
+// with a child of its own holding the output pipes, ends as killed, and no tool starts after.
+TEST(RunTool, StopAllToolsKillsRunningToolsWithTheirChildrenAndRefusesNewOnes) {
+  const auto marker = std::filesystem::temp_directory_path() /
+                      ("tool-runner-started-" + std::to_string(::getpid()));
+  std::filesystem::remove(marker);
+  auto running = std::async(std::launch::async, [&] {
+    return run_tool("/bin/sh", {"-c", "touch \"$0\"; sleep 60; echo finished", marker.string()});
+  });
+  while (!std::filesystem::exists(marker)) {
+    ASSERT_NE(running.wait_for(std::chrono::milliseconds(20)), std::future_status::ready);
+  }
+  std::filesystem::remove(marker);
+  stop_all_tools();
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  auto output = running.get();
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_FALSE(output->exited);
+  EXPECT_EQ(output->out.find("finished"), std::string::npos);
+
+  auto refused = run_tool("/bin/sh", {"-c", "true"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the application is closing");
 }
 
 }  // namespace
