@@ -20,8 +20,9 @@ inline constexpr std::uint64_t kTranscriptAnswerLimit = 64 * kMegabyte;
 // Small answers: an upload address, a job id, the update manifest.
 inline constexpr std::uint64_t kSmallAnswerLimit = 1 * kMegabyte;
 
-// The most of an error body a message quotes.
-inline constexpr std::size_t kQuotedBodyLimit = 1000;
+// The most of an error body a message quotes: the services' own error documents (a few hundred
+// bytes to about a kilobyte) stay whole, an error page of a proxy does not fill the screen.
+inline constexpr std::size_t kQuotedBodyLimit = 4000;
 
 // `body` as valid UTF-8, cut after `kQuotedBodyLimit` bytes (at a character boundary) with
 // "… [<n> more bytes]" telling how much was left out.

@@ -197,15 +197,15 @@ TEST_F(AiBridgeTest, HugeAnswersAreHandled) {
   server.reply("POST", "/v1/messages", 502, page);
   answer = generate("anthropic", "m");
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "Anthropic error (502 Bad Gateway): " + page.substr(0, 1000) +
-                                "\xE2\x80\xA6 [9013 more bytes]");
+  EXPECT_EQ(answer.error(), "Anthropic error (502 Bad Gateway): " + page.substr(0, 4000) +
+                                "\xE2\x80\xA6 [6013 more bytes]");
   // Even when the error page passes the cap of the whole answer.
   server.reply("POST", "/v1/messages", 503, std::string(40u << 20, 'p'));
   answer = generate("anthropic", "m");
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().starts_with("Anthropic error (503 Service Unavailable): ppp"))
       << answer.error().substr(0, 80);
-  EXPECT_LT(answer.error().size(), 1100u);
+  EXPECT_LT(answer.error().size(), 4100u);
 
   // A long answer arrives whole.
   std::string text(8u << 20, 'a');

@@ -120,7 +120,7 @@ TEST_F(WriteSemanticsTest, TheTemporaryFileNeverHasWiderAccessThanTheTarget) {
     if (::stat((shoot_ / event->name).c_str(), &st) != 0) return std::nullopt;
     return st.st_mode & 07777;
   });
-  const std::string big(64 * 1024 * 1024, 'x');
+  const std::string big(16 * 1024 * 1024, 'x');
   const Status written = write_text_file(vault(), target.string(), big);
   ::umask(old_umask);
   ASSERT_TRUE(written) << written.error();

@@ -142,11 +142,11 @@ TEST_F(TranscriptionTest, PollFailures) {
   EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "gone-1").error(),
             "AssemblyAI error (404 Not Found): " + not_found);
   // A long error page is quoted by its start only.
-  const std::string page(5000, 'x');
+  const std::string page(9000, 'x');
   server().reply("GET", "/v2/transcript/busy-1", 502, page);
   EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "busy-1").error(),
-            "AssemblyAI error (502 Bad Gateway): " + std::string(1000, 'x') +
-                "\xE2\x80\xA6 [4000 more bytes]");
+            "AssemblyAI error (502 Bad Gateway): " + std::string(4000, 'x') +
+                "\xE2\x80\xA6 [5000 more bytes]");
   // An answer no transcript can need is refused before it fills memory.
   server().reply("GET", "/v2/transcript/huge-1", 200, std::string(65u << 20, ' ') + "{}");
   EXPECT_EQ(assemblyai_poll_transcription(keys_, http_, "huge-1").error(),

@@ -9,17 +9,17 @@ TEST(QuotedBody, ShortBodiesAreQuotedWholeAndMadeValid) {
   EXPECT_EQ(quoted_body(""), "");
   EXPECT_EQ(quoted_body("{\"error\":\"invalid x-api-key\"}"), "{\"error\":\"invalid x-api-key\"}");
   EXPECT_EQ(quoted_body("bad \xff byte"), "bad \xef\xbf\xbd byte");
-  EXPECT_EQ(quoted_body(std::string(1000, 'a')), std::string(1000, 'a'));
+  EXPECT_EQ(quoted_body(std::string(4000, 'a')), std::string(4000, 'a'));
 }
 
 TEST(QuotedBody, LongBodiesAreCutAtACharacterBoundary) {
-  EXPECT_EQ(quoted_body(std::string(1001, 'a')),
-            std::string(1000, 'a') + "\xE2\x80\xA6 [1 more bytes]");
-  // "é" is two bytes at 999 and 1000: a cut after 1000 bytes would split it.
-  const std::string accented = std::string(999, 'a') + "\xC3\xA9" + std::string(5000, 'b');
-  EXPECT_EQ(quoted_body(accented), std::string(999, 'a') + "\xE2\x80\xA6 [5002 more bytes]");
+  EXPECT_EQ(quoted_body(std::string(4001, 'a')),
+            std::string(4000, 'a') + "\xE2\x80\xA6 [1 more bytes]");
+  // "é" is two bytes at 3999 and 4000: a cut after 4000 bytes would split it.
+  const std::string accented = std::string(3999, 'a') + "\xC3\xA9" + std::string(5000, 'b');
+  EXPECT_EQ(quoted_body(accented), std::string(3999, 'a') + "\xE2\x80\xA6 [5002 more bytes]");
   const std::string html = "<html>" + std::string(2 * 1024 * 1024, 'x');
-  EXPECT_LT(quoted_body(html).size(), 1100u);
+  EXPECT_LT(quoted_body(html).size(), 4100u);
 }
 
 TEST(AnswerTooLarge, NamesTheLimitInMegabytes) {
