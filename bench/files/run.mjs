@@ -154,7 +154,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
   try {
     const { driver } = session;
     await driver.manage().setTimeouts({ script: 600000 });
-    pid = findWindowPid();
+    pid = findWindowPid(harness.APP);
     const pids = { core: pid, web: webProcessPid(pid) };
     const built = await pageScript(driver, BUILD_TEXT, block, count);
     if (built.length !== count * block.length) throw new Error("page text has the wrong length");
