@@ -15,6 +15,7 @@
 #include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
+#include "lib/scheme_call.hpp"
 #include "platform/linux/gio_opener.hpp"
 #include "platform/linux/gtk_dialogs.hpp"
 #include "platform/linux/webkit_shell.hpp"
@@ -113,10 +114,48 @@ int run_app(int argc, char** argv) {
   Dispatcher dispatcher(build_command_table(ctx));
   auto executor = std::make_unique<Executor>();
 
-  shell.load([&dispatcher, &executor](std::string message, platform::Reply reply) {
-    Executor* runner = executor.get();
-    runner->run_intake(
-        [&dispatcher, runner, message = std::move(message), reply = std::move(reply)]() mutable {
+  auto run_call = [&executor](CommandKind kind, std::function<void()> job) {
+    if (kind == CommandKind::sync) {
+      executor->run_sync(std::move(job));
+    } else {
+      executor->run_async(std::move(job));
+    }
+  };
+  // Calls with large payloads over the scheme: taken in (body read, arguments checked) in the
+  // same intake as the channel's messages, then run where the channel's calls run.
+  auto scheme_calls = [&dispatcher, &executor, run_call](platform::SchemeRequest request,
+                                                         platform::SchemeReply reply) {
+    executor->run_intake([&dispatcher, run_call, request = std::move(request),
+                          reply = std::move(reply)]() mutable {
+      auto answer = [reply = std::move(reply)](SchemeAnswer a) {
+        const auto kind = a.kind == SchemeAnswer::Kind::value  ? platform::SchemeResultKind::value
+                          : a.kind == SchemeAnswer::Kind::text ? platform::SchemeResultKind::text
+                                                               : platform::SchemeResultKind::error;
+        reply(kind, std::move(a.body));
+      };
+      SchemeCall call{std::move(request.command),
+                      std::move(request.encoded_args),
+                      std::move(request.body_arg),
+                      {}};
+      if (!call.body_arg.empty()) {
+        auto body = request.read_body();
+        if (!body) return answer(scheme_refusal("Malformed command message: " + body.error()));
+        call.body = std::move(*body);
+      }
+      auto prepared = prepare_scheme_call(dispatcher, std::move(call));
+      if (!prepared) return answer(scheme_refusal(std::move(prepared.error())));
+      const CommandKind kind = prepared->command->kind;
+      run_call(kind, [prepared = std::move(*prepared), answer = std::move(answer)]() mutable {
+        answer(answer_scheme_call(prepared));
+      });
+    });
+  };
+
+  shell.load(
+      [&dispatcher, &executor](std::string message, platform::Reply reply) {
+        Executor* runner = executor.get();
+        runner->run_intake([&dispatcher, runner, message = std::move(message),
+                            reply = std::move(reply)]() mutable {
           auto call = dispatcher.prepare(message);
           if (!call) {
             reply(fail(call.error()));
@@ -130,7 +169,8 @@ int run_app(int argc, char** argv) {
             runner->run_async(std::move(job));
           }
         });
-  });
+      },
+      scheme_calls);
   shell.run();
   // Calls still running answer into a closed page; let them finish before the state goes away.
   // A dialog left open would keep its call waiting for ever.

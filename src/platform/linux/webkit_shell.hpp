@@ -13,6 +13,7 @@
 #include "base/result.hpp"
 #include "platform/events.hpp"
 #include "platform/opener.hpp"
+#include "platform/scheme_calls.hpp"
 
 namespace tessaro::platform {
 
@@ -45,8 +46,9 @@ class WebKitShell final : public EventSink {
 
   // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
   GtkWindow* create_window();
-  // Starts serving the page's calls and loads the interface. Call after create_window().
-  void load(MessageHandler handler);
+  // Starts serving the page's calls (the message channel, and calls with large payloads over
+  // the scheme) and loads the interface. Call after create_window().
+  void load(MessageHandler handler, SchemeCallHandler calls = {});
   // Runs until the window is closed.
   void run();
 
@@ -63,6 +65,7 @@ class WebKitShell final : public EventSink {
 
  private:
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
+  void serve_call(WebKitURISchemeRequest* request, std::string_view command);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
@@ -84,6 +87,7 @@ class WebKitShell final : public EventSink {
   ShellOptions options_;
   Opener& opener_;
   MessageHandler handler_;
+  SchemeCallHandler call_handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
