@@ -16,7 +16,8 @@ import {
 } from "node:fs";
 import { join } from "node:path";
 import { APP, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
-import { click, projectRowXPath, waitForText } from "./views-helpers.mjs";
+import { By } from "selenium-webdriver";
+import { projectRowXPath } from "./views-helpers.mjs";
 
 const UI = new URL("..", import.meta.url).pathname;
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
@@ -75,6 +76,23 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
       const bytes = new TextEncoder().encode(JSON.stringify(p, null, 2));
       crypto.subtle.digest("SHA-256", bytes).then((d) =>
         done(Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));`);
+
+  // Reading and parsing a 120 MB file is slow on a loaded machine: wait minutes, not seconds.
+  const LONG = { timeoutMs: 10 * 60 * 1000, intervalMs: 250 };
+
+  const row = (name) =>
+    waitFor(async () => (await driver.findElements(By.xpath(projectRowXPath(name))))[0], {
+      ...LONG,
+      what: `the row of ${name}`,
+    });
+
+  const openRow = async (name) => {
+    await (await row(name)).click();
+    await waitFor(async () => (await store("return s.currentView")) !== "home", {
+      ...LONG,
+      what: `${name} to open`,
+    });
+  };
 
   const firstSoundbite = () =>
     store(
@@ -136,29 +154,24 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   });
 
   it("opens, stars, saves and reopens a 30-hour project with disk equal to the page", async () => {
-    await click(driver, projectRowXPath("Synthetic 30 h"), "the 30-hour project's row");
-    await waitFor(() => store("return s.currentProject()?.transcripts.length === 30"), {
-      timeoutMs: 120000,
-      what: "the 30-hour project to open",
-    });
+    await openRow("Synthetic 30 h");
+    assert.equal(await store("return s.currentProject().transcripts.length"), 30);
     const [transcriptId, soundbiteId] = await firstSoundbite();
     await store(
       `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
       transcriptId,
       soundbiteId,
     );
-    await waitFor(async () => !(await store("return s.isDirty")) && starredOnDisk(), {
-      timeoutMs: 120000,
+    await waitFor(async () => !(await store("return s.isDirty")), {
+      ...LONG,
       what: "the starred project to be saved",
     });
+    assert.equal(starredOnDisk(), true);
     assert.equal(sha256(readFileSync(big)), await pageDigest());
 
     // Back home and in again: the list shows the saved state; the page and disk still agree.
     await store(`s.setView("home");`);
-    await click(driver, projectRowXPath("Synthetic 30 h"), "the 30-hour project's row again");
-    await waitFor(async () => (await store("return s.currentView")) !== "home", {
-      what: "reopened",
-    });
+    await openRow("Synthetic 30 h");
     const [, again] = await firstSoundbite();
     assert.equal(again, soundbiteId);
     assert.equal(
@@ -172,7 +185,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
 
   it("shows the new counts of a project another program changed on disk", async () => {
     await store(`s.setView("home");`);
-    await waitForText(driver, "Small");
+    await row("Small");
     const onDisk = JSON.parse(readFileSync(small, "utf8"));
     const narrative = (id) => ({ id, sections: [], themes: [] });
     onDisk.narratives = [narrative("n1"), narrative("n2")];
@@ -180,38 +193,43 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     writeFileSync(small, JSON.stringify(onDisk, null, 2));
     await store(`s.setView("settings");`);
     await store(`s.setView("home");`);
-    await waitFor(
-      async () =>
-        (await driver.findElement({ xpath: projectRowXPath("Small") }).getText()).includes(
-          "2 versions",
-        ),
-      { what: "the changed project's counts" },
-    );
+    await waitFor(async () => (await (await row("Small")).getText()).includes("2 versions"), {
+      ...LONG,
+      what: "the changed project's counts",
+    });
   });
 
   it("leaves the old file or the new one when the app is killed during a save", async () => {
-    await click(driver, projectRowXPath("Synthetic 30 h"), "the 30-hour project's row");
-    await waitFor(async () => (await store("return s.currentView")) !== "home", { what: "opened" });
-    const before = sha256(readFileSync(big));
+    await openRow("Synthetic 30 h");
+    const beforeText = readFileSync(big, "utf8");
+    const before = sha256(beforeText);
     const [transcriptId, soundbiteId] = await firstSoundbite();
+    // Watch for the new text being written beside the file, then kill the application.
+    const pid = appPid();
+    const writing = waitFor(
+      () => readdirSync(films).some((name) => name.startsWith(".Thirty.tessaro.")),
+      { timeoutMs: LONG.timeoutMs, intervalMs: 2, what: "the save to start writing" },
+    );
     await store(
       `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
       transcriptId,
       soundbiteId,
     );
-    const after = await pageDigest();
-    assert.notEqual(after, before);
-    // Kill the application while the new text is being written beside the file.
-    const pid = appPid();
-    await waitFor(() => readdirSync(films).some((name) => name.startsWith(".Thirty.tessaro.")), {
-      timeoutMs: 120000,
-      intervalMs: 5,
-      what: "the save to start writing",
-    });
+    await writing;
     process.kill(pid, "SIGKILL");
     await waitFor(() => !app.appRunning(), { what: "the application to end" });
-    const left = sha256(readFileSync(big));
-    assert.ok(left === before || left === after, "the project file is a mix of two states");
-    JSON.parse(readFileSync(big, "utf8"));
+
+    const leftText = readFileSync(big, "utf8");
+    if (sha256(leftText) === before) return;
+    // Otherwise the whole new state: the old one with the star taken back and a new time.
+    const old = JSON.parse(beforeText);
+    const left = JSON.parse(leftText);
+    const bite = (p) => p.transcripts[0].soundbiteVersions[0].soundbites[0];
+    assert.equal(bite(old).userSelected, true);
+    assert.equal(bite(left).userSelected, false);
+    bite(left).userSelected = true;
+    bite(left).aiSelected = bite(old).aiSelected;
+    left.updatedAt = old.updatedAt;
+    assert.deepEqual(left, old);
   });
 });
