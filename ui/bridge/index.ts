@@ -87,7 +87,9 @@ export function schemePlan(cmd: string, args: Record<string, unknown>): SchemePl
   const value = args[large];
   return {
     args: rest,
-    body: { name: large, text: isEncodedText(value) ? value.text : (value as string) },
+    body: isEncodedText(value)
+      ? { name: large, text: value.text, ...(value.parts ? { parts: value.parts } : {}) }
+      : { name: large, text: value as string },
   };
 }
 

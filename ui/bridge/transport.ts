@@ -4,6 +4,8 @@
 export interface CallBody {
   name: string;
   text: string;
+  /** `text` as the flat strings it is joined from, where the caller has them. */
+  parts?: () => Iterable<string>;
 }
 
 export interface Transport {
@@ -46,6 +48,55 @@ function servedByShell(): boolean {
   return globalThis.location?.protocol === "tessaro:" && typeof fetch === "function";
 }
 
+/** From this size on, a body is encoded in steps instead of at once inside `fetch`. */
+export const STEPPED_BODY_CHARS = 1 << 20;
+const STEP_MS = 8;
+
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/** `text` in slices of about `size` characters, never splitting a surrogate pair. */
+export function* slicesOf(text: string, size = STEPPED_BODY_CHARS): Generator<string, void, void> {
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(text.length, start + size);
+    const last = text.charCodeAt(end - 1);
+    // A pair is never split: it goes into this slice whole, or into the next.
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end += end - 1 > start ? -1 : 1;
+    yield text.slice(start, end);
+    start = end;
+  }
+}
+
+/**
+ * The body as UTF-8, encoded piece by piece with the page's other work let in between, so a
+ * hundred-megabyte save does not hold the event thread for the whole encoding. A text made of
+ * cached parts is encoded from them, without first flattening it into one string.
+ */
+export async function utf8InSteps(body: CallBody): Promise<Uint8Array<ArrayBuffer>> {
+  const encoder = new TextEncoder();
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  let since = performance.now();
+  const breathe = async () => {
+    if (performance.now() - since < STEP_MS) return;
+    await nextTurn();
+    since = performance.now();
+  };
+  for (const piece of body.parts ? body.parts() : slicesOf(body.text)) {
+    const bytes = encoder.encode(piece);
+    chunks.push(bytes);
+    total += bytes.length;
+    await breathe();
+  }
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks.splice(0)) {
+    out.set(chunk, at);
+    at += chunk.length;
+    await breathe();
+  }
+  return out;
+}
+
 /**
  * A command over the scheme: arguments as percent-encoded JSON in a header, the large text as
  * the request body, a text result as the response body. Neither side wraps the payload in JSON,
@@ -60,10 +111,12 @@ async function schemeCall(
     [ARGS_HEADER]: encodeURIComponent(JSON.stringify(args)),
   };
   if (body) headers[BODY_HEADER] = body.name;
+  const payload =
+    body && body.text.length >= STEPPED_BODY_CHARS ? await utf8InSteps(body) : (body?.text ?? "");
   const response = await fetch(`/__call/${encodeURIComponent(cmd)}`, {
     method: "POST",
     headers,
-    body: body?.text ?? "",
+    body: payload,
     cache: "no-store",
   });
   switch (response.headers.get(RESULT_HEADER)) {

@@ -28,8 +28,8 @@ interface Piece {
    * channel needs it; the scheme sends the text as it is.
    */
   esc?: string;
-  /** For a composed piece: its members, whose literals make up its own. */
-  parts?: { keyEsc: string; child: Piece }[];
+  /** For a composed piece: its members, whose texts and literals make up its own. */
+  parts?: { keyRaw: string; keyEsc: string; child: Piece }[];
   depth?: number;
   isArray?: boolean;
 }
@@ -64,10 +64,10 @@ function composedPiece(value: object, depth: number): Piece {
   const isArray = Array.isArray(value);
   const inner = indentOf(depth + 1);
   let raw = "";
-  const parts: { keyEsc: string; child: Piece }[] = [];
+  const parts: { keyRaw: string; keyEsc: string; child: Piece }[] = [];
   const add = (keyRaw: string, keyEsc: string, child: Piece) => {
     raw += (parts.length === 0 ? "\n" : ",\n") + inner + keyRaw + child.raw;
-    parts.push({ keyEsc, child });
+    parts.push({ keyRaw, keyEsc, child });
   };
   if (isArray) {
     for (const item of value as unknown[]) {
@@ -84,6 +84,27 @@ function composedPiece(value: object, depth: number): Piece {
   const [open, close] = isArray ? ["[", "]"] : ["{", "}"];
   if (parts.length === 0) return { raw: open + close, esc: open + close };
   return { raw: open + raw + "\n" + indentOf(depth) + close, parts, depth, isArray };
+}
+
+/**
+ * The piece's text in the order written, as the flat strings it was made of (a few megabytes
+ * each at most), so it can be encoded bit by bit without first flattening the whole text.
+ */
+function* textParts(piece: Piece): Generator<string, void, void> {
+  if (!piece.parts) {
+    yield piece.raw;
+    return;
+  }
+  const depth = piece.depth ?? 0;
+  const inner = indentOf(depth + 1);
+  const [open, close] = piece.isArray ? ["[", "]"] : ["{", "}"];
+  yield open;
+  for (let i = 0; i < piece.parts.length; i++) {
+    const { keyRaw, child } = piece.parts[i]!;
+    yield (i === 0 ? "\n" : ",\n") + inner + keyRaw;
+    yield* textParts(child);
+  }
+  yield "\n" + indentOf(depth) + close;
 }
 
 /** The piece's text as the inside of a JSON string literal, joined from its members' literals. */
@@ -127,6 +148,7 @@ export function encodeProject(project: Project): EncodedText {
   return {
     [ENCODED_TEXT]: true,
     text: piece.raw,
+    parts: () => textParts(piece),
     get jsonLiteral() {
       return '"' + escOf(piece) + '"';
     },
