@@ -1,16 +1,15 @@
 // What the bridge and file benchmarks share: a private X display, the two binaries (the app and
 // the bare baseline window), the e2e harness bound to either, and memory read from /proc.
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const REPO = join(here, "..", "..");
-export const BUILD = process.env.BENCH_BUILD ?? join(REPO, "build", "h-bench");
+export const BUILD = process.env.BENCH_BUILD ?? join(REPO, "build", "bench");
 export const APP_BIN = process.env.TESSARO_APP ?? join(BUILD, "tessaro");
-export const BARE_SRC = join(REPO, "bench", "bare", "bare_window.c");
-export const BARE_BIN = join(BUILD, "bare", "bare_window");
+export const BARE_BIN = join(BUILD, "bench", "bare_window");
 
 // Starts Xvfb on a display of our own unless one was given; returns a stop function.
 export async function ensureDisplay() {
@@ -29,21 +28,19 @@ export async function ensureDisplay() {
   return stop;
 }
 
+// Builds what the benchmarks run with the `bench` preset (configured on first use; later runs
+// only rebuild what changed). BENCH_BUILD or TESSARO_APP point elsewhere and skip the build.
 export function ensureBinaries() {
-  if (!existsSync(APP_BIN)) {
-    throw new Error(`no app at ${APP_BIN}: build it first (see bench/README.md)`);
+  if (!process.env.BENCH_BUILD && !process.env.TESSARO_APP) {
+    const run = (args) => {
+      const r = spawnSync("cmake", args, { cwd: REPO, stdio: ["ignore", "ignore", "inherit"] });
+      if (r.status !== 0) throw new Error(`cmake ${args.join(" ")} failed`);
+    };
+    if (!existsSync(join(BUILD, "CMakeCache.txt"))) run(["--preset", "bench"]);
+    run(["--build", "--preset", "bench", "-j", process.env.JOBS ?? "2"]);
   }
-  const stale = !existsSync(BARE_BIN) || statSync(BARE_BIN).mtimeMs < statSync(BARE_SRC).mtimeMs;
-  if (stale) {
-    mkdirSync(dirname(BARE_BIN), { recursive: true });
-    const flags = spawnSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1"], { encoding: "utf8" });
-    if (flags.status !== 0) throw new Error("pkg-config webkit2gtk-4.1 failed");
-    const cc = spawnSync(
-      "cc",
-      ["-O2", "-Wall", "-Wextra", "-Werror", BARE_SRC, ...flags.stdout.trim().split(/\s+/), "-o", BARE_BIN],
-      { stdio: "inherit" },
-    );
-    if (cc.status !== 0) throw new Error("building the bare window failed");
+  for (const bin of [APP_BIN, BARE_BIN]) {
+    if (!existsSync(bin)) throw new Error(`no executable at ${bin}: see bench/README.md`);
   }
 }
 
@@ -78,15 +75,27 @@ function allProcesses() {
   return out;
 }
 
-// The window process: the child of the WebKitWebDriver that this node process started.
-export function findWindowPid() {
+// The window process of the session this node process started: the process running `binary`
+// among our descendants. The driver runs under dbus-run-session, so it is a grandchild or
+// deeper, not the driver's direct child of ours.
+export function findWindowPid(binary) {
+  const exe = realpathSync(binary);
   const procs = allProcesses();
-  const drivers = procs.filter((p) => p.ppid === process.pid && p.comm.startsWith("WebKitWebDriv"));
-  for (const d of drivers) {
-    const child = procs.find((p) => p.ppid === d.pid);
-    if (child) return child.pid;
+  const byPid = new Map(procs.map((p) => [p.pid, p]));
+  const ours = (p) => {
+    for (let q = p, hops = 0; q && hops < 64; q = byPid.get(q.ppid), hops++) {
+      if (q.ppid === process.pid) return true;
+    }
+    return false;
+  };
+  for (const p of procs) {
+    try {
+      if (readlinkSync(`/proc/${p.pid}/exe`) === exe && ours(p)) return p.pid;
+    } catch {
+      // Ended meanwhile, or not ours to read.
+    }
   }
-  throw new Error("window process not found under WebKitWebDriver");
+  throw new Error(`window process of ${binary} not found among this benchmark's processes`);
 }
 
 export function descendants(pid) {

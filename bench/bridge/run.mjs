@@ -45,9 +45,9 @@ async function waitForFirstPage(driver) {
   throw new Error("the first page did not show");
 }
 
-function pidOrNull() {
+function pidOrNull(harness) {
   try {
-    return findWindowPid();
+    return findWindowPid(harness.APP);
   } catch {
     return null;
   }
@@ -60,7 +60,7 @@ async function coldStart(harness) {
   try {
     const page = await waitForFirstPage(session.driver);
     const tReady = Date.now();
-    const pid = findWindowPid();
+    const pid = findWindowPid(harness.APP);
     const spawnedAt = processStartEpochMs(pid);
     await sleep(SETTLE_MS);
     const memory = treeMemory(pid);
@@ -77,7 +77,7 @@ async function coldStart(harness) {
       memory,
     };
   } catch (error) {
-    await closeSession(session, sandbox, pidOrNull());
+    await closeSession(session, sandbox, pidOrNull(harness));
     throw error;
   }
 }

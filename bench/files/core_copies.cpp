@@ -3,8 +3,7 @@
 // alternatives suggested for it. Each step runs in a forked child so its peak resident size
 // (VmHWM) is its own.
 //
-//   g++ -std=c++23 -O2 bench/files/core_copies.cpp -o build/h-bench/core_copies
-//   build/h-bench/core_copies [megabytes]
+//   scripts/tessaro bench core-copies [megabytes]
 #include <sys/wait.h>
 #include <unistd.h>
 

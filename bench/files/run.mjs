@@ -27,7 +27,9 @@ import {
 const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
 const REPS = Number(process.env.BENCH_REPS ?? 3);
 // BENCH_STEPS=write,read,... runs only those (the names of STEPS below).
-const SELECTED = (process.env.BENCH_STEPS ?? "write,read,echo,sink,drop,source,source_string").split(",");
+const SELECTED = (
+  process.env.BENCH_STEPS ?? "write,read,scheme_write,scheme_read,echo,sink,drop,source,source_string"
+).split(",");
 
 // A kilobyte of transcript-like text (quotes and line breaks, which JSON has to escape),
 // repeated; ASCII, so the page holds it as an 8-bit string.
@@ -99,6 +101,34 @@ const STEPS = {
       if (back !== window.__benchText) return { error: "read text differs" };
       return { ms };`,
   },
+  scheme_write: {
+    label: "app: write_text_file over the scheme (request body)",
+    script: `const [path] = args;
+      const t0 = performance.now();
+      const response = await fetch("/__call/write_text_file", {
+        method: "POST",
+        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })), "X-Tessaro-Body": "contents" },
+        body: window.__benchText,
+      });
+      const kind = response.headers.get("X-Tessaro-Result");
+      const answer = await response.text();
+      if (kind !== "value") return { error: answer };
+      return { ms: performance.now() - t0 };`,
+  },
+  scheme_read: {
+    label: "app: read_text_file over the scheme (response body)",
+    script: `const [path] = args;
+      const t0 = performance.now();
+      const response = await fetch("/__call/read_text_file", {
+        method: "POST",
+        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })) },
+      });
+      const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
+      const ms = performance.now() - t0;
+      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
+      if (back !== window.__benchText) return { error: "read text differs" };
+      return { ms };`,
+  },
   echo: {
     label: "bare: echo (page -> native -> page)",
     script: `const t0 = performance.now();
@@ -147,14 +177,14 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
   mkdirSync(folder, { recursive: true });
   harness.writeGrantStore(sandbox, { trees: [folder] });
   const target = join(folder, "through-bridge.txt");
-  if (step === "read") copyFileSync(sourceFile, target);
+  if (step === "read" || step === "scheme_read") copyFileSync(sourceFile, target);
   const session = await harness.startApp(sandbox);
   const rows = [];
   let pid = null;
   try {
     const { driver } = session;
     await driver.manage().setTimeouts({ script: 600000 });
-    pid = findWindowPid();
+    pid = findWindowPid(harness.APP);
     const pids = { core: pid, web: webProcessPid(pid) };
     const built = await pageScript(driver, BUILD_TEXT, block, count);
     if (built.length !== count * block.length) throw new Error("page text has the wrong length");
@@ -163,7 +193,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     const idleWeb = memoryOf(pids.web);
     for (let rep = 0; rep < REPS; rep++) {
       rows.push(await measured(pids, () => pageScript(driver, STEPS[step].script, target)));
-      if (step === "write" && !readFileSync(target).equals(readFileSync(sourceFile))) {
+      if ((step === "write" || step === "scheme_write") && !readFileSync(target).equals(readFileSync(sourceFile))) {
         throw new Error("the written file differs");
       }
     }
@@ -200,7 +230,8 @@ async function main() {
     const bare = await harnessFor(BARE_BIN);
     const payload = { block, count, sourceFile };
     for (const step of SELECTED) {
-      results[step] = await benchStep(step === "write" || step === "read" ? app : bare, step, payload);
+      const ofApp = ["write", "read", "scheme_write", "scheme_read"].includes(step);
+      results[step] = await benchStep(ofApp ? app : bare, step, payload);
     }
     for (let rep = 0; rep < REPS; rep++) {
       const dst = join(scratch, `copy-${rep}.txt`);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the speech benchmark (release build with the test seams, its own build folder) and runs:
+# Builds the speech benchmark (the `bench` preset: release build with the test seams) and runs:
 #  - the upload of a file of each size to a loopback TLS server, against `curl -T` of the same
 #    file to the same server in the same run (with a length, and chunked from standard input as
 #    the application sends it), with the peak memory of each uploading process;
@@ -12,10 +12,10 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-build="$repo/build/bench-speech"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARO_TESTING=ON \
-  -DTESSARO_BUILD_UI=OFF >/dev/null
-cmake --build "$build" --target speech_bench -j2 >/dev/null
+build="$repo/build/bench"
+cd "$repo"
+[ -f "$build/CMakeCache.txt" ] || cmake --preset bench >/dev/null
+cmake --build --preset bench --target speech_bench -j "${JOBS:-2}" >/dev/null
 bench="$build/tests/functional/speech/speech_bench"
 ffmpeg=$(command -v ffmpeg)
 [ $# -gt 0 ] || set -- 100 1024

@@ -114,6 +114,19 @@ Result<bool> check_file_exists(const Vault& vault, std::string_view path) {
   return false;
 }
 
+Result<std::string> file_stamp(const Vault& vault, std::string_view path) {
+  auto resolved = validate_path_exists(vault, path);
+  if (!resolved) return fail(resolved.error());
+  struct stat st {};
+  if (::stat(resolved->c_str(), &st) != 0) {
+    return fail("Failed to read file: " + system_error_text(errno));
+  }
+  auto n = [](auto v) { return std::to_string(v); };
+  return n(st.st_size) + ":" + n(st.st_mtim.tv_sec) + "." + n(st.st_mtim.tv_nsec) + ":" +
+         n(st.st_ctim.tv_sec) + "." + n(st.st_ctim.tv_nsec) + ":" + n(st.st_dev) + ":" +
+         n(st.st_ino);
+}
+
 Status delete_file(const Vault& vault, std::string_view path) {
   auto resolved = validate_path_exists(vault, path);
   if (!resolved) return fail(resolved.error());

@@ -26,4 +26,9 @@ Result<bool> check_file_exists(const Vault& vault, std::string_view path);
 
 Status delete_file(const Vault& vault, std::string_view path);
 
+// A fingerprint of a readable file as it is now: size, modification and change times, and the
+// file's identity. Equal stamps mean the page need not read the file again to know what it
+// holds (each write renames a new file into place). Same policy and messages as a read.
+Result<std::string> file_stamp(const Vault& vault, std::string_view path);
+
 }  // namespace tessaro

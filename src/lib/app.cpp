@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
+#include "lib/scheme_call.hpp"
 
 #include "ai/key_store.hpp"
 #include "net/http_client.hpp"
@@ -68,16 +70,8 @@ platform::FileLookup embedded_files() {
   };
 }
 
-// Where each call runs, by its kind.
-void route_call(Executor& executor, const Dispatcher& dispatcher, std::string message,
-                platform::Reply reply) {
-  auto call = dispatcher.prepare(message);
-  if (!call) {
-    reply(fail(call.error()));
-    return;
-  }
-  const CommandKind kind = call->command->kind;
-  auto job = [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); };
+// Where a call runs, by its kind.
+void run_by_kind(Executor& executor, CommandKind kind, std::function<void()> job) {
   switch (kind) {
     case CommandKind::sync:
       executor.run_sync(std::move(job));
@@ -89,6 +83,44 @@ void route_call(Executor& executor, const Dispatcher& dispatcher, std::string me
       executor.run_dialog(std::move(job));
       return;
   }
+}
+
+void route_call(Executor& executor, const Dispatcher& dispatcher, std::string message,
+                platform::Reply reply) {
+  auto call = dispatcher.prepare(message);
+  if (!call) {
+    reply(fail(call.error()));
+    return;
+  }
+  const CommandKind kind = call->command->kind;
+  run_by_kind(executor, kind,
+              [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); });
+}
+
+// A call with a large payload over the scheme: taken in (body read, arguments checked) in the
+// same intake as the channel's messages, then run where the channel's calls run.
+void route_scheme_call(Executor& executor, const Dispatcher& dispatcher,
+                       platform::SchemeRequest request, platform::SchemeReply reply) {
+  auto answer = [reply = std::move(reply)](SchemeAnswer a) {
+    const auto kind = a.kind == SchemeAnswer::Kind::value  ? platform::SchemeResultKind::value
+                      : a.kind == SchemeAnswer::Kind::text ? platform::SchemeResultKind::text
+                                                           : platform::SchemeResultKind::error;
+    reply(kind, std::move(a.body));
+  };
+  SchemeCall call{
+      std::move(request.command), std::move(request.encoded_args), std::move(request.body_arg), {}};
+  if (!call.body_arg.empty()) {
+    auto body = request.read_body();
+    if (!body) return answer(scheme_refusal("Malformed command message: " + body.error()));
+    call.body = std::move(*body);
+  }
+  auto prepared = prepare_scheme_call(dispatcher, std::move(call));
+  if (!prepared) return answer(scheme_refusal(std::move(prepared.error())));
+  const CommandKind kind = prepared->command->kind;
+  run_by_kind(executor, kind,
+              [prepared = std::move(*prepared), answer = std::move(answer)]() mutable {
+                answer(answer_scheme_call(prepared));
+              });
 }
 
 }  // namespace
@@ -121,7 +153,7 @@ int run_app(int argc, char** argv) {
 
   // Runs in the first instance only, once its window exists: a later launch must not open (and
   // so perhaps rewrite) the grant store the running one holds in memory.
-  const int status = shell->run([&]() -> Result<platform::MessageHandler> {
+  const int status = shell->run([&]() -> Result<platform::PageHandlers> {
     // The grant store must open before the first command is served; without it nothing works.
     auto vault = open_vault();
     if (!vault) {
@@ -134,15 +166,25 @@ int run_app(int argc, char** argv) {
                                                   core.http, shell->dialogs(), *shell,
                                                   shell->opener()});
     dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx));
-    return platform::MessageHandler(
-        [&dispatcher, &executor](std::string message, platform::Reply reply) {
-          Executor* runner = executor.get();
-          const Dispatcher* table = dispatcher.get();
-          runner->run_intake(
-              [runner, table, message = std::move(message), reply = std::move(reply)]() mutable {
-                route_call(*runner, *table, std::move(message), std::move(reply));
-              });
-        });
+    platform::PageHandlers handlers;
+    handlers.messages = [&dispatcher, &executor](std::string message, platform::Reply reply) {
+      Executor* runner = executor.get();
+      const Dispatcher* table = dispatcher.get();
+      runner->run_intake(
+          [runner, table, message = std::move(message), reply = std::move(reply)]() mutable {
+            route_call(*runner, *table, std::move(message), std::move(reply));
+          });
+    };
+    handlers.calls = [&dispatcher, &executor](platform::SchemeRequest request,
+                                              platform::SchemeReply reply) {
+      Executor* runner = executor.get();
+      const Dispatcher* table = dispatcher.get();
+      runner->run_intake(
+          [runner, table, request = std::move(request), reply = std::move(reply)]() mutable {
+            route_scheme_call(*runner, *table, std::move(request), std::move(reply));
+          });
+    };
+    return handlers;
   });
 
   // Closing the window ends the application. What still runs or waits would only answer a

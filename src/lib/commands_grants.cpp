@@ -72,6 +72,12 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      if (!exists) return fail(exists.error());
                      return Json(*exists);
                    }});
+  table.push_back(
+      {"file_stamp", {{"path", str}}, "string", sync, [&vault](const CallArgs& a) -> Result<Json> {
+         auto stamp = file_stamp(vault, a.string("path"));
+         if (!stamp) return fail(stamp.error());
+         return Json(std::move(*stamp));
+       }});
   table.push_back({"delete_file", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
                      return null_or_error(delete_file(vault, a.string("path")));
                    }});

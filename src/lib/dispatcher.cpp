@@ -157,17 +157,20 @@ Result<PreparedCall> Dispatcher::prepare(std::string_view message) const {
     return fail("Malformed command message: \"cmd\" must be a string");
   }
   const std::string& name = cmd->get_ref<const std::string&>();
+  if (!by_name_.contains(name)) return fail("Unknown command " + in_quotes(name));
+  Json args = Json::object();
+  auto given = parsed.find("args");
+  if (given != parsed.end() && !given->is_null()) args = std::move(*given);
+  return prepare_call(name, std::move(args));
+}
+
+Result<PreparedCall> Dispatcher::prepare_call(const std::string& name, Json args) const {
   auto found = by_name_.find(name);
   if (found == by_name_.end()) return fail("Unknown command " + in_quotes(name));
   const CommandSpec& spec = *found->second;
-
-  Json args = Json::object();
-  auto given = parsed.find("args");
-  if (given != parsed.end() && !given->is_null()) {
-    if (!given->is_object()) {
-      return fail("Invalid arguments for command " + in_quotes(name) + ": expected an object");
-    }
-    args = std::move(*given);
+  if (args.is_null()) args = Json::object();
+  if (!args.is_object()) {
+    return fail("Invalid arguments for command " + in_quotes(name) + ": expected an object");
   }
   for (const ArgSpec& arg : spec.args) {
     auto it = args.find(arg.name);
@@ -179,11 +182,19 @@ Result<PreparedCall> Dispatcher::prepare(std::string_view message) const {
 }
 
 Result<std::string> PreparedCall::run() const {
+  Result<Json> result = run_value();
+  if (!result) return fail(result.error());
   try {
-    Result<Json> result = command->handler(CallArgs(args));
-    if (!result) return fail(result.error());
     // Invalid UTF-8 in a result must not take the bridge down: replace it.
     return result->dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception& e) {
+    return fail("Command " + in_quotes(command->name) + " failed: " + e.what());
+  }
+}
+
+Result<Json> PreparedCall::run_value() const {
+  try {
+    return command->handler(CallArgs(args));
   } catch (const std::exception& e) {
     return fail("Command " + in_quotes(command->name) + " failed: " + e.what());
   } catch (...) {

@@ -22,6 +22,8 @@ struct PreparedCall {
   // Runs the handler, turning any escaped exception into a message. Returns the result as JSON
   // text (what the page receives) or the message.
   Result<std::string> run() const;
+  // The same, with the result as a value (the scheme path sends a string result as it is).
+  Result<Json> run_value() const;
 };
 
 class Dispatcher {
@@ -34,6 +36,8 @@ class Dispatcher {
   // Parses `message` ({"cmd": name, "args": {...}}) and checks the arguments against the
   // declaration. A refusal is the message the page receives; nothing has run.
   Result<PreparedCall> prepare(std::string_view message) const;
+  // The same checks for a call whose name and arguments arrived apart (the scheme path).
+  Result<PreparedCall> prepare_call(const std::string& name, Json args) const;
 
   const CommandTable& table() const { return table_; }
 

@@ -13,6 +13,7 @@
 #include "platform/dialogs.hpp"
 #include "platform/events.hpp"
 #include "platform/opener.hpp"
+#include "platform/scheme_calls.hpp"
 
 namespace tessaro::platform {
 
@@ -34,9 +35,15 @@ struct ShellOptions {
 using Reply = std::function<void(Result<std::string> json_or_message)>;
 // Receives the text the page posted and a way to answer it.
 using MessageHandler = std::function<void(std::string message, Reply reply)>;
-// Runs once the window exists and before the page loads: the handler of the page's calls, or
+// What serves the page: its messages on the command channel, and its calls with large payloads
+// over the application's own scheme.
+struct PageHandlers {
+  MessageHandler messages;
+  SchemeCallHandler calls;
+};
+// Runs once the window exists and before the page loads: the handlers of the page's calls, or
 // the message that ends the start.
-using Setup = std::function<Result<MessageHandler>()>;
+using Setup = std::function<Result<PageHandlers>()>;
 
 class Shell : public EventSink {
  public:

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/fd_write.hpp"
+#include "base/progress_throttle.hpp"
 #include "base/system_error.hpp"
 #include "net/reason_phrase.hpp"
 #include "update/manifest.hpp"
@@ -158,6 +159,12 @@ Result<fs::path> download_verified_dmg(DownloadContext& context, std::string_vie
 
   Sha256 hash;
   DownloadProgress progress;
+  // One event per piece would be tens of thousands of page scripts per gigabyte.
+  ProgressThrottle throttle;
+  auto report = [&] {
+    context.events.emit(kUpdateProgressEvent,
+                        Json{{"downloaded", progress.downloaded}, {"total", progress.total}});
+  };
   std::optional<int> head_status;
   std::optional<std::string> own_failure;
   HttpStreamHandlers handlers;
@@ -184,12 +191,12 @@ Result<fs::path> download_verified_dmg(DownloadContext& context, std::string_vie
     }
     hash.update(piece);
     progress.downloaded += piece.size();
-    context.events.emit(kUpdateProgressEvent,
-                        Json{{"downloaded", progress.downloaded}, {"total", progress.total}});
+    if (throttle.should_report(ProgressThrottle::Clock::now())) report();
     return true;
   };
 
   auto response = client->send_streaming(std::move(request), handlers);
+  if (throttle.owes_last()) report();
   if (own_failure) return fail(std::move(*own_failure));
   if (head_status && (*head_status < 200 || *head_status > 299)) {
     return fail("Download failed: HTTP " + status_line(*head_status));

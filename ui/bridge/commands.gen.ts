@@ -53,6 +53,13 @@ export interface Commands {
     result: boolean;
     kind: "sync";
   };
+  file_stamp: {
+    args: {
+      path: string;
+    };
+    result: string;
+    kind: "sync";
+  };
   delete_file: {
     args: {
       path: string;

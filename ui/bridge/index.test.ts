@@ -4,10 +4,13 @@ import {
   closeMainWindow,
   encodeEnvelope,
   invoke,
+  LARGE_TEXT_CHARS,
   listen,
   NO_CORE_MESSAGE,
   resetTransport,
+  schemePlan,
   setTransport,
+  type CallBody,
 } from "./index";
 
 type WebkitGlobal = { webkit?: unknown };
@@ -115,5 +118,71 @@ describe("events", () => {
     a();
     b();
     expect(seen).toEqual([1]);
+  });
+});
+
+describe("invoke over the scheme", () => {
+  function recording() {
+    const posted: string[] = [];
+    const called: { cmd: string; args: Record<string, unknown>; body?: CallBody }[] = [];
+    setTransport({
+      post: async (envelope) => {
+        posted.push(envelope);
+        return "posted";
+      },
+      call: async (cmd, args, body) => {
+        called.push({ cmd, args, body });
+        return "called";
+      },
+      closeWindow: () => undefined,
+    });
+    return { posted, called };
+  }
+
+  it("sends reads and large texts over the scheme, everything else over the channel", async () => {
+    const { posted, called } = recording();
+    const large = "ü".repeat(LARGE_TEXT_CHARS);
+    expect(await invoke("read_text_file", { path: "/p" })).toBe("called");
+    expect(await invoke("write_text_file", { path: "/p", contents: encodeText(large) })).toBe(
+      "called",
+    );
+    expect(await invoke("write_binary_file_base64", { path: "/s.png", dataBase64: large })).toBe(
+      "called",
+    );
+    expect(await invoke("write_text_file", { path: "/p", contents: "small" })).toBe("posted");
+    expect(await invoke("registry_list")).toBe("posted");
+    expect(called).toEqual([
+      { cmd: "read_text_file", args: { path: "/p" }, body: undefined },
+      { cmd: "write_text_file", args: { path: "/p" }, body: { name: "contents", text: large } },
+      {
+        cmd: "write_binary_file_base64",
+        args: { path: "/s.png" },
+        body: { name: "dataBase64", text: large },
+      },
+    ]);
+    expect(posted.map((e) => (JSON.parse(e) as { cmd: string }).cmd)).toEqual([
+      "write_text_file",
+      "registry_list",
+    ]);
+  });
+
+  it("turns the scheme's refusal into the same Error as the channel's", async () => {
+    setTransport({
+      post: () => Promise.reject(new Error("unused")),
+      call: () => Promise.reject(new Error("Failed to read file: Permission denied")),
+      closeWindow: () => undefined,
+    });
+    await expect(invoke("read_text_file", { path: "/p" })).rejects.toThrow(
+      "Failed to read file: Permission denied",
+    );
+  });
+
+  it("keeps the channel when two texts are large", () => {
+    const large = "x".repeat(LARGE_TEXT_CHARS);
+    expect(schemePlan("ai_generate", { system: large, userMessage: large })).toBeNull();
+    expect(schemePlan("ai_generate", { system: "s", userMessage: large })).toEqual({
+      args: { system: "s" },
+      body: { name: "userMessage", text: large },
+    });
   });
 });

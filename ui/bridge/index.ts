@@ -2,10 +2,10 @@
 
 import { isEncodedText, type EncodedText } from "../model/encodedText";
 import type { CommandName, Commands } from "./commands.gen";
-import { webkitTransport, type Transport } from "./transport";
+import { webkitTransport, type CallBody, type Transport } from "./transport";
 
 export type { CommandName, Commands } from "./commands.gen";
-export type { Transport } from "./transport";
+export type { CallBody, Transport } from "./transport";
 export { NO_CORE_MESSAGE } from "./transport";
 
 export type ArgsOf<C extends CommandName> = Commands[C]["args"];
@@ -55,13 +55,55 @@ export function encodeEnvelope(cmd: string, args: Record<string, unknown>): stri
   return `{"cmd":${JSON.stringify(cmd)},"args":{${members}}}`;
 }
 
+/** From this many characters on, a text argument travels as the body of a call on the scheme. */
+export const LARGE_TEXT_CHARS = 64 * 1024;
+
+/** Commands whose result may be large: always called on the scheme where there is one. */
+const LARGE_RESULTS: ReadonlySet<string> = new Set(["read_text_file"]);
+
+interface SchemePlan {
+  args: Record<string, unknown>;
+  body?: CallBody;
+}
+
+/**
+ * Whether a call goes over the scheme, and with which argument as its body: a command with a
+ * large result, or one large text argument. Everything else keeps the message channel.
+ */
+export function schemePlan(cmd: string, args: Record<string, unknown>): SchemePlan | null {
+  let large: string | null = null;
+  for (const [key, value] of Object.entries(args)) {
+    const text = isEncodedText(value) ? value.text : value;
+    if (typeof text === "string" && text.length >= LARGE_TEXT_CHARS) {
+      if (large !== null) return null;
+      large = key;
+    }
+  }
+  if (large === null) return LARGE_RESULTS.has(cmd) ? { args } : null;
+  const rest: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(args)) {
+    if (key !== large) rest[key] = isEncodedText(value) ? value.text : value;
+  }
+  const value = args[large];
+  return {
+    args: rest,
+    body: isEncodedText(value)
+      ? { name: large, text: value.text, ...(value.parts ? { parts: value.parts } : {}) }
+      : { name: large, text: value as string },
+  };
+}
+
 export async function invoke<C extends CommandName>(
   cmd: C,
   ...rest: ArgsParam<C>
 ): Promise<ResultOf<C>> {
-  const envelope = encodeEnvelope(cmd, (rest[0] ?? {}) as Record<string, unknown>);
+  const args = (rest[0] ?? {}) as Record<string, unknown>;
   try {
-    return (await transport.post(envelope)) as ResultOf<C>;
+    const plan = transport.call ? schemePlan(cmd, args) : null;
+    if (plan && transport.call) {
+      return (await transport.call(cmd, plan.args, plan.body)) as ResultOf<C>;
+    }
+    return (await transport.post(encodeEnvelope(cmd, args))) as ResultOf<C>;
   } catch (reason) {
     throw toError(reason);
   }

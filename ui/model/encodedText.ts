@@ -9,6 +9,8 @@ export interface EncodedText {
   readonly text: string;
   /** `text` as a JSON string literal, quotes included. */
   readonly jsonLiteral: string;
+  /** `text` as the flat strings it is joined from, in order, where the maker has them. */
+  readonly parts?: () => Iterable<string>;
 }
 
 export function isEncodedText(value: unknown): value is EncodedText {

@@ -19,14 +19,39 @@ const queue = new SaveQueue();
 
 /*
  * What this page last wrote to each file, so the guard can tell its own file from a changed
- * one by comparing text instead of parsing a file of a hundred megabytes on every save.
+ * one without reading and parsing a hundred megabytes on every save: by the core's stamp of the
+ * file (size, times, identity) when it gives one, else by comparing the text read back.
  */
-const lastWritten = new Map<string, { text: string; counts: VersionCounts }>();
+const lastWritten = new Map<
+  string,
+  { text: string; stamp: string | null; counts: VersionCounts }
+>();
+
+/*
+ * The projects the home list last read, by path, with the stamp the file had before it was
+ * read: a file whose stamp is unchanged is not read and parsed again. Anything that changes the
+ * file (this page or another program) changes the stamp.
+ */
+const listed = new Map<string, { stamp: string; project: Project }>();
+
+/** The core's stamp of a file, or null when it gives none (the file is then read as before). */
+async function stampOf(path: string): Promise<string | null> {
+  try {
+    return await invoke("file_stamp", { path });
+  } catch {
+    return null;
+  }
+}
 
 async function writeNow(project: Project): Promise<void> {
+  const path = project.filePath;
   const contents = encodeProject(project);
-  await invoke("write_text_file", { path: project.filePath, contents });
-  lastWritten.set(project.filePath, { text: contents.text, counts: countVersions(project) });
+  listed.delete(path);
+  await invoke("write_text_file", { path, contents });
+  const stamp = await stampOf(path);
+  lastWritten.set(path, { text: contents.text, stamp, counts: countVersions(project) });
+  // What was just written is what a read would give back.
+  if (stamp !== null) listed.set(path, { stamp, project });
 }
 
 /** Writes the project file as it is, after any save of the same file already started. */
@@ -40,14 +65,23 @@ function countsOnDisk(path: string, text: string): VersionCounts {
   return countVersions(JSON.parse(text) as unknown);
 }
 
+/** The file's counts when it is unchanged since this page wrote it, without reading it. */
+async function unchangedCounts(path: string): Promise<VersionCounts | null> {
+  const known = lastWritten.get(path);
+  if (!known || known.stamp === null) return null;
+  return (await stampOf(path)) === known.stamp ? known.counts : null;
+}
+
 async function guardedSave(project: Project): Promise<boolean> {
-  let disk: VersionCounts | null = null;
-  try {
-    const text = await invoke("read_text_file", { path: project.filePath });
-    if (!isBlank(text)) disk = countsOnDisk(project.filePath, text);
-  } catch {
-    // A file that does not exist yet or cannot be parsed holds nothing to protect.
-    disk = null;
+  let disk: VersionCounts | null = await unchangedCounts(project.filePath);
+  if (!disk) {
+    try {
+      const text = await invoke("read_text_file", { path: project.filePath });
+      if (!isBlank(text)) disk = countsOnDisk(project.filePath, text);
+    } catch {
+      // A file that does not exist yet or cannot be parsed holds nothing to protect.
+      disk = null;
+    }
   }
   if (disk) {
     const refusal = guardRefusal(countVersions(project), disk);
@@ -79,10 +113,20 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
   const projects: Project[] = [];
   const unreadable: string[] = [];
   for (const path of paths) {
+    // Taken before the read: a change made while reading leaves a stamp that differs next time.
+    const stamp = await stampOf(path);
+    const known = listed.get(path);
+    if (stamp !== null && known?.stamp === stamp) {
+      projects.push(known.project);
+      continue;
+    }
+    listed.delete(path);
     try {
       const text = await invoke("read_text_file", { path });
       if (isBlank(text)) continue;
-      projects.push(parseProject(text, path));
+      const project = parseProject(text, path);
+      if (stamp !== null) listed.set(path, { stamp, project });
+      projects.push(project);
     } catch {
       unreadable.push(path);
     }
@@ -107,6 +151,7 @@ export async function registerProject(path: string): Promise<void> {
 export async function deleteProjectFile(path: string): Promise<void> {
   // The text last written there is only kept to guard the next save of that file.
   lastWritten.delete(path);
+  listed.delete(path);
   try {
     await invoke("delete_file", { path });
   } catch {

@@ -23,8 +23,15 @@ const COMPOSE_DEPTH = 2;
 
 interface Piece {
   raw: string;
-  /** `raw` as the inside of a JSON string literal. */
-  esc: string;
+  /**
+   * `raw` as the inside of a JSON string literal, made when first asked for: only the message
+   * channel needs it; the scheme sends the text as it is.
+   */
+  esc?: string;
+  /** For a composed piece: its members, whose texts and literals make up its own. */
+  parts?: { keyRaw: string; keyEsc: string; child: Piece }[];
+  depth?: number;
+  isArray?: boolean;
 }
 
 const cache = new WeakMap<object, { depth: number; piece: Piece }>();
@@ -44,26 +51,23 @@ function isOmitted(value: unknown): boolean {
 }
 
 function leafPiece(value: unknown): Piece {
-  const raw = JSON.stringify(value) ?? "null";
-  return { raw, esc: escapeText(raw) };
+  return { raw: JSON.stringify(value) ?? "null" };
 }
 
 function nativePiece(value: object, depth: number): Piece {
   let raw = JSON.stringify(value, null, 2) ?? "null";
   if (depth > 0 && raw.includes("\n")) raw = raw.replaceAll("\n", "\n" + indentOf(depth));
-  return { raw, esc: escapeText(raw) };
+  return { raw };
 }
 
 function composedPiece(value: object, depth: number): Piece {
   const isArray = Array.isArray(value);
   const inner = indentOf(depth + 1);
   let raw = "";
-  let esc = "";
-  let first = true;
+  const parts: { keyRaw: string; keyEsc: string; child: Piece }[] = [];
   const add = (keyRaw: string, keyEsc: string, child: Piece) => {
-    raw += (first ? "\n" : ",\n") + inner + keyRaw + child.raw;
-    esc += (first ? "\\n" : ",\\n") + inner + keyEsc + child.esc;
-    first = false;
+    raw += (parts.length === 0 ? "\n" : ",\n") + inner + keyRaw + child.raw;
+    parts.push({ keyRaw, keyEsc, child });
   };
   if (isArray) {
     for (const item of value as unknown[]) {
@@ -78,9 +82,47 @@ function composedPiece(value: object, depth: number): Piece {
     }
   }
   const [open, close] = isArray ? ["[", "]"] : ["{", "}"];
-  if (first) return { raw: open + close, esc: open + close };
-  const end = indentOf(depth) + close;
-  return { raw: open + raw + "\n" + end, esc: open + esc + "\\n" + end };
+  if (parts.length === 0) return { raw: open + close, esc: open + close };
+  return { raw: open + raw + "\n" + indentOf(depth) + close, parts, depth, isArray };
+}
+
+/**
+ * The piece's text in the order written, as the flat strings it was made of (a few megabytes
+ * each at most), so it can be encoded bit by bit without first flattening the whole text.
+ */
+function* textParts(piece: Piece): Generator<string, void, void> {
+  if (!piece.parts) {
+    yield piece.raw;
+    return;
+  }
+  const depth = piece.depth ?? 0;
+  const inner = indentOf(depth + 1);
+  const [open, close] = piece.isArray ? ["[", "]"] : ["{", "}"];
+  yield open;
+  for (let i = 0; i < piece.parts.length; i++) {
+    const { keyRaw, child } = piece.parts[i]!;
+    yield (i === 0 ? "\n" : ",\n") + inner + keyRaw;
+    yield* textParts(child);
+  }
+  yield "\n" + indentOf(depth) + close;
+}
+
+/** The piece's text as the inside of a JSON string literal, joined from its members' literals. */
+function escOf(piece: Piece): string {
+  if (piece.esc !== undefined) return piece.esc;
+  if (!piece.parts) {
+    piece.esc = escapeText(piece.raw);
+    return piece.esc;
+  }
+  const depth = piece.depth ?? 0;
+  const inner = indentOf(depth + 1);
+  let esc = "";
+  piece.parts.forEach(({ keyEsc, child }, i) => {
+    esc += (i === 0 ? "\\n" : ",\\n") + inner + keyEsc + escOf(child);
+  });
+  const [open, close] = piece.isArray ? ["[", "]"] : ["{", "}"];
+  piece.esc = open + esc + "\\n" + indentOf(depth) + close;
+  return piece.esc;
 }
 
 function pieceOf(value: unknown, depth: number): Piece {
@@ -103,7 +145,14 @@ export function serializeProject(project: Project): string {
 /** The project file text together with its JSON string literal, for writing through the core. */
 export function encodeProject(project: Project): EncodedText {
   const piece = pieceOf(project, 0);
-  return { [ENCODED_TEXT]: true, text: piece.raw, jsonLiteral: '"' + piece.esc + '"' };
+  return {
+    [ENCODED_TEXT]: true,
+    text: piece.raw,
+    parts: () => textParts(piece),
+    get jsonLiteral() {
+      return '"' + escOf(piece) + '"';
+    },
+  };
 }
 
 /**

@@ -1,6 +1,6 @@
 // An in-memory stand-in for the core's file and registry commands, for tests and benchmarks.
 
-import type { Transport } from "../bridge";
+import type { CallBody, Transport } from "../bridge";
 
 export interface Call {
   cmd: string;
@@ -13,6 +13,17 @@ export interface FakeCoreOptions {
    * still take effect in arrival order, as the core's command thread does.
    */
   manualAnswers?: boolean;
+  /** Also answers calls over the scheme (`call`), as the shell does for the page it serves. */
+  scheme?: boolean;
+  /** Answers `file_stamp` with a fingerprint of the file's text. */
+  stamps?: boolean;
+}
+
+/** A fingerprint that changes with the text (FNV-1a over its code units, and its length). */
+function stampOfText(text: string): string {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
+  return `${text.length}:${(hash >>> 0).toString(16)}`;
 }
 
 interface Pending {
@@ -31,11 +42,25 @@ export class FakeCore implements Transport {
   /** How many times the page asked the shell to close the window. */
   windowCloseRequests = 0;
 
-  constructor(private readonly options: FakeCoreOptions = {}) {}
+  /** How many calls came over the scheme instead of the message channel. */
+  schemeCalls = 0;
+  call?: (cmd: string, args: Record<string, unknown>, body?: CallBody) => Promise<unknown>;
+
+  constructor(private readonly options: FakeCoreOptions = {}) {
+    if (options.scheme) {
+      this.call = (cmd, args, body) => {
+        this.schemeCalls += 1;
+        return this.answer({ cmd, args: body ? { ...args, [body.name]: body.text } : args });
+      };
+    }
+  }
 
   post(envelope: string): Promise<unknown> {
     const { cmd, args } = JSON.parse(envelope) as Call;
-    const call = { cmd, args };
+    return this.answer({ cmd, args });
+  }
+
+  private answer(call: Call): Promise<unknown> {
     this.calls.push(call);
     let outcome: { ok: true; value: unknown } | { ok: false; error: Error };
     try {
@@ -84,6 +109,13 @@ export class FakeCore implements Transport {
         if (failure) throw new Error(failure);
         this.files.set(path, String(args.contents));
         return null;
+      case "file_stamp": {
+        if (!this.options.stamps) throw new Error(`Unknown command: ${cmd}`);
+        if (failure) throw new Error(failure);
+        const text = this.files.get(path);
+        if (text === undefined) throw new Error(`Path validation failed: ${path} does not exist`);
+        return stampOfText(text);
+      }
       case "delete_file":
         if (!this.files.delete(path)) throw new Error("Failed to delete file: not found");
         return null;

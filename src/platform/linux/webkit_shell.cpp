@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/linux/scheme_calls.hpp"
+
 namespace tessaro::platform {
 namespace {
 
@@ -109,13 +111,13 @@ void WebKitShell::on_activate(GApplication* application, gpointer data) {
   if (self->started_) return;  // the window was closed; the application is ending
   self->started_ = true;
   self->create_window(GTK_APPLICATION(application));
-  auto handler = (*self->setup_)();
-  if (!handler) {
+  auto handlers = (*self->setup_)();
+  if (!handlers) {
     self->exit_code_ = 1;
     self->close_window();
     return;
   }
-  self->load(std::move(*handler));
+  self->load(std::move(handlers->messages), std::move(handlers->calls));
 }
 
 void WebKitShell::create_window(GtkApplication* application) {
@@ -186,8 +188,9 @@ void WebKitShell::create_window(GtkApplication* application) {
   dialogs_.set_parent(GTK_WINDOW(window_));
 }
 
-void WebKitShell::load(MessageHandler handler) {
+void WebKitShell::load(MessageHandler handler, SchemeCallHandler calls) {
   handler_ = std::move(handler);
+  call_handler_ = std::move(calls);
   g_signal_connect(content_, "script-message-with-reply-received::tessaro",
                    G_CALLBACK(&WebKitShell::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "tessaro",
@@ -219,6 +222,10 @@ void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   std::string_view path = webkit_uri_scheme_request_get_path(request);
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path.empty()) path = "index.html";
+  if (std::string_view command; is_scheme_call_path(path, &command)) {
+    self->serve_call(request, command);
+    return;
+  }
   auto file = self->options_.files ? self->options_.files(path) : std::nullopt;
   if (!file) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %.*s",
@@ -242,6 +249,17 @@ void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+void WebKitShell::serve_call(WebKitURISchemeRequest* request, std::string_view command) {
+  // The same rule as the message channel: only the interface's own page reaches the core.
+  if (!call_handler_ || webkit_uri_scheme_request_get_web_view(request) != view_ ||
+      !shows_interface()) {
+    std::fprintf(stderr, "[bridge] refused a scheme call from a page that is not the interface\n");
+    refuse_scheme_call(request, "Commands are served only to the Tessaro interface");
+    return;
+  }
+  serve_scheme_call(request, command, call_handler_);
 }
 
 gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,

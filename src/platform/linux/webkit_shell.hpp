@@ -54,9 +54,11 @@ class WebKitShell final : public Shell {
   static void on_activate(GApplication* application, gpointer self);
   // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
   void create_window(GtkApplication* application);
-  // Starts serving the page's calls and loads the interface. Call after create_window().
-  void load(MessageHandler handler);
+  // Starts serving the page's calls (the message channel, and calls with large payloads over
+  // the scheme) and loads the interface. Call after create_window().
+  void load(MessageHandler handler, SchemeCallHandler calls);
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
+  void serve_call(WebKitURISchemeRequest* request, std::string_view command);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
@@ -82,6 +84,7 @@ class WebKitShell final : public Shell {
   bool started_ = false;
   int exit_code_ = 0;
   MessageHandler handler_;
+  SchemeCallHandler call_handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

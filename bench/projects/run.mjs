@@ -1,0 +1,175 @@
+// Large projects in the real application: the home list, opening, and the auto-save after one
+// change, with the longest stall of the page's event thread, against cp + sync of the same file.
+//
+//   scripts/tessaro bench projects        (BENCH_HOURS=5,30 BENCH_LIST=5 by default)
+//
+// Projects are made by bench/ui/generate.ts (N hours of two-speaker interviews with word timings).
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } from "../bridge/common.mjs";
+
+const HOURS = (process.env.BENCH_HOURS ?? "5,30").split(",").map(Number);
+const LIST = Number(process.env.BENCH_LIST ?? 5);
+const SAVES = Number(process.env.BENCH_SAVES ?? 3);
+
+function generate(hours, out) {
+  const made = spawnSync("npx", ["tsx", "../bench/ui/generate.ts", "--hours", String(hours), "--out", out], {
+    cwd: join(REPO, "ui"),
+    encoding: "utf8",
+  });
+  if (made.status !== 0) throw new Error(`generate failed: ${made.stderr}`);
+}
+
+// A copy of a project file under another id and name (the id is the file's first member).
+function copyAs(source, target, n) {
+  const text = readFileSync(source, "utf8");
+  const id = /"id": "([^"]+)"/.exec(text)[1];
+  const renamed = text.replace(`"id": "${id}"`, `"id": "${id.slice(0, -4)}${String(n).padStart(4, "0")}"`)
+    .replace(/"name": "([^"]+)"/, (_, name) => `"name": "${name} #${n}"`);
+  writeFileSync(target, renamed);
+}
+
+function cpSync(source, scratch) {
+  const times = [];
+  for (let i = 0; i < 3; i++) {
+    const dst = join(scratch, `cp-${i}`);
+    const t0 = process.hrtime.bigint();
+    const r = spawnSync("sh", ["-c", `cp "$0" "$1" && sync "$1"`, source, dst]);
+    if (r.status !== 0) throw new Error("cp failed");
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    rmSync(dst);
+  }
+  return median(times);
+}
+
+const PAGE = {
+  // Shows a view and waits until the home list has `rows` rows; answers the milliseconds.
+  showHome: `const [rows, done] = arguments;
+    const s = window.__tessaro_store__.getState();
+    s.setView("settings");
+    setTimeout(() => {
+      const t0 = performance.now();
+      window.__tessaro_store__.getState().setView("home");
+      const poll = () => {
+        if (document.querySelectorAll("li.project-row").length >= rows) done(performance.now() - t0);
+        else setTimeout(poll, 2);
+      };
+      poll();
+    }, 50);`,
+  // Opens the row at `index` by clicking it; answers the milliseconds until the view changed.
+  open: `const [index, done] = arguments;
+    const row = document.querySelectorAll("li.project-row")[index];
+    const t0 = performance.now();
+    row.click();
+    const poll = () => {
+      if (window.__tessaro_store__.getState().currentView !== "home") done(performance.now() - t0);
+      else setTimeout(poll, 2);
+    };
+    poll();`,
+  // Stars one soundbite; answers the time until the save finished (the flag cleared) and the
+  // longest gap between turns of the page's event loop meanwhile.
+  saveAfterToggle: `const [n, done] = arguments;
+    const store = window.__tessaro_store__;
+    const s = store.getState();
+    const t = s.currentProject().transcripts[n % s.currentProject().transcripts.length];
+    let last = performance.now(), worst = 0, on = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (on) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    const t0 = performance.now();
+    s.toggleSoundbiteSelection(t.id, t.soundbiteVersions[0].soundbites[n % 20].id, "segment");
+    const poll = () => {
+      if (!store.getState().isDirty) { on = false; done({ ms: performance.now() - t0, stall: worst }); }
+      else setTimeout(poll, 2);
+    };
+    setTimeout(poll, 0);`,
+};
+
+async function run(harness, files, scratch, label) {
+  const sandbox = harness.makeSandbox();
+  const films = join(sandbox.home, "Documents", "Films");
+  mkdirSync(films, { recursive: true });
+  const paths = files.map((f, i) => {
+    const p = join(films, `p${i}.tessaro`);
+    copyFileSync(f, p);
+    return p;
+  });
+  harness.writeGrantStore(sandbox, { projects: paths, files: paths });
+  const session = await harness.startApp(sandbox);
+  const out = {};
+  try {
+    const { driver } = session;
+    await driver.manage().setTimeouts({ script: 600000 });
+    const until = Date.now() + 600000;
+    while (!(await driver.executeScript("return !!window.__tessaro_store__"))) {
+      if (Date.now() > until) throw new Error("no store");
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    out.firstHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    out.againHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    out.open = await driver.executeAsyncScript(PAGE.open, 0);
+    out.saves = [];
+    for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
+    console.log(`[projects] ${label}: ${JSON.stringify(out)}`);
+    return out;
+  } finally {
+    await session.stop();
+    sandbox.cleanup();
+  }
+}
+
+async function main() {
+  ensureBinaries();
+  const scratch = join(process.env.BENCH_SCRATCH ?? "/tmp", `tessaro-bench-projects-${process.pid}`);
+  mkdirSync(scratch, { recursive: true });
+  const stopDisplay = await ensureDisplay();
+  const baselineApp = process.env.BENCH_BASELINE_APP;
+  const rows = [];
+  try {
+    const harnesses = [["app", await harnessFor(APP_BIN)]];
+    if (baselineApp) harnesses.push(["baseline", await harnessFor(baselineApp)]);
+    for (const hours of HOURS) {
+      const file = join(scratch, `${hours}h.tessaro`);
+      generate(hours, file);
+      const bytes = statSync(file).size;
+      const cp = cpSync(file, scratch);
+      for (const [name, harness] of harnesses) {
+        const one = await run(harness, [file], scratch, `${name} ${hours} h`);
+        rows.push({ name, hours, bytes, cp, ...one });
+      }
+      if (hours === Math.max(...HOURS) && LIST > 1) {
+        const copies = Array.from({ length: LIST }, (_, i) => {
+          const p = join(scratch, `list-${i}.tessaro`);
+          copyAs(file, p, i);
+          return p;
+        });
+        for (const [name, harness] of harnesses) {
+          const many = await run(harness, copies, scratch, `${name} ${LIST} x ${hours} h`);
+          rows.push({ name, hours: `${LIST} x ${hours}`, bytes: bytes * LIST, cp: null, ...many });
+        }
+      }
+    }
+  } finally {
+    stopDisplay();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+  const f = (ms) => (ms === null || ms === undefined ? "" : `${ms.toFixed(0)} ms`);
+  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (median) | longest event-thread stall in a save | cp + sync |");
+  console.log("|---|---|---|---|---|---|---|---|---|");
+  for (const r of rows) {
+    const ms = median(r.saves.map((s) => s.ms));
+    const stall = Math.max(...r.saves.map((s) => s.stall));
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${f(ms)} | ${f(stall)} | ${f(r.cp)} |`);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

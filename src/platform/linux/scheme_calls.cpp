@@ -1,0 +1,131 @@
+#include "platform/linux/scheme_calls.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tessaro::platform {
+namespace {
+
+constexpr std::string_view kCallPrefix = "__call/";
+
+const char* kind_name(SchemeResultKind kind) {
+  switch (kind) {
+    case SchemeResultKind::value:
+      return "value";
+    case SchemeResultKind::text:
+      return "text";
+    case SchemeResultKind::error:
+      break;
+  }
+  return "error";
+}
+
+struct PendingAnswer {
+  WebKitURISchemeRequest* request;
+  SchemeResultKind kind;
+  std::string body;
+};
+
+// Hands the body to WebKit without a copy: the stream reads the string in place and frees it
+// when WebKit is done with it.
+GInputStream* stream_of(std::string body) {
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string body) {
+  const gint64 length = static_cast<gint64>(body.size());
+  GInputStream* stream = stream_of(std::move(body));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  const char* type =
+      kind == SchemeResultKind::value ? "application/json" : "text/plain; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_response_set_status(response, kind == SchemeResultKind::error ? 422 : 200,
+                                        nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, kSchemeResultHeader, kind_name(kind));
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean deliver_answer(gpointer data) {
+  std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
+  finish(pending->request, pending->kind, std::move(pending->body));
+  g_object_unref(pending->request);
+  return G_SOURCE_REMOVE;
+}
+
+std::string header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+  return value ? value : "";
+}
+
+Result<std::string> read_all(GInputStream* stream) {
+  std::string out;
+  if (stream == nullptr) return out;
+  constexpr std::size_t kStep = 1 << 20;
+  while (true) {
+    const std::size_t filled = out.size();
+    out.resize(filled + kStep);
+    gsize got = 0;
+    GError* error = nullptr;
+    if (!g_input_stream_read_all(stream, out.data() + filled, kStep, &got, nullptr, &error)) {
+      std::string message = error ? error->message : "the request body could not be read";
+      g_clear_error(&error);
+      return fail(std::move(message));
+    }
+    out.resize(filled + got);
+    if (got < kStep) return out;
+  }
+}
+
+}  // namespace
+
+bool is_scheme_call_path(std::string_view path, std::string_view* command) {
+  if (!path.starts_with(kCallPrefix)) return false;
+  if (command) *command = path.substr(kCallPrefix.size());
+  return true;
+}
+
+void refuse_scheme_call(WebKitURISchemeRequest* request, const char* message) {
+  finish(request, SchemeResultKind::error, message);
+}
+
+void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command,
+                       const SchemeCallHandler& handler) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method == nullptr || std::strcmp(method, "POST") != 0) {
+    refuse_scheme_call(request, "Malformed command message: calls are posted");
+    return;
+  }
+  SchemeRequest call;
+  call.command = std::string(command);
+  call.encoded_args = header(request, kSchemeArgsHeader);
+  call.body_arg = header(request, kSchemeBodyHeader);
+  // The body is read where the call is taken in, not here on the UI thread.
+  std::shared_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request),
+                                     [](GInputStream* s) {
+                                       if (s) g_object_unref(s);
+                                     });
+  call.read_body = [body]() { return read_all(body.get()); };
+  g_object_ref(request);
+  SchemeReply reply = [request](SchemeResultKind kind, std::string text) {
+    g_main_context_invoke(nullptr, deliver_answer,
+                          new PendingAnswer{request, kind, std::move(text)});
+  };
+  handler(std::move(call), std::move(reply));
+}
+
+}  // namespace tessaro::platform

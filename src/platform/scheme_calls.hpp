@@ -1,0 +1,35 @@
+// Command calls the page makes over the application's own scheme, as the shell hands them to
+// the core: for payloads too large for the message channel (a text argument as the request
+// body, a text result as the response body). Only the interface's own page may make them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "base/result.hpp"
+
+namespace tessaro::platform {
+
+// The request headers of a call: the arguments other than the body, as percent-encoded JSON
+// text, and the name of the text argument the body carries (absent: no body argument).
+inline constexpr const char* kSchemeArgsHeader = "X-Tessaro-Args";
+inline constexpr const char* kSchemeBodyHeader = "X-Tessaro-Body";
+// The response header that says what the body holds: "value" (JSON text), "text" (a text
+// result as it is) or "error" (the one message).
+inline constexpr const char* kSchemeResultHeader = "X-Tessaro-Result";
+
+struct SchemeRequest {
+  std::string command;
+  std::string encoded_args;
+  std::string body_arg;
+  // Reads the whole request body. Call at most once, from any one thread.
+  std::function<Result<std::string>()> read_body;
+};
+
+enum class SchemeResultKind { value, text, error };
+
+// Answers one call. Safe to call from any thread, exactly once.
+using SchemeReply = std::function<void(SchemeResultKind kind, std::string body)>;
+using SchemeCallHandler = std::function<void(SchemeRequest request, SchemeReply reply)>;
+
+}  // namespace tessaro::platform

@@ -1,0 +1,235 @@
+// A 30-hour project in the real application: listed, opened, starred, saved over the scheme and
+// reopened with the file on disk equal to what the page holds; a project changed on disk by
+// another program shown with its new counts; and a save killed half-way leaving the old file or
+// the new one, never a mix.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import {
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+import { APP, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { By } from "selenium-webdriver";
+import { projectRowXPath } from "./views-helpers.mjs";
+
+const UI = new URL("..", import.meta.url).pathname;
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+function generate(hours, out) {
+  const made = spawnSync(
+    "npx",
+    ["tsx", "../bench/ui/generate.ts", "--hours", String(hours), "--out", out],
+    { cwd: UI, encoding: "utf8" },
+  );
+  if (made.status !== 0) throw new Error(`generating a project failed: ${made.stderr}`);
+}
+
+// The application's own process (not the driver or the bus): it runs the app's executable and
+// descends from this test.
+function appPid() {
+  const exe = realpathSync(APP);
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  for (const pid of parents.keys()) {
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) !== exe) continue;
+    } catch {
+      continue;
+    }
+    for (let p = parents.get(pid), hops = 0; p && hops < 64; p = parents.get(p), hops++) {
+      if (p === process.pid) return pid;
+    }
+  }
+  throw new Error("the application's process was not found");
+}
+
+describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
+  let sandbox;
+  let app;
+  let driver;
+  let films;
+  let big;
+  let small;
+
+  const store = (script, ...args) =>
+    driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
+
+  // SHA-256 of the project file text the page would write for its current project.
+  const pageDigest = () =>
+    driver.executeAsyncScript(`const done = arguments[0];
+      const p = window.__tessaro_store__.getState().currentProject();
+      const bytes = new TextEncoder().encode(JSON.stringify(p, null, 2));
+      crypto.subtle.digest("SHA-256", bytes).then((d) =>
+        done(Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));`);
+
+  // Reading and parsing a 120 MB file is slow on a loaded machine: wait minutes, not seconds.
+  const LONG = { timeoutMs: 10 * 60 * 1000, intervalMs: 250 };
+
+  const row = (name) =>
+    waitFor(async () => (await driver.findElements(By.xpath(projectRowXPath(name))))[0], {
+      ...LONG,
+      what: `the row of ${name}`,
+    });
+
+  const openRow = async (name) => {
+    await (await row(name)).click();
+    await waitFor(async () => (await store("return s.currentView")) !== "home", {
+      ...LONG,
+      what: `${name} to open`,
+    });
+  };
+
+  const firstSoundbite = () =>
+    store(
+      `const t = s.currentProject().transcripts[arguments[0]];
+      return [t.id, t.soundbiteVersions[0].soundbites[0].id];`,
+      0,
+    );
+
+  const starredOnDisk = () =>
+    JSON.parse(readFileSync(big, "utf8")).transcripts[0].soundbiteVersions[0].soundbites[0]
+      .userSelected;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    films = join(sandbox.home, "Documents", "Films");
+    mkdirSync(films, { recursive: true });
+    big = join(films, "Thirty.tessaro");
+    small = join(films, "Small.tessaro");
+    generate(30, big);
+    writeFileSync(
+      small,
+      JSON.stringify(
+        {
+          id: "small",
+          name: "Small",
+          filePath: small,
+          exportFolder: films,
+          createdAt: "2026-01-01T00:00:00.000Z",
+          updatedAt: "2026-01-01T00:00:00.000Z",
+          settings: {
+            frameRate: 25,
+            resolution: { width: 1920, height: 1080 },
+            multiTrackExport: true,
+          },
+          context: {
+            description: "",
+            tone: "",
+            targetAudience: "",
+            requiredBeats: "",
+            speakerProminence: "",
+          },
+          transcripts: [],
+          narratives: [],
+          currentNarrativeIndex: -1,
+        },
+        null,
+        2,
+      ),
+    );
+    writeGrantStore(sandbox, { projects: [big, small], files: [big, small] });
+    app = await startApp(sandbox);
+    driver = app.driver;
+    await driver.manage().setTimeouts({ script: 300000 });
+  });
+
+  after(async () => {
+    await app?.stop();
+    sandbox?.cleanup();
+  });
+
+  it("opens, stars, saves and reopens a 30-hour project with disk equal to the page", async () => {
+    await openRow("Synthetic 30 h");
+    assert.equal(await store("return s.currentProject().transcripts.length"), 30);
+    const [transcriptId, soundbiteId] = await firstSoundbite();
+    await store(
+      `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
+      transcriptId,
+      soundbiteId,
+    );
+    await waitFor(async () => !(await store("return s.isDirty")), {
+      ...LONG,
+      what: "the starred project to be saved",
+    });
+    assert.equal(starredOnDisk(), true);
+    assert.equal(sha256(readFileSync(big)), await pageDigest());
+
+    // Back home and in again: the list shows the saved state; the page and disk still agree.
+    await store(`s.setView("home");`);
+    await openRow("Synthetic 30 h");
+    const [, again] = await firstSoundbite();
+    assert.equal(again, soundbiteId);
+    assert.equal(
+      await store(
+        "return s.currentProject().transcripts[0].soundbiteVersions[0].soundbites[0].userSelected",
+      ),
+      true,
+    );
+    assert.equal(sha256(readFileSync(big)), await pageDigest());
+  });
+
+  it("shows the new counts of a project another program changed on disk", async () => {
+    await store(`s.setView("home");`);
+    await row("Small");
+    const onDisk = JSON.parse(readFileSync(small, "utf8"));
+    const narrative = (id) => ({ id, sections: [], themes: [] });
+    onDisk.narratives = [narrative("n1"), narrative("n2")];
+    onDisk.transcripts = [];
+    writeFileSync(small, JSON.stringify(onDisk, null, 2));
+    await store(`s.setView("settings");`);
+    await store(`s.setView("home");`);
+    await waitFor(async () => (await (await row("Small")).getText()).includes("2 versions"), {
+      ...LONG,
+      what: "the changed project's counts",
+    });
+  });
+
+  it("leaves the old file or the new one when the app is killed during a save", async () => {
+    await openRow("Synthetic 30 h");
+    const beforeText = readFileSync(big, "utf8");
+    const before = sha256(beforeText);
+    const [transcriptId, soundbiteId] = await firstSoundbite();
+    // Watch for the new text being written beside the file, then kill the application.
+    const pid = appPid();
+    const writing = waitFor(
+      () => readdirSync(films).some((name) => name.startsWith(".Thirty.tessaro.")),
+      { timeoutMs: LONG.timeoutMs, intervalMs: 2, what: "the save to start writing" },
+    );
+    await store(
+      `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
+      transcriptId,
+      soundbiteId,
+    );
+    await writing;
+    process.kill(pid, "SIGKILL");
+    await waitFor(() => !app.appRunning(), { what: "the application to end" });
+
+    const leftText = readFileSync(big, "utf8");
+    if (sha256(leftText) === before) return;
+    // Otherwise the whole new state: the old one with the star taken back and a new time.
+    const old = JSON.parse(beforeText);
+    const left = JSON.parse(leftText);
+    const bite = (p) => p.transcripts[0].soundbiteVersions[0].soundbites[0];
+    assert.equal(bite(old).userSelected, true);
+    assert.equal(bite(left).userSelected, false);
+    bite(left).userSelected = true;
+    bite(left).aiSelected = bite(old).aiSelected;
+    left.updatedAt = old.updatedAt;
+    assert.deepEqual(left, old);
+  });
+});
