@@ -28,7 +28,7 @@ export interface LengthLimits {
 }
 
 export function lengthLimits(range: DurationRange): LengthLimits {
-  // Integer ratios: 0.6 × 5 and 1.3 × 20 as floating products are not exactly 3 and 26.
+  // Integer ratios: 0.6 × 3 and 1.3 × 3 as floating products are not exactly 1.8 and 3.9.
   return {
     floor: Math.max(3, range.min - 2),
     ceiling: range.max + 15,
