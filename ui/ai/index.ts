@@ -10,3 +10,8 @@ export * from "./narrative/assemble";
 export * from "./narrative/duplicates";
 export * from "./narrative/generate";
 export * from "./narrative/outline";
+export * from "./soundbites/prompt";
+export * from "./soundbites/segmentVersion";
+export * from "./soundbites/generate";
+export * from "./themes/prompt";
+export * from "./themes/generate";

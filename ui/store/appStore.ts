@@ -23,6 +23,11 @@ import type {
   UpdateManifest,
 } from "../model/types";
 import { refineNarrative, type RefineOutcome } from "./refineNarrative";
+import {
+  runSoundbiteAnalysis,
+  type AnalysisOutcome,
+  type SoundbiteAnalysisRequest,
+} from "./runSoundbiteAnalysis";
 
 export type ViewId =
   | "home"
@@ -107,6 +112,8 @@ export interface AppActions {
   reorderClipsInSection(sectionId: string, from: number, to: number): void;
   /** Revises the narrative being shown into a new version of the current project. */
   refineNarrative(feedback: string, shown: Narrative | undefined): Promise<RefineOutcome>;
+  /** Asks for the soundbites of every transcript of the current project (and its themes). */
+  runSoundbiteAnalysis(request: SoundbiteAnalysisRequest): Promise<AnalysisOutcome>;
 }
 
 export type AppStore = AppState & AppActions;
@@ -403,6 +410,7 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
           };
         }),
       refineNarrative: (feedback, shown) => refineNarrative(api, deps, feedback, shown),
+      runSoundbiteAnalysis: (request) => runSoundbiteAnalysis(api, deps, request),
     };
   });
 }

@@ -8,6 +8,7 @@ import { createAppStore, type AppStore } from "./appStore";
 export * from "./appStore";
 export { startAutoSave } from "./autoSave";
 export type { RefineOutcome } from "./refineNarrative";
+export type { AnalysisOutcome, SoundbiteAnalysisRequest } from "./runSoundbiteAnalysis";
 
 /** Every language-model request of the interface goes through the core's `ai_generate`. */
 export const callModel = createCallModel((args) => invoke("ai_generate", args));

@@ -20,8 +20,11 @@ export interface RequestLine {
   endTime: number;
 }
 
-/** What one answer is: clips adding up to a total, a raw answer text, or a failure. */
-export type ModelStep = { totalSeconds: number } | { text: string } | { error: string };
+/**
+ * What one answer is: clips adding up to a total, a raw answer text, a failure, or "auto": the
+ * answer the request asks for (outline, soundbites or themes), told apart by its texts.
+ */
+export type ModelStep = { totalSeconds: number } | { text: string } | { error: string } | "auto";
 
 const LINE = /^\[(\d+(?:\.\d+)?)s - (\d+(?:\.\d+)?)s\] ([^:]+): (.*)$/;
 
@@ -72,6 +75,76 @@ export function roughCutAnswer(user: string, totalSeconds: number): string {
   return `Here is the cut.\n\n${JSON.stringify(answer, null, 2)}\n\nI hope it helps.`;
 }
 
+/** The speaker name and id of a soundbite request line: "Ana (spk-ana)". */
+const NAME_AND_ID = /^(.*) \(([^()]*)\)$/;
+
+/**
+ * A soundbite answer of real request lines: runs of up to two consecutive lines of one speaker,
+ * every other run selected with a rationale (and the others given one that must be dropped).
+ */
+export function soundbiteAnswer(user: string): string {
+  const runs: { speaker: string; lines: RequestLine[] }[] = [];
+  for (const line of requestLines(user)) {
+    const last = runs[runs.length - 1];
+    if (last && last.speaker === line.speakerName && last.lines.length < 2) {
+      last.lines.push(line);
+    } else {
+      runs.push({ speaker: line.speakerName, lines: [line] });
+    }
+  }
+  const soundbites = runs.map((run, index) => {
+    const [, speakerName, speakerId] = NAME_AND_ID.exec(run.speaker) ?? ["", run.speaker, ""];
+    const first = run.lines[0] as RequestLine;
+    const last = run.lines[run.lines.length - 1] as RequestLine;
+    return {
+      text: run.lines.map((line) => line.text).join(" "),
+      speakerName,
+      speakerId,
+      startTime: first.startTime,
+      endTime: last.endTime,
+      selected: index % 2 === 0,
+      rationale: `Pick ${index + 1}`,
+    };
+  });
+  return JSON.stringify({ soundbites }, null, 2);
+}
+
+const THEME_LINE = /^\[[^\]]*\] \((.*) (\d+(?:\.\d+)?)-(\d+(?:\.\d+)?)s\): /;
+
+/** Two themes over the segment lines of a theme request, taken alternately. */
+export function themeAnswer(user: string): string {
+  const themes = [
+    { name: "Home", segments: [] as object[] },
+    { name: "Loss", segments: [] as object[] },
+  ];
+  let index = 0;
+  for (const line of user.split("\n")) {
+    const match = THEME_LINE.exec(line);
+    if (!match) continue;
+    themes[index++ % 2]?.segments.push({
+      sourceFileName: match[1],
+      startTime: Number(match[2]),
+      endTime: Number(match[3]),
+    });
+  }
+  return JSON.stringify({ themes });
+}
+
+export const fakeOutline = {
+  centralStory: "A family rebuilds after a flood.",
+  storyBeats: [{ order: 1, title: "The night", keyMoments: ["The water rising"] }],
+  idealOpening: "The water rising",
+  idealClosing: "Leaving the farm",
+  essentialMoments: ["The warning"],
+};
+
+function autoAnswer(system: string, user: string): string {
+  if (system.includes("develop a story outline")) return JSON.stringify(fakeOutline);
+  if (system.includes("identify discrete, self-contained soundbites")) return soundbiteAnswer(user);
+  if (user.includes("identify thematic categories")) return themeAnswer(user);
+  throw new Error("The fake model does not know this request");
+}
+
 export class FakeModel {
   readonly requests: ModelRequest[] = [];
 
@@ -81,6 +154,7 @@ export class FakeModel {
     this.requests.push({ modelChoice, system, user, maxTokens });
     const step = this.steps[this.requests.length - 1];
     if (!step) throw new Error(`The fake model has no answer for request ${this.requests.length}`);
+    if (step === "auto") return autoAnswer(system, user);
     if ("error" in step) throw new Error(step.error);
     if ("text" in step) return step.text;
     return roughCutAnswer(user, step.totalSeconds);
