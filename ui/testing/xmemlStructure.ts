@@ -2,6 +2,7 @@
 // and parse the document with an XML library, then test what an editing application relies on.
 // Returns the problems found; an empty list means the document holds together.
 
+import { readFileSync } from "node:fs";
 import { XMLParser, XMLValidator } from "fast-xml-parser";
 import { secondsToFrames } from "../model/helpers";
 import type { Transcript } from "../model/types";
@@ -39,6 +40,16 @@ function toElement(node: OrderedNode): XmlElement | undefined {
     if (childElement) element.children.push(childElement);
   }
   return element;
+}
+
+/** White space between elements does not count. */
+export function normalise(xml: string): string {
+  return xml.replace(/>\s+</g, "><").trim();
+}
+
+/** An expected document of ui/export/xmeml/fixtures, written by hand. */
+export function expectedDocument(name: string): string {
+  return readFileSync(new URL(`../export/xmeml/fixtures/${name}`, import.meta.url), "utf8");
 }
 
 /** The document element of a well-formed document; throws on anything else. */
