@@ -2,7 +2,7 @@
 import "@vitejs/plugin-react/preamble";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { AppShell } from "./views/AppShell";
+import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
 
 // Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store.

@@ -4,6 +4,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { defaultSettings, emptyContext, newId } from "../model/helpers";
+import type { ViewId } from "../model/viewId";
 import type {
   ApiKeyStatus,
   BatchEntry,
@@ -21,15 +22,7 @@ import type {
   UpdateManifest,
 } from "../model/types";
 
-export type ViewId =
-  | "home"
-  | "project-setup"
-  | "settings"
-  | "transcripts"
-  | "create-narrative"
-  | "narrative"
-  | "soundbites"
-  | "export";
+export type { ViewId } from "../model/viewId";
 
 export type SelectionTarget = "segment" | "active";
 

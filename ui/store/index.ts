@@ -1,6 +1,6 @@
 import { useStore } from "zustand";
 import { nowTimestamp } from "../model/helpers";
-import { deleteProjectFile } from "../project/files";
+import { deleteProjectFile } from "../project/effects/files";
 import { createAppStore, type AppStore } from "./appStore";
 
 export * from "./appStore";
