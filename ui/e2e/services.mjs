@@ -16,7 +16,8 @@ export const HOSTS = {
   update: "updates.corvale.com",
 };
 
-const FIXTURES = new URL("./fixtures/", import.meta.url).pathname;
+// The repository's one fixtures folder, shared with the core's tests and Vitest.
+const FIXTURES = new URL("../../tests/fixtures/", import.meta.url).pathname;
 
 export function fixture(name) {
   return readFileSync(join(FIXTURES, name), "utf8");

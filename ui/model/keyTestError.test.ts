@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { fixture } from "../testing/fixtures";
 import { describeKeyTestError } from "./keyTestError";
 
 const INVALID = "Invalid API key — check the value and try again.";
@@ -34,5 +35,32 @@ describe("describeKeyTestError", () => {
     const error = new Error("boom");
     describeKeyTestError(error, "google");
     expect(log).toHaveBeenCalledWith("[google] API test failed:", error);
+  });
+});
+
+describe("describeKeyTestError with the services' recorded answers", () => {
+  it.each([
+    [
+      "Anthropic error (401 Unauthorized)",
+      "anthropic/error_401_authentication_error.CONSTRUCTED.json",
+      INVALID,
+    ],
+    ["Anthropic error (429 Too Many Requests)", "anthropic/error_429_rate_limit_error.json", RATE],
+    [
+      "OpenAI error (401 Unauthorized)",
+      "openai/error_401_invalid_api_key.CONSTRUCTED.json",
+      INVALID,
+    ],
+    [
+      "OpenAI error (429 Too Many Requests)",
+      "openai/error_429_insufficient_quota.CONSTRUCTED.json",
+      RATE,
+    ],
+    ["Google error (400 Bad Request)", "gemini/error_400_api_key_invalid.json", INVALID],
+    ["Google error (403 Forbidden)", "gemini/error_403_api_not_enabled.json", FORBIDDEN],
+  ])("%s with %s", (prefix, body, text) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const message = `${prefix}: ${fixture(`providers/${body}`)}`;
+    expect(describeKeyTestError(new Error(message), "openai")).toBe(text);
   });
 });

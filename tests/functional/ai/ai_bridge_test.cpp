@@ -323,8 +323,10 @@ TEST_F(AiBridgeTest, AssemblyAiKeyCheck) {
   EXPECT_EQ(r.header("authorization"), "aai-typed");
   EXPECT_TRUE(r.body.empty());
 
+  // The speech service's answers are kept once, with the speech tests.
   server.reply("GET", "/v2/transcript", 401,
-               fixture("assemblyai/error_401_Unauthorized.openapi-example.json"));
+               testing::read_file(std::string(TESSARO_FIXTURES) +
+                                  "/speech/error_401_Unauthorized.openapi-example.json"));
   auto checked = test_api_key(http, "assemblyai", "aai-bad");
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error(), "AssemblyAI error (401 Unauthorized)");
