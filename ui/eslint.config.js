@@ -3,34 +3,67 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
-// Pure logic stays free of the view toolkit, the store and the core channel so it runs in
-// plain Vitest and can be reused by any caller.
+// Fences by folder. Pure logic stays free of the view toolkit, the store and the core channel
+// so it runs in plain Vitest and can be reused by any caller; effects (workflows that call the
+// core or the store) stay free of views; views reach the core only through effects.
+const REACT = {
+  group: ["react", "react-dom", "react/*", "react-dom/*"],
+  message: "Pure logic and effects must not import React.",
+};
+const VIEWS = {
+  group: ["**/views", "**/views/*", "**/components", "**/components/*"],
+  message: "Pure logic and effects must not import views.",
+};
+const STORE = [
+  { group: ["zustand", "zustand/*"], message: "Pure logic must not import the store library." },
+  {
+    group: ["**/store", "**/store/*"],
+    message: "Pure logic must not import the application store.",
+  },
+];
+const BRIDGE = {
+  group: ["**/bridge", "**/bridge/*"],
+  message: "Pure logic must not talk to the core.",
+};
+const EFFECTS = { group: ["**/effects/*"], message: "Pure logic must not import effects." };
+
+/** Folders of pure logic; a folder named `model` anywhere (a view's own logic) is pure too. */
+export const PURE_FOLDERS = [
+  "model/**",
+  "transcription/**",
+  "ai/**",
+  "export/**",
+  "project/**",
+  "update/**",
+  "**/model/**",
+];
+
 const pureFence = {
+  "no-restricted-imports": ["error", { patterns: [REACT, ...STORE, BRIDGE, EFFECTS, VIEWS] }],
+};
+
+const effectsFence = {
+  "no-restricted-imports": ["error", { patterns: [REACT, VIEWS] }],
+};
+
+const viewsFence = {
   "no-restricted-imports": [
     "error",
     {
       patterns: [
         {
-          group: ["react", "react-dom", "react/*", "react-dom/*"],
-          message: "Pure logic must not import React.",
+          group: ["**/bridge", "**/bridge/*"],
+          allowTypeImports: true,
+          message: "Views reach the core through an effects module, not the bridge.",
         },
-        {
-          group: ["zustand", "zustand/*"],
-          message: "Pure logic must not import the store library.",
-        },
-        {
-          group: ["**/store", "**/store/*"],
-          message: "Pure logic must not import the application store.",
-        },
-        { group: ["**/bridge", "**/bridge/*"], message: "Pure logic must not talk to the core." },
-        { group: ["**/views/*", "**/components/*"], message: "Pure logic must not import views." },
       ],
     },
   ],
 };
 
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**", "e2e/fixtures/**"] },
+  // The fence's own self-test lints the planted violations under fenced paths on purpose.
+  { ignores: ["dist/**", "node_modules/**", "testing/fence-fixtures/**"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
@@ -56,15 +89,12 @@ export default tseslint.config(
       "no-eval": "error",
     },
   },
+  { files: PURE_FOLDERS, ignores: ["**/effects/**"], rules: pureFence },
+  { files: ["**/effects/**"], rules: effectsFence },
+  // One rule's options replace another's, so every file gets exactly one of the three fences.
   {
-    files: [
-      "model/**",
-      "ai/**",
-      "export/**",
-      "project/format.ts",
-      "project/backupNames.ts",
-      "project/guard.ts",
-    ],
-    rules: pureFence,
+    files: ["views/**", "components/**"],
+    ignores: ["**/model/**", "**/effects/**"],
+    rules: viewsFence,
   },
 );

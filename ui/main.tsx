@@ -2,7 +2,7 @@
 import "@vitejs/plugin-react/preamble";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { AppShell } from "./views/AppShell";
+import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
 import { invoke } from "./bridge";
 import { exportTestHooks } from "./export/effects/testHooks";

@@ -14,7 +14,7 @@
 import { monitorEventLoopDelay, performance } from "node:perf_hooks";
 import { encodeEnvelope, resetTransport, setTransport } from "../../ui/bridge";
 import type { Project } from "../../ui/model/types";
-import { saveProjectSafely } from "../../ui/project/files";
+import { saveProjectSafely } from "../../ui/project/effects/files";
 import {
   encodeProject,
   serializeProject,

@@ -1,6 +1,7 @@
 // The only module that talks to the core. Everything else calls `invoke` and `listen`.
 
 import { isEncodedText, type EncodedText } from "../model/encodedText";
+import { errorText } from "../model/errorText";
 import type { CommandName, Commands } from "./commands.gen";
 import { webkitTransport, type CallBody, type Transport } from "./transport";
 
@@ -35,12 +36,7 @@ export function resetTransport(): void {
 
 function toError(reason: unknown): Error {
   if (reason instanceof Error) return reason;
-  if (typeof reason === "string") return new Error(reason);
-  if (reason && typeof reason === "object" && "message" in reason) {
-    const message = (reason as { message: unknown }).message;
-    if (typeof message === "string") return new Error(message);
-  }
-  return new Error(String(reason));
+  return new Error(errorText(reason, String(reason)));
 }
 
 /** The same text as JSON.stringify({cmd, args}), with encoded texts spliced in as they are. */

@@ -125,8 +125,9 @@ describe("the window and the command bridge", () => {
       response.writeHead(200, { "Content-Type": "text/html" });
       response.end("<!doctype html><title>Elsewhere</title><p>elsewhere</p>");
     });
-    await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
-    const elsewhere = `http://127.0.0.1:${site.address().port}/`;
+    await new Promise((resolve) => site.listen(0, "127.0.0.1", () => resolve(undefined)));
+    const { port } = /** @type {import("node:net").AddressInfo} */ (site.address());
+    const elsewhere = `http://127.0.0.1:${port}/`;
     try {
       await driver.executeScript(
         `const a = document.createElement("a");

@@ -21,8 +21,8 @@ const PROVIDERS = {
     path: "/v1/messages",
     label: "Anthropic",
     probe: { model: "claude-haiku-4-5-20251001", max_tokens: 1 },
-    ok: fixture("anthropic/message_200_text_end_turn.json"),
-    unauthorized: fixture("anthropic/error_401_authentication_error.CONSTRUCTED.json"),
+    ok: fixture("providers/anthropic/message_200_text_end_turn.json"),
+    unauthorized: fixture("providers/anthropic/error_401_authentication_error.CONSTRUCTED.json"),
     keyOf: (headers) => headers["x-api-key"],
   },
   openai: {
@@ -30,8 +30,8 @@ const PROVIDERS = {
     path: "/v1/chat/completions",
     label: "OpenAI",
     probe: { model: "gpt-5.4", max_completion_tokens: 10 },
-    ok: fixture("openai/chat_completion_200_default.json"),
-    unauthorized: fixture("openai/error_401_invalid_api_key.CONSTRUCTED.json"),
+    ok: fixture("providers/openai/chat_completion_200_default.json"),
+    unauthorized: fixture("providers/openai/error_401_invalid_api_key.CONSTRUCTED.json"),
     keyOf: (headers) => headers.authorization?.replace(/^Bearer /, ""),
   },
 };

@@ -16,7 +16,8 @@ export const HOSTS = {
   update: "updates.corvale.com",
 };
 
-const FIXTURES = new URL("./fixtures/", import.meta.url).pathname;
+// The repository's one fixtures folder, shared with the core's tests and Vitest.
+const FIXTURES = new URL("../../tests/fixtures/", import.meta.url).pathname;
 
 export function fixture(name) {
   return readFileSync(join(FIXTURES, name), "utf8");
@@ -57,6 +58,12 @@ function makeCertificates(folder) {
 
 // A handler answering the same reply every time. A body that is not a string or a buffer is
 // sent as JSON.
+/**
+ * @param {number} status
+ * @param {unknown} [body]
+ * @param {Record<string, string>} [headers]
+ * @returns {(request?: unknown, res?: unknown) => {status: number, body: unknown, headers: Record<string, string>}}
+ */
 export function reply(status, body = "", headers = {}) {
   return () => ({ status, body, headers });
 }
@@ -137,8 +144,8 @@ export async function startServices(folder) {
       });
     },
   );
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
+  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   return {
     port,
     requests,

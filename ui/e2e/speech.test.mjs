@@ -35,7 +35,7 @@ function readWav(bytes) {
 }
 
 // The recorded job answers, carrying this job's id.
-const job = (name) => ({ ...JSON.parse(fixture(`assemblyai/${name}`)), id: JOB });
+const job = (name) => ({ ...JSON.parse(fixture(`speech/${name}`)), id: JOB });
 
 describe("extraction, upload and a transcription job through the page", () => {
   let sandbox;
@@ -45,7 +45,7 @@ describe("extraction, upload and a transcription job through the page", () => {
   let tmp;
   let tmpDuringUpload;
   const completed = job("transcript_completed_speaker_labels.openapi-example.json");
-  const uploadUrl = JSON.parse(fixture("assemblyai/upload_200.json")).upload_url;
+  const uploadUrl = JSON.parse(fixture("speech/upload_200.json")).upload_url;
 
   before(async () => {
     sandbox = makeSandbox();
@@ -64,7 +64,7 @@ describe("extraction, upload and a transcription job through the page", () => {
     mkdirSync(tmp);
 
     services = await startServices(join(sandbox.root, "services"));
-    const answerUpload = reply(200, fixture("assemblyai/upload_200.json"));
+    const answerUpload = reply(200, fixture("speech/upload_200.json"));
     services.route("POST", HOSTS.assemblyai, "/v2/upload", (request) => {
       tmpDuringUpload = readdirSync(tmp);
       return answerUpload(request);

@@ -7,14 +7,8 @@ import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { randomBytes } from "node:crypto";
 import { join } from "node:path";
 import { makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
-import {
-  clickButton,
-  dialogXPath,
-  find,
-  screenshot,
-  startUpdateServer,
-  waitForText,
-} from "./views-helpers.mjs";
+import { startUpdateServer } from "./updateServer.mjs";
+import { clickButton, dialogXPath, find, screenshot, waitForText } from "./views-helpers.mjs";
 
 describe("the update dialog", () => {
   let sandbox;

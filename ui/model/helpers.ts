@@ -78,10 +78,3 @@ export function folderOf(path: string): string {
   const slash = path.lastIndexOf("/");
   return slash < 0 ? "" : path.slice(0, slash);
 }
-
-/** The text of a failure: the error itself when it is text, else its message, else `fallback`. */
-export function errorMessage(error: unknown, fallback: string): string {
-  if (typeof error === "string" && error !== "") return error;
-  if (error instanceof Error && error.message !== "") return error.message;
-  return fallback;
-}

@@ -5,6 +5,7 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { CallModel } from "../ai/models";
 import { defaultSettings, emptyContext, newId } from "../model/helpers";
+import type { ViewId } from "../model/viewId";
 import type {
   ApiKeyStatus,
   BackupReason,
@@ -29,15 +30,7 @@ import {
   type SoundbiteAnalysisRequest,
 } from "./runSoundbiteAnalysis";
 
-export type ViewId =
-  | "home"
-  | "project-setup"
-  | "settings"
-  | "transcripts"
-  | "create-narrative"
-  | "narrative"
-  | "soundbites"
-  | "export";
+export type { ViewId } from "../model/viewId";
 
 export type SelectionTarget = "segment" | "active";
 

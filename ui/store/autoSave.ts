@@ -1,7 +1,7 @@
 // Saves the current project after every change. Started once by the application shell.
 
 import type { StoreApi } from "zustand/vanilla";
-import { errorMessage } from "../model/helpers";
+import { errorText } from "../model/errorText";
 import type { Project } from "../model/types";
 import { selectCurrentProject, type AppStore } from "./appStore";
 
@@ -20,7 +20,7 @@ export function startAutoSave(store: StoreApi<AppStore>, save: ProjectSaver): ()
       },
       (error: unknown) => {
         console.error("[auto-save]", error);
-        store.getState().setSaveError(errorMessage(error, "Auto-save failed"));
+        store.getState().setSaveError(errorText(error, "Auto-save failed"));
       },
     );
   };

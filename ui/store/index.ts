@@ -2,7 +2,7 @@ import { useStore } from "zustand";
 import { createCallModel } from "../ai/models";
 import { invoke } from "../bridge";
 import { nowTimestamp } from "../model/helpers";
-import { createBackup, deleteProjectFile } from "../project/files";
+import { createBackup, deleteProjectFile } from "../project/effects/files";
 import { createAppStore, type AppStore } from "./appStore";
 
 export * from "./appStore";

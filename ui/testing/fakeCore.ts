@@ -1,10 +1,22 @@
 // An in-memory stand-in for the core's file and registry commands, for tests and benchmarks.
 
-import type { CallBody, Transport } from "../bridge";
+import type { ArgsOf, CallBody, CommandName, ResultOf, Transport } from "../bridge";
 
 export interface Call {
   cmd: string;
   args: Record<string, unknown>;
+}
+
+/** How a test answers one command: from its arguments, with a value or a promise of one. */
+export type Handler<C extends CommandName> = (
+  args: ArgsOf<C>,
+) => ResultOf<C> | Promise<ResultOf<C>>;
+
+/** An answer that fails with the core's `message`, for `answerInTurn` and `handle`. */
+export function failWith(message: string): () => never {
+  return () => {
+    throw new Error(message);
+  };
 }
 
 export interface FakeCoreOptions {
@@ -38,7 +50,7 @@ export class FakeCore implements Transport {
   readonly pending: Pending[] = [];
   /** Paths whose reads or writes fail with the given message. */
   readonly failures = new Map<string, string>();
-  handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
+  private readonly handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
   /** How many times the page asked the shell to close the window. */
   windowCloseRequests = 0;
 
@@ -79,6 +91,34 @@ export class FakeCore implements Transport {
     });
   }
 
+  /** Answers `cmd` with `handler` from now on, in place of the built-in files and registry. */
+  handle<C extends CommandName>(cmd: C, handler: Handler<C>): this {
+    this.handlers.set(cmd, handler as (args: Record<string, unknown>) => unknown);
+    return this;
+  }
+
+  /** Answers the calls of `cmd` with `answers` one after the other; the last one stays. */
+  answerInTurn<C extends CommandName>(cmd: C, ...answers: Handler<C>[]): this {
+    if (answers.length === 0) throw new Error(`answerInTurn(${cmd}) needs an answer`);
+    let next = 0;
+    return this.handle(cmd, (args) => answers[Math.min(next++, answers.length - 1)]!(args));
+  }
+
+  /**
+   * Answers `cmd` with a value its declaration does not promise, for tests of the page's own
+   * checks of what the core answers.
+   */
+  answerUnchecked(cmd: CommandName, handler: (args: Record<string, unknown>) => unknown): this {
+    this.handlers.set(cmd, handler);
+    return this;
+  }
+
+  /** Drops the handler of `cmd`: the command is unknown again unless built in. */
+  forget(cmd: CommandName): this {
+    this.handlers.delete(cmd);
+    return this;
+  }
+
   closeWindow(): void {
     this.windowCloseRequests += 1;
   }
@@ -89,8 +129,8 @@ export class FakeCore implements Transport {
     entry?.settle();
   }
 
-  callsOf(cmd: string): Call[] {
-    return this.calls.filter((c) => c.cmd === cmd);
+  callsOf<C extends CommandName>(cmd: C): { cmd: C; args: ArgsOf<C> }[] {
+    return this.calls.filter((c) => c.cmd === cmd) as { cmd: C; args: ArgsOf<C> }[];
   }
 
   private execute({ cmd, args }: Call): unknown {

@@ -164,7 +164,7 @@ TEST_F(AiCommandsTest, AssemblyAiKeyCheck) {
   server.reply(
       "GET", "/v2/transcript", 401,
       testing::read_file(std::string(TESSARO_FIXTURES) +
-                         "/providers/assemblyai/error_401_Unauthorized.openapi-example.json"));
+                         "/speech/error_401_Unauthorized.openapi-example.json"));
   auto checked = call("test_api_key", {{"provider", "assemblyai"}, {"key", "aai-bad"}});
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error(), "AssemblyAI error (401 Unauthorized)");

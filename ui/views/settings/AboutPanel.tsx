@@ -1,10 +1,10 @@
 import { Download, Loader2, RefreshCw } from "lucide-react";
 import { Button, Card } from "../../components";
 import { appStore, useAppStore } from "../../store";
-import { checkForUpdate } from "../../update/checkForUpdate";
-import { errorMessage } from "../../model/helpers";
-import { useOpenUpdateDialog } from "../updateDialogContext";
-import { useResettingState } from "../useResettingState";
+import { errorText } from "../../model/errorText";
+import { checkForUpdate } from "../../update/effects/checkForUpdate";
+import { useResettingState } from "../shared/useResettingState";
+import { useOpenUpdateDialog } from "../update/updateDialogContext";
 
 const UP_TO_DATE_MS = 4000;
 const CHECK_ERROR_MS = 6000;
@@ -35,7 +35,7 @@ export function AboutPanel({ version }: { version: string }) {
         setCheck({ kind: "up-to-date" }, UP_TO_DATE_MS);
       }
     } catch (error) {
-      setCheck({ kind: "error", message: errorMessage(error, "Check failed") }, CHECK_ERROR_MS);
+      setCheck({ kind: "error", message: errorText(error, "Check failed") }, CHECK_ERROR_MS);
     }
   };
 

@@ -2,10 +2,10 @@ import { Clapperboard, History, Mic, Star } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Button, Card, ConfirmDialog } from "../../components";
 import type { BackupEntry, BackupReason } from "../../model/types";
-import { listBackups, restoreBackup } from "../../project/files";
+import { errorText } from "../../model/errorText";
+import { listBackups, restoreBackup } from "../../project/effects/files";
 import { appStore } from "../../store";
-import { errorMessage } from "../../model/helpers";
-import { useResettingState } from "../useResettingState";
+import { useResettingState } from "../shared/useResettingState";
 
 const RESTORED_MS = 3000;
 
@@ -46,7 +46,7 @@ export function BackupsPanel({ filePath }: { filePath: string }) {
       setRestored(true, RESTORED_MS);
     } catch (error) {
       setChosen(null);
-      setFailure(`Restore failed: ${errorMessage(error, "Unknown error")}`);
+      setFailure(`Restore failed: ${errorText(error, "Unknown error")}`);
     } finally {
       setRestoring(false);
     }

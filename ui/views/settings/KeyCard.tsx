@@ -1,7 +1,7 @@
 import { Check, Eye, EyeOff, Loader2, X } from "lucide-react";
 import { useState } from "react";
 import { Button, Card } from "../../components";
-import { STORED_PLACEHOLDER, type KeyCardInfo } from "./providers";
+import { STORED_PLACEHOLDER, type KeyCardInfo } from "../../model/providers";
 
 export type TestState = "idle" | "testing" | "success" | "error";
 

@@ -1,10 +1,12 @@
 import { FileText, Folder, ShieldOff } from "lucide-react";
 import { useEffect, useState } from "react";
-import { invoke, type ResultOf } from "../../bridge";
 import { Button, Card, ConfirmDialog } from "../../components";
-import { errorMessage } from "../../model/helpers";
-
-type Entry = ResultOf<"list_reachable_paths">[number];
+import { errorText } from "../../model/errorText";
+import {
+  listReachablePaths,
+  revokeReachablePath,
+  type ReachablePath as Entry,
+} from "../../settings/effects/reachablePaths";
 
 const KIND_TEXT: Record<string, string> = {
   folder: "Folder — everything inside is reachable",
@@ -25,7 +27,7 @@ export function ReachablePathsPanel() {
 
   useEffect(() => {
     let live = true;
-    invoke("list_reachable_paths").then(
+    listReachablePaths().then(
       (found) => live && setEntries(found),
       () => live && setEntries([]),
     );
@@ -39,11 +41,11 @@ export function ReachablePathsPanel() {
     setRevoking(true);
     setFailure(null);
     try {
-      await invoke("revoke_reachable_path", { path: chosen });
+      await revokeReachablePath(chosen);
       setEntries((current) => (current ?? []).filter((entry) => entry.path !== chosen));
       setChosen(null);
     } catch (error) {
-      setFailure(errorMessage(error, "Revoking failed"));
+      setFailure(errorText(error, "Revoking failed"));
     } finally {
       setRevoking(false);
     }

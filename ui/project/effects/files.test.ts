@@ -1,0 +1,333 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetTransport, setTransport } from "../../bridge";
+import type { Project } from "../../model/types";
+import { FakeCore, settle, type FakeCoreOptions } from "../../testing/fakeCore";
+import { narrative, project, soundbiteVersion, transcript } from "../../testing/sampleProject";
+import {
+  createBackup,
+  deleteProjectFile,
+  listBackups,
+  loadRegisteredProjects,
+  registerProject,
+  restoreBackup,
+  saveProjectSafely,
+  writeProject,
+} from "./files";
+import { serializeProject } from "../format";
+
+let core: FakeCore;
+
+// Every case runs over both paths to the core: the message channel and the scheme.
+const TRANSPORTS: [string, FakeCoreOptions][] = [
+  ["message channel", {}],
+  ["scheme", { scheme: true }],
+];
+let transport: FakeCoreOptions = {};
+
+afterEach(() => {
+  resetTransport();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const PATH = "/home/u/Films/My.Film.tessaro";
+
+function withNarratives(count: number, overrides: Partial<Project> = {}): Project {
+  return project({
+    filePath: PATH,
+    narratives: Array.from({ length: count }, () => narrative()),
+    currentNarrativeIndex: count - 1,
+    ...overrides,
+  });
+}
+
+describe.each(TRANSPORTS)("over the %s", (_, options) => {
+  beforeEach(() => {
+    transport = options;
+    core = new FakeCore(options);
+    setTransport(core);
+  });
+
+  afterEach(() => {
+    // Whatever went through, it went the way this case asked for.
+    if (!options.scheme) expect(core.schemeCalls).toBe(0);
+  });
+
+  describe("saveProjectSafely", () => {
+    it("writes when the file is missing, blank or damaged", async () => {
+      const p = withNarratives(1);
+      expect(await saveProjectSafely(p)).toBe(true);
+      expect(core.files.get(PATH)).toBe(serializeProject(p));
+
+      core.files.set(PATH, "  \n");
+      expect(await saveProjectSafely(p)).toBe(true);
+      core.files.set(PATH, "{ damaged");
+      expect(await saveProjectSafely(p)).toBe(true);
+      expect(core.files.get(PATH)).toBe(serializeProject(p));
+    });
+
+    it("refuses to replace a file with more narratives or soundbite versions, with a warning", async () => {
+      const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const richer = withNarratives(2);
+      core.files.set(PATH, serializeProject(richer));
+      const stale = withNarratives(1);
+      expect(await saveProjectSafely(stale)).toBe(false);
+      expect(core.files.get(PATH)).toBe(serializeProject(richer));
+      expect(warn).toHaveBeenCalledWith(
+        "[safeSave] Skipping save — in-memory has less data than disk. Narratives: 1 vs 2, Soundbite versions: 0 vs 0",
+      );
+
+      const t = transcript({ soundbiteVersions: [soundbiteVersion("t"), soundbiteVersion("t")] });
+      core.files.set(PATH, serializeProject(withNarratives(1, { transcripts: [t] })));
+      const fewerVersions = withNarratives(3, {
+        transcripts: [{ ...t, soundbiteVersions: [t.soundbiteVersions[0]!] }],
+      });
+      expect(await saveProjectSafely(fewerVersions)).toBe(false);
+    });
+
+    it("counts a file written elsewhere afresh, not from what it wrote last", async () => {
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const p = withNarratives(1);
+      await saveProjectSafely(p);
+      core.files.set(PATH, serializeProject(withNarratives(2)));
+      expect(await saveProjectSafely(p)).toBe(false);
+    });
+
+    it("lets a write failure reach the caller", async () => {
+      core.failures.set(PATH, "Failed to write file: No space left on device");
+      await expect(saveProjectSafely(withNarratives(0))).rejects.toThrow(
+        "Failed to write file: No space left on device",
+      );
+    });
+  });
+
+  describe("save ordering", () => {
+    it("never lets an earlier state land after a later one, and coalesces a burst", async () => {
+      const held = new FakeCore({ ...transport, manualAnswers: true });
+      setTransport(held);
+      const states = Array.from({ length: 20 }, (_, i) =>
+        withNarratives(1, { name: `state ${i}`, id: "same" }),
+      );
+      const results = states.map((s) => saveProjectSafely(s));
+      let done = false;
+      const all = Promise.all(results).finally(() => (done = true));
+      // Answer whatever is outstanding, newest first, until every save has settled.
+      for (let round = 0; round < 100 && !done; round++) {
+        await settle();
+        if (held.pending.length > 0) held.release(held.pending.length - 1);
+      }
+      expect(await all).toEqual(states.map(() => true));
+      expect(held.callsOf("write_text_file")).toHaveLength(2);
+      expect(held.files.get(PATH)).toBe(serializeProject(states[19]!));
+    });
+
+    it("keeps a plain write behind a save already started", async () => {
+      const held = new FakeCore({ ...transport, manualAnswers: true });
+      setTransport(held);
+      const older = withNarratives(1, { name: "older" });
+      const restored = withNarratives(0, { name: "restored" });
+      const saving = saveProjectSafely(older);
+      const writing = writeProject(restored);
+      await settle();
+      expect(held.pending.map((p) => p.call.cmd)).toEqual(["read_text_file"]);
+      let done = false;
+      const all = Promise.all([saving, writing]).finally(() => (done = true));
+      for (let round = 0; round < 100 && !done; round++) {
+        held.release();
+        await settle();
+      }
+      await all;
+      // Asking for a file's stamp reads nothing; the order of reads and writes is the point.
+      const fileCalls = held.calls.map((c) => c.cmd).filter((cmd) => cmd !== "file_stamp");
+      expect(fileCalls).toEqual(["read_text_file", "write_text_file", "write_text_file"]);
+      expect(held.files.get(PATH)).toBe(serializeProject(restored));
+    });
+  });
+
+  describe("loadRegisteredProjects", () => {
+    it("reads each listed file, skips blank ones, drops unreadable ones and sorts newest first", async () => {
+      const older = project({ id: "old", updatedAt: "2026-01-01T10:00:00.000Z" });
+      const newer = project({ id: "new", updatedAt: "2026-01-01T12:00:00+01:00" });
+      const newest = project({ id: "newest", updatedAt: "2026-01-01T11:30:00.000Z" });
+      core.files.set("/p/old.tessaro", serializeProject(older));
+      core.files.set("/p/new.tessaro", serializeProject(newer));
+      core.files.set("/p/newest.tessaro", serializeProject(newest));
+      core.files.set("/p/blank.tessaro", "\n\t ");
+      core.files.set("/p/broken.tessaro", '{"id": ');
+      core.files.set("/p/array.tessaro", "[1, 2]");
+      core.failures.set("/p/huge.tessaro", "Refusing to read 200 MB: the limit is 128 MB.");
+      core.registry.push(
+        "/p/old.tessaro",
+        "/p/gone.tessaro",
+        "/p/new.tessaro",
+        "/p/blank.tessaro",
+        "/p/broken.tessaro",
+        "/p/array.tessaro",
+        "/p/huge.tessaro",
+        "/p/newest.tessaro",
+      );
+      const loaded = await loadRegisteredProjects();
+      expect(loaded.map((p) => p.id)).toEqual(["newest", "new", "old"]);
+      expect(loaded.find((p) => p.id === "old")!.filePath).toBe("/p/old.tessaro");
+      expect(core.registry).toEqual([
+        "/p/old.tessaro",
+        "/p/new.tessaro",
+        "/p/blank.tessaro",
+        "/p/newest.tessaro",
+      ]);
+    });
+
+    it("gives an empty list when the registry cannot be read", async () => {
+      core.handlers.set("registry_list", () => {
+        throw new Error("store unreadable");
+      });
+      expect(await loadRegisteredProjects()).toEqual([]);
+    });
+  });
+
+  describe("registry and deletion", () => {
+    it("registers a path and lets the failure through", async () => {
+      await registerProject("/p/a.tessaro");
+      expect(core.registry).toEqual(["/p/a.tessaro"]);
+      core.handlers.set("registry_add", () => {
+        throw new Error("Access denied");
+      });
+      await expect(registerProject("/p/b.tessaro")).rejects.toThrow("Access denied");
+    });
+
+    it("deletes the file, ignoring its failure, then leaves the registry", async () => {
+      core.registry.push("/p/a.tessaro", "/p/b.tessaro");
+      core.files.set("/p/a.tessaro", "{}");
+      await deleteProjectFile("/p/a.tessaro");
+      await deleteProjectFile("/p/b.tessaro");
+      expect(core.files.has("/p/a.tessaro")).toBe(false);
+      expect(core.registry).toEqual([]);
+    });
+  });
+
+  describe("backups", () => {
+    const at = (iso: string) => vi.setSystemTime(new Date(iso));
+
+    it("keeps the three newest over all reasons; the fourth deletes the oldest", async () => {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      const p = withNarratives(1);
+      const other = project({ filePath: "/home/u/Films/My.tessaro" });
+      at("2026-05-01T09:00:00.000Z");
+      await createBackup(other, "narrative");
+      at("2026-05-01T10:00:00.000Z");
+      await createBackup(p, "transcription");
+      at("2026-05-01T11:00:00.000Z");
+      await createBackup(p, "narrative");
+      at("2026-05-01T12:00:00.000Z");
+      await createBackup(p, "soundbites");
+      expect((await listBackups(PATH)).length).toBe(3);
+      at("2026-05-01T13:00:00.000Z");
+      await createBackup(p, "narrative");
+      const left = await listBackups(PATH);
+      expect(left.map((b) => `${b.timestamp} ${b.reason}`)).toEqual([
+        "2026-05-01T13:00:00 narrative",
+        "2026-05-01T12:00:00 soundbites",
+        "2026-05-01T11:00:00 narrative",
+      ]);
+      expect(core.files.get(left[0]!.path)).toBe(serializeProject(p));
+      // The backup of My.tessaro is not one of My.Film.tessaro's and is left alone.
+      expect(core.files.has("/home/u/Films/My.2026-05-01T09-00-00.narrative.tessaro.bak")).toBe(
+        true,
+      );
+    });
+
+    it("lets a second backup of the same reason within a second replace the first", async () => {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      at("2026-05-01T10:00:00.100Z");
+      await createBackup(withNarratives(1, { name: "first" }), "narrative");
+      at("2026-05-01T10:00:00.900Z");
+      await createBackup(withNarratives(1, { name: "second" }), "narrative");
+      const list = await listBackups(PATH);
+      expect(list).toHaveLength(1);
+      expect(core.files.get(list[0]!.path)).toContain('"name": "second"');
+    });
+
+    it("lists nothing when the folder cannot be listed", async () => {
+      core.failures.set("/home/u/Films/", "Failed to read directory: denied");
+      expect(await listBackups(PATH)).toEqual([]);
+    });
+
+    it("restores a backup with fewer narratives over the file, and later saves go through", async () => {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      at("2026-05-01T10:00:00.000Z");
+      const one = withNarratives(1, { id: "p" });
+      await createBackup(one, "narrative");
+      const two = withNarratives(2, { id: "p" });
+      await writeProject(two);
+      at("2026-06-01T08:00:00.000Z");
+      const [backup] = await listBackups(PATH);
+      const restored = await restoreBackup(backup!.path, PATH);
+      expect(restored.narratives).toHaveLength(1);
+      expect(restored.updatedAt).toBe("2026-06-01T08:00:00.000Z");
+      expect(restored.filePath).toBe(PATH);
+      expect(JSON.parse(core.files.get(PATH)!).narratives).toHaveLength(1);
+      expect(await saveProjectSafely({ ...restored, name: "edited" })).toBe(true);
+    });
+
+    it("reports a restore whose backup cannot be read or parsed", async () => {
+      await expect(restoreBackup("/home/u/Films/missing.bak", PATH)).rejects.toThrow();
+      core.files.set("/home/u/Films/bad.bak", "not json");
+      await expect(restoreBackup("/home/u/Films/bad.bak", PATH)).rejects.toThrow();
+    });
+  });
+});
+
+describe("with the core's file stamps", () => {
+  beforeEach(() => {
+    core = new FakeCore({ scheme: true, stamps: true });
+    setTransport(core);
+  });
+
+  it("does not read back a file unchanged since this page wrote it, but reads a changed one", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const p = withNarratives(1);
+    expect(await saveProjectSafely(p)).toBe(true);
+    const reads = () => core.callsOf("read_text_file").length;
+    const before = reads();
+    expect(await saveProjectSafely(withNarratives(1, { name: "renamed" }))).toBe(true);
+    expect(reads()).toBe(before);
+
+    // Another program wrote more narratives: the stamp differs, the file is read and protected.
+    core.files.set(PATH, serializeProject(withNarratives(2)));
+    expect(await saveProjectSafely(p)).toBe(false);
+    expect(reads()).toBe(before + 1);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
+  it("lists unchanged projects without reading them again, and a changed one as it is now", async () => {
+    const a = project({ id: "a", name: "A", filePath: "/p/a.tessaro" });
+    const b = project({ id: "b", name: "B", filePath: "/p/b.tessaro" });
+    core.files.set(a.filePath, serializeProject(a));
+    core.files.set(b.filePath, serializeProject(b));
+    core.registry.push(a.filePath, b.filePath);
+    expect((await loadRegisteredProjects()).map((p) => p.name).sort()).toEqual(["A", "B"]);
+    const reads = () => core.callsOf("read_text_file").map((c) => c.args.path);
+    expect(reads()).toEqual([a.filePath, b.filePath]);
+
+    await loadRegisteredProjects();
+    expect(reads()).toHaveLength(2);
+
+    // Edited on disk by something else: read again, with its new counts.
+    core.files.set(b.filePath, serializeProject({ ...b, narratives: [narrative(), narrative()] }));
+    const again = await loadRegisteredProjects();
+    expect(reads()).toEqual([a.filePath, b.filePath, b.filePath]);
+    expect(again.find((p) => p.id === "b")!.narratives).toHaveLength(2);
+
+    // What this page writes is listed as written, without a read.
+    const renamed = { ...a, name: "A renamed" };
+    await writeProject(renamed);
+    const listedNow = await loadRegisteredProjects();
+    expect(reads()).toHaveLength(3);
+    expect(listedNow.find((p) => p.id === "a")!.name).toBe("A renamed");
+
+    // A deleted file leaves the list, and its cached entry with it.
+    core.files.delete(b.filePath);
+    expect((await loadRegisteredProjects()).map((p) => p.id)).toEqual(["a"]);
+    expect(core.schemeCalls).toBeGreaterThan(0);
+  });
+});

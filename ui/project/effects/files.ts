@@ -1,0 +1,210 @@
+// Project files on disk, through the core's file and registry commands.
+
+import { invoke } from "../../bridge";
+import { nowTimestamp } from "../../model/helpers";
+import type { BackupEntry, BackupReason, Project } from "../../model/types";
+import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
+import {
+  countVersions,
+  encodeProject,
+  guardRefusal,
+  isBlank,
+  parseProject,
+  warmSerialization,
+  type VersionCounts,
+} from "../format";
+import { SaveQueue } from "../saveQueue";
+
+const queue = new SaveQueue();
+
+/*
+ * What this page last wrote to each file, so the guard can tell its own file from a changed
+ * one without reading and parsing a hundred megabytes on every save: by the core's stamp of the
+ * file (size, times, identity) when it gives one, else by comparing the text read back.
+ */
+const lastWritten = new Map<
+  string,
+  { text: string; stamp: string | null; counts: VersionCounts }
+>();
+
+/*
+ * The projects the home list last read, by path, with the stamp the file had before it was
+ * read: a file whose stamp is unchanged is not read and parsed again. Anything that changes the
+ * file (this page or another program) changes the stamp.
+ */
+const listed = new Map<string, { stamp: string; project: Project }>();
+
+/** The core's stamp of a file, or null when it gives none (the file is then read as before). */
+async function stampOf(path: string): Promise<string | null> {
+  try {
+    return await invoke("file_stamp", { path });
+  } catch {
+    return null;
+  }
+}
+
+async function writeNow(project: Project): Promise<void> {
+  const path = project.filePath;
+  const contents = encodeProject(project);
+  listed.delete(path);
+  await invoke("write_text_file", { path, contents });
+  const stamp = await stampOf(path);
+  lastWritten.set(path, { text: contents.text, stamp, counts: countVersions(project) });
+  // What was just written is what a read would give back.
+  if (stamp !== null) listed.set(path, { stamp, project });
+}
+
+/** Writes the project file as it is, after any save of the same file already started. */
+export function writeProject(project: Project): Promise<void> {
+  return queue.schedule(project.filePath, () => writeNow(project));
+}
+
+function countsOnDisk(path: string, text: string): VersionCounts {
+  const known = lastWritten.get(path);
+  if (known && known.text === text) return known.counts;
+  return countVersions(JSON.parse(text) as unknown);
+}
+
+/** The file's counts when it is unchanged since this page wrote it, without reading it. */
+async function unchangedCounts(path: string): Promise<VersionCounts | null> {
+  const known = lastWritten.get(path);
+  if (!known || known.stamp === null) return null;
+  return (await stampOf(path)) === known.stamp ? known.counts : null;
+}
+
+async function guardedSave(project: Project): Promise<boolean> {
+  let disk: VersionCounts | null = await unchangedCounts(project.filePath);
+  if (!disk) {
+    try {
+      const text = await invoke("read_text_file", { path: project.filePath });
+      if (!isBlank(text)) disk = countsOnDisk(project.filePath, text);
+    } catch {
+      // A file that does not exist yet or cannot be parsed holds nothing to protect.
+      disk = null;
+    }
+  }
+  if (disk) {
+    const refusal = guardRefusal(countVersions(project), disk);
+    if (refusal) {
+      console.warn(refusal);
+      return false;
+    }
+  }
+  await writeNow(project);
+  return true;
+}
+
+/**
+ * The save used after every change: refuses to replace a file that holds more narratives or
+ * soundbite versions than memory. Saves of one file run one at a time; saves requested while
+ * one runs collapse into one save of the latest state.
+ */
+export function saveProjectSafely(project: Project): Promise<boolean> {
+  return queue.schedule(project.filePath, () => guardedSave(project), true);
+}
+
+export async function loadRegisteredProjects(): Promise<Project[]> {
+  let paths: string[];
+  try {
+    paths = await invoke("registry_list");
+  } catch {
+    return [];
+  }
+  const projects: Project[] = [];
+  const unreadable: string[] = [];
+  for (const path of paths) {
+    // Taken before the read: a change made while reading leaves a stamp that differs next time.
+    const stamp = await stampOf(path);
+    const known = listed.get(path);
+    if (stamp !== null && known?.stamp === stamp) {
+      projects.push(known.project);
+      continue;
+    }
+    listed.delete(path);
+    try {
+      const text = await invoke("read_text_file", { path });
+      if (isBlank(text)) continue;
+      const project = parseProject(text, path);
+      if (stamp !== null) listed.set(path, { stamp, project });
+      projects.push(project);
+    } catch {
+      unreadable.push(path);
+    }
+  }
+  for (const path of unreadable) {
+    try {
+      await invoke("registry_remove", { path });
+    } catch {
+      // The file stays listed; the next load tries again.
+    }
+  }
+  return projects
+    .map((project) => ({ project, at: Date.parse(project.updatedAt) }))
+    .sort((a, b) => b.at - a.at)
+    .map(({ project }) => project);
+}
+
+export async function registerProject(path: string): Promise<void> {
+  await invoke("registry_add", { path });
+}
+
+export async function deleteProjectFile(path: string): Promise<void> {
+  // The text last written there is only kept to guard the next save of that file.
+  lastWritten.delete(path);
+  listed.delete(path);
+  try {
+    await invoke("delete_file", { path });
+  } catch {
+    // Already gone or not deletable: it still leaves the recent list.
+  }
+  await invoke("registry_remove", { path });
+}
+
+export async function listBackups(projectFilePath: string): Promise<BackupEntry[]> {
+  let entries: string[];
+  try {
+    entries = await invoke("list_directory", { path: folderWithSlash(projectFilePath) });
+  } catch {
+    return [];
+  }
+  return backupsAmong(entries, projectFilePath);
+}
+
+export const MAX_BACKUPS = 3;
+
+export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
+  const path = backupPathFor(project.filePath, new Date(), reason);
+  await invoke("write_text_file", { path, contents: encodeProject(project) });
+  const backups = await listBackups(project.filePath);
+  for (const old of backups.slice(MAX_BACKUPS)) {
+    try {
+      await invoke("delete_file", { path: old.path });
+    } catch {
+      // A backup that cannot be removed only costs disk space.
+    }
+  }
+}
+
+/** Replaces the project file with a backup, without the guard: the backup may hold less. */
+export async function restoreBackup(backupPath: string, projectFilePath: string): Promise<Project> {
+  const text = await invoke("read_text_file", { path: backupPath });
+  const parsed = parseProject(text, projectFilePath);
+  const restored: Project = { ...parsed, filePath: projectFilePath, updatedAt: nowTimestamp() };
+  await writeProject(restored);
+  return restored;
+}
+
+/**
+ * Prepares the save text of a project in small steps between other work, so the first save
+ * after opening a large project is as quick as the ones after it. Returns a cancel function.
+ */
+export function warmSaveCache(project: Project): () => void {
+  const steps = warmSerialization(project);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    if (steps.next().done) return;
+    timer = setTimeout(step, 0);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
+}

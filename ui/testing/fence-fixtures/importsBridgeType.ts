@@ -1,0 +1,4 @@
+// Allowed in a view: the types of the core's commands.
+import type { ArgsOf } from "../../bridge";
+
+export type Planted = ArgsOf<"read_text_file">;

@@ -1,0 +1,4 @@
+// Planted in pure logic: the application store.
+import { appStore } from "../store";
+
+export const planted = appStore;

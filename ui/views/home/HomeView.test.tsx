@@ -1,0 +1,191 @@
+// @vitest-environment jsdom
+import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import type { Project } from "../../model/types";
+import { appStore } from "../../store";
+import { failWith } from "../../testing/fakeCore";
+import { renderView, setupViewTests } from "../../testing/renderView";
+import { narrative, project, transcript } from "../../testing/sampleProject";
+import { HomeView } from "./HomeView";
+
+const kit = setupViewTests({
+  core: (core) =>
+    core.handle("get_api_key_status", () => ({
+      anthropic: false,
+      assemblyai: true,
+      google: false,
+      openai: false,
+    })),
+});
+
+function onDisk(p: Project): Project {
+  kit.core.files.set(p.filePath, JSON.stringify(p));
+  kit.core.registry.push(p.filePath);
+  return p;
+}
+
+function row(name: string): HTMLElement {
+  return screen.getByRole("button", { name: new RegExp(`^${name}`) }).closest("li")!;
+}
+
+describe("HomeView", () => {
+  it("lists the projects on disk, newest first, with counts and the description's first line", async () => {
+    onDisk(
+      project({
+        name: "Older",
+        filePath: "/home/u/a/Older.tessaro",
+        updatedAt: "2026-01-01T00:00:00.000Z",
+        transcripts: [transcript()],
+        context: { ...project().context, description: "" },
+      }),
+    );
+    onDisk(
+      project({
+        name: "Newer",
+        filePath: "/home/u/b/Newer.tessaro",
+        updatedAt: "2026-03-01T00:00:00.000Z",
+        transcripts: [transcript(), transcript()],
+        narratives: [narrative()],
+        context: { ...project().context, description: "A flood.\nSecond line" },
+      }),
+    );
+    renderView(<HomeView />);
+    const list = await screen.findByRole("list");
+    const rows = within(list).getAllByRole("listitem");
+    expect(
+      rows.map((r) => within(r).getByRole("button", { name: /^(Older|Newer)/ }).textContent),
+    ).toEqual(["Newer2 transcripts · 1 versionA flood.", "Older1 transcript"]);
+    expect(screen.getByRole("heading", { name: "Recent Projects" })).toBeTruthy();
+    await waitFor(() => expect(appStore.getState().apiKeyStatus.assemblyai).toBe(true));
+  });
+
+  it("keeps the open project's unsaved changes when the list is read again from disk", async () => {
+    const other = onDisk(project({ id: "o", name: "Other", filePath: "/home/u/o/Other.tessaro" }));
+    const open = onDisk(project({ id: "c", name: "Saved", filePath: "/home/u/c/Open.tessaro" }));
+    appStore.setState({
+      projects: [other, { ...open, name: "Not yet saved" }],
+      currentProjectId: "c",
+      isDirty: true,
+    });
+    renderView(<HomeView />);
+    expect(await screen.findByRole("button", { name: /^Not yet saved/ })).toBeTruthy();
+    expect(appStore.getState().currentProject()?.name).toBe("Not yet saved");
+
+    // Once written, the file is the truth again.
+    cleanup();
+    appStore.setState({ isDirty: false });
+    renderView(<HomeView />);
+    expect(await screen.findByRole("button", { name: /^Saved/ })).toBeTruthy();
+  });
+
+  it("says so when there is no project", async () => {
+    renderView(<HomeView />);
+    expect(await screen.findByText("No projects yet. Create one to get started.")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Delete All" })).toBeNull();
+  });
+
+  it("deletes selected, single and all projects behind the confirm dialog", async () => {
+    for (const name of ["A", "B", "C"])
+      onDisk(project({ name, filePath: `/home/u/${name}.tessaro` }));
+    const { user } = renderView(<HomeView />);
+    await screen.findByRole("list");
+    expect(screen.queryByRole("button", { name: /Delete Selected/ })).toBeNull();
+
+    await user.click(screen.getByRole("checkbox", { name: "Select A" }));
+    await user.click(screen.getByRole("checkbox", { name: "Select B" }));
+    expect(screen.getByRole("button", { name: "Delete Selected (2)" })).toBeTruthy();
+
+    // A row's own button: its dialog, and the selection shrinks by that row.
+    await user.click(within(row("A")).getByRole("button", { name: "Delete A" }));
+    const one = screen.getByRole("dialog", { name: 'Delete "A"?' });
+    expect(one.textContent).toContain(
+      "This cannot be undone. The project file will be permanently deleted.",
+    );
+    await user.click(within(one).getByRole("button", { name: "Delete" }));
+    expect(screen.getByRole("button", { name: "Delete Selected (1)" })).toBeTruthy();
+    await waitFor(() => expect(kit.core.files.has("/home/u/A.tessaro")).toBe(false));
+    expect(kit.core.registry).not.toContain("/home/u/A.tessaro");
+
+    // Cancel changes nothing.
+    await user.click(screen.getByRole("button", { name: "Delete Selected (1)" }));
+    const selected = screen.getByRole("dialog", { name: "Delete 1 project?" });
+    expect(selected.textContent).toContain(
+      "This cannot be undone. The project files will be permanently deleted.",
+    );
+    await user.click(within(selected).getByRole("button", { name: "Cancel" }));
+    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B", "C"]);
+
+    await user.click(screen.getByRole("button", { name: "Delete Selected (1)" }));
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["C"]);
+    expect(screen.queryByRole("button", { name: /Delete Selected/ })).toBeNull();
+
+    await user.click(await screen.findByRole("button", { name: "Delete All" }));
+    const all = screen.getByRole("dialog", { name: "Delete all 1 projects?" });
+    expect(all.textContent).toContain(
+      "This cannot be undone. All project files will be permanently deleted.",
+    );
+    await user.click(within(all).getByRole("button", { name: "Delete" }));
+    expect(appStore.getState().projects).toEqual([]);
+    await waitFor(() => expect(kit.core.registry).toEqual([]));
+    expect(screen.getByText("No projects yet. Create one to get started.")).toBeTruthy();
+  });
+
+  it("opens a project into the view its mode and content call for", async () => {
+    const p = onDisk(
+      project({
+        name: "Lake",
+        filePath: "/home/u/Lake.tessaro",
+        projectMode: "selects",
+        transcripts: [transcript()],
+      }),
+    );
+    const { user } = renderView(<HomeView />);
+    await user.click(await screen.findByRole("button", { name: /^Lake/ }));
+    expect(appStore.getState().currentProjectId).toBe(p.id);
+    expect(appStore.getState().currentView).toBe("soundbites");
+  });
+
+  it("opens a row with a click outside its controls, not with its check box", async () => {
+    onDisk(project({ name: "Lake", filePath: "/home/u/Lake.tessaro", projectMode: "ai-cut" }));
+    const { user } = renderView(<HomeView />);
+    await screen.findByRole("list");
+    await user.click(screen.getByRole("checkbox", { name: "Select Lake" }));
+    expect(appStore.getState().currentView).toBe("home");
+    await user.click(row("Lake").querySelector("time")!);
+    expect(appStore.getState().currentView).toBe("transcripts");
+  });
+
+  it("registers the files picked in Open Project and lists each once", async () => {
+    const river = project({ name: "River", filePath: "/home/u/River.tessaro" });
+    kit.core.files.set(river.filePath, JSON.stringify(river));
+    kit.core.answerInTurn(
+      "pick_open",
+      () => [river.filePath],
+      () => river.filePath,
+      () => null,
+    );
+    const { user } = renderView(<HomeView />);
+    await screen.findByText("No projects yet. Create one to get started.");
+
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    await screen.findByRole("button", { name: /^River/ });
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    await waitFor(() => expect(kit.core.callsOf("pick_open")).toHaveLength(3));
+    expect(kit.core.callsOf("pick_open")[0]!.args).toEqual({
+      opts: { multiple: true, filters: [{ name: "Tessaro Project", extensions: ["tessaro"] }] },
+    });
+    expect(kit.core.registry).toEqual([river.filePath]);
+    expect(screen.getAllByRole("button", { name: /^River/ })).toHaveLength(1);
+    expect(appStore.getState().currentProjectId).toBeNull();
+  });
+
+  it("shows a failed file dialog as an alert", async () => {
+    kit.core.handle("pick_open", failWith("The file dialog closed unexpectedly"));
+    const { user } = renderView(<HomeView />);
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    const alert = await screen.findByRole("alertdialog", { name: "Open Project failed" });
+    expect(alert.textContent).toContain("The file dialog closed unexpectedly");
+  });
+});
