@@ -33,6 +33,7 @@ export const PURE_FOLDERS = [
   "transcription/**",
   "ai/**",
   "export/**",
+  "soundbites/**",
   "project/**",
   "update/**",
   "**/model/**",

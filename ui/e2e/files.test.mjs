@@ -18,10 +18,12 @@ const DENIAL =
 
 // Every case runs over both paths to the core: the message channel and the scheme that carries
 // large payloads.
-for (const [transport, invoke] of [
-  ["the message channel", invokeOnChannel],
-  ["the scheme", invokeOverScheme],
-]) {
+/** @type {Array<{ transport: string, invoke: (driver: any, cmd: string, args: any) => Promise<any> }>} */
+const transports = [
+  { transport: "the message channel", invoke: invokeOnChannel },
+  { transport: "the scheme", invoke: invokeOverScheme },
+];
+for (const { transport, invoke } of transports) {
   describe(`file commands behind the grants of native dialogs, over ${transport}`, () => {
     let sandbox;
     let app;

@@ -284,7 +284,7 @@ describe("the main view", () => {
       response.end("<!doctype html><title>Elsewhere</title><p>elsewhere</p>");
     });
     await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
-    elsewhere = `http://127.0.0.1:${site.address().port}/`;
+    elsewhere = `http://127.0.0.1:${/** @type {import("node:net").AddressInfo} */ (site.address()).port}/`;
     app = await startApp(sandbox);
     // State only this page holds: it is lost if anything else is loaded, even for a moment.
     await app.driver.executeScript("window.__kept = 'still here'");

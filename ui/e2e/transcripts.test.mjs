@@ -40,7 +40,7 @@ const sharedFixture = (path) =>
 // The recorded one-speaker answer split into two speakers' utterances.
 function twoSpeakerJob() {
   const job = JSON.parse(
-    fixture("assemblyai/transcript_completed_speaker_labels.openapi-example.json"),
+    fixture("speech/transcript_completed_speaker_labels.openapi-example.json"),
   );
   const words = job.utterances[0].words;
   const half = Math.ceil(words.length / 2);
@@ -145,8 +145,8 @@ describe("transcripts view", () => {
       reply(200, { id: `job-${request.json().audio_url.split("-").at(-1)}` })(),
     );
     const job = (name) => JSON.parse(sharedFixture(`speech/${name}`));
-    const queued = JSON.parse(fixture("assemblyai/transcript_queued.json"));
-    const processing = JSON.parse(fixture("assemblyai/transcript_processing.CONSTRUCTED.json"));
+    const queued = JSON.parse(fixture("speech/transcript_queued.json"));
+    const processing = JSON.parse(fixture("speech/transcript_processing.CONSTRUCTED.json"));
     services.route(
       "GET",
       HOSTS.assemblyai,

@@ -4,7 +4,7 @@
 import type { StoreApi } from "zustand/vanilla";
 import { defaultModelChoice, hasAnyAiKey, type CallModel } from "../ai/models";
 import { generateNarrative } from "../ai/narrative/generate";
-import { errorMessage } from "../model/helpers";
+import { errorText } from "../model/errorText";
 import type { BackupReason, Narrative, NarrativeConfig, Project } from "../model/types";
 import type { AppStore } from "./appStore";
 
@@ -75,7 +75,7 @@ export async function refineNarrative(
     return { status: "refined", narrative };
   } catch (error) {
     store.getState().setStatusMessage("");
-    return { status: "failed", message: errorMessage(error, String(error)) };
+    return { status: "failed", message: errorText(error, String(error)) };
   } finally {
     store.getState().setIsGenerating(false);
   }

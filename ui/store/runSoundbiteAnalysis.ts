@@ -8,7 +8,7 @@ import { analyzeStory } from "../ai/narrative/outline";
 import { generateSoundbites, makeModelVersion } from "../ai/soundbites/generate";
 import type { SoundbiteOptions } from "../ai/soundbites/prompt";
 import { generateThemes, makeThemeVersion } from "../ai/themes/generate";
-import { errorMessage } from "../model/helpers";
+import { errorText } from "../model/errorText";
 import type { BackupReason, ModelChoice, Project } from "../model/types";
 import type { AppStore } from "./appStore";
 
@@ -110,7 +110,7 @@ export async function runSoundbiteAnalysis(
     if (error instanceof ProjectClosed) {
       return { status: "failed", message: ANALYSIS_PROJECT_CLOSED_MESSAGE };
     }
-    return { status: "failed", message: errorMessage(error, String(error)) };
+    return { status: "failed", message: errorText(error, String(error)) };
   } finally {
     store.getState().setIsAnalyzing(false);
   }

@@ -7,7 +7,7 @@ const fixture = (path: string): Record<string, unknown> =>
 
 // Recorded answers of the speech service.
 const speakerLabelled = fixture(
-  "../e2e/fixtures/assemblyai/transcript_completed_speaker_labels.openapi-example.json",
+  "../../tests/fixtures/speech/transcript_completed_speaker_labels.openapi-example.json",
 );
 const wordsOnly = fixture("../../tests/fixtures/speech/transcript_completed.json");
 
@@ -85,7 +85,7 @@ describe("convertServiceTranscript of recorded answers", () => {
   });
 
   it("gives an empty transcript for a job that is still queued", () => {
-    const queued = fixture("../e2e/fixtures/assemblyai/transcript_queued.json");
+    const queued = fixture("../../tests/fixtures/speech/transcript_queued.json");
     expect(shape(convertServiceTranscript(queued, "a.mp4", "/a.mp4"))).toEqual({
       speakers: [],
       segments: [],

@@ -178,7 +178,7 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
     });
 
     it("gives an empty list when the registry cannot be read", async () => {
-      core.handlers.set("registry_list", () => {
+      core.answerUnchecked("registry_list", () => {
         throw new Error("store unreadable");
       });
       expect(await loadRegisteredProjects()).toEqual([]);
@@ -189,7 +189,7 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
     it("registers a path and lets the failure through", async () => {
       await registerProject("/p/a.tessaro");
       expect(core.registry).toEqual(["/p/a.tessaro"]);
-      core.handlers.set("registry_add", () => {
+      core.answerUnchecked("registry_add", () => {
         throw new Error("Access denied");
       });
       await expect(registerProject("/p/b.tessaro")).rejects.toThrow("Access denied");

@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 import { beforeEach, describe, expect, it } from "vitest";
+import { noAiDeps } from "../../testing/fakeModel";
 import type { BatchStatus, Project } from "../../model/types";
 import { createAppStore } from "../../store/appStore";
 import { project } from "../../testing/sampleProject";
@@ -10,10 +11,12 @@ import type { CoreCall } from "./core";
 const recorded = (path: string) =>
   JSON.parse(readFileSync(new URL(path, import.meta.url), "utf8")) as Record<string, unknown>;
 const COMPLETED = recorded(
-  "../../e2e/fixtures/assemblyai/transcript_completed_speaker_labels.openapi-example.json",
+  "../../../tests/fixtures/speech/transcript_completed_speaker_labels.openapi-example.json",
 );
-const QUEUED = recorded("../../e2e/fixtures/assemblyai/transcript_queued.json");
-const PROCESSING = recorded("../../e2e/fixtures/assemblyai/transcript_processing.CONSTRUCTED.json");
+const QUEUED = recorded("../../../tests/fixtures/speech/transcript_queued.json");
+const PROCESSING = recorded(
+  "../../../tests/fixtures/speech/transcript_processing.CONSTRUCTED.json",
+);
 const FAILED = recorded(
   "../../../tests/fixtures/speech/transcript_error_download.CONSTRUCTED.json",
 );
@@ -80,6 +83,7 @@ let control: BatchControl;
 
 beforeEach(() => {
   store = createAppStore({
+    ...noAiDeps,
     deleteProjectFile: async () => undefined,
     now: () => "2026-12-15T00:00:00.000Z",
   });

@@ -2,7 +2,7 @@
 // upload, a transcription job polled until it ends, and into the current project.
 
 import type { StoreApi } from "zustand/vanilla";
-import { errorMessage } from "../../model/helpers";
+import { errorText } from "../../model/errorText";
 import type { BatchEntry, BatchStatus, Project } from "../../model/types";
 import type { AppStore } from "../../store/appStore";
 import { MEDIA_EXTENSIONS, isVideoPath, progressText, waitingEntries } from "../queue";
@@ -171,7 +171,7 @@ async function processEntries(
     } catch (error) {
       if (lost(entry.id)) return;
       if (run.cancelRequested) set(entry.id, "cancelled");
-      else set(entry.id, "error", errorMessage(error, "Unknown error"));
+      else set(entry.id, "error", errorText(error, "Unknown error"));
     }
   }
 }

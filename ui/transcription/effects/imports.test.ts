@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { noAiDeps } from "../../testing/fakeModel";
 import { createAppStore } from "../../store/appStore";
 import { project, transcript } from "../../testing/sampleProject";
 import { formatTranscriptText } from "../transcriptText";
@@ -25,6 +26,7 @@ const added = () => store.getState().currentProject()?.transcripts ?? [];
 
 beforeEach(() => {
   store = createAppStore({
+    ...noAiDeps,
     deleteProjectFile: async () => undefined,
     now: () => "2026-12-15T00:00:00.000Z",
   });

@@ -1,7 +1,7 @@
 // Transcripts made elsewhere brought into the current project, and a transcript's text saved.
 
 import type { StoreApi } from "zustand/vanilla";
-import { errorMessage } from "../../model/helpers";
+import { errorText } from "../../model/errorText";
 import type { Transcript } from "../../model/types";
 import type { AppStore } from "../../store/appStore";
 import { estimateSpokenSeconds, parsePlainTranscript } from "../plainText";
@@ -59,7 +59,7 @@ async function importTranscript(
     store.getState().addTranscript(transcript);
     return null;
   } catch (error) {
-    const message = errorMessage(error, "Unknown error");
+    const message = errorText(error, "Unknown error");
     return { title: "Import failed", message: `Import failed: ${message}` };
   }
 }
@@ -100,7 +100,7 @@ export async function downloadTranscriptText(
       },
     });
   } catch (error) {
-    return { title: "Export failed", message: errorMessage(error, "Unknown error") };
+    return { title: "Export failed", message: errorText(error, "Unknown error") };
   }
   if (path === null) return null;
   try {
@@ -108,6 +108,6 @@ export async function downloadTranscriptText(
     return null;
   } catch (error) {
     console.error("[export]", path, error);
-    return { title: "Export failed", path, message: errorMessage(error, "Unknown error") };
+    return { title: "Export failed", path, message: errorText(error, "Unknown error") };
   }
 }

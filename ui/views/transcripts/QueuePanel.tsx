@@ -6,7 +6,7 @@ import { Button } from "../../components";
 import type { BatchEntry, BatchStatus } from "../../model/types";
 import { useAppStore } from "../../store";
 import { countDone, statusText } from "../../transcription/queue";
-import { cancelBatch } from "./workflows";
+import { cancelBatch } from "../../transcription/effects/app";
 
 const ICON_SIZE = 16;
 

@@ -1,17 +1,17 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetTransport, setTransport } from "../../bridge";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BatchEntry, Project } from "../../model/types";
 import { appStore, initialState } from "../../store";
-import { FakeCore, settle } from "../../testing/fakeCore";
+import { settle } from "../../testing/fakeCore";
+import { setupCoreTests } from "../../testing/coreTests";
 import { project, transcript } from "../../testing/sampleProject";
 import { TranscriptsView } from "./TranscriptsView";
 
 vi.setConfig({ testTimeout: 30000 });
 
-let core: FakeCore;
+const kit = setupCoreTests();
 
 function open(p: Project, hasKey = true) {
   appStore.setState({
@@ -31,14 +31,8 @@ const entry = (fileName: string, status: BatchEntry["status"], error?: string): 
   ...(error === undefined ? {} : { error }),
 });
 
-beforeEach(() => {
-  core = new FakeCore();
-  setTransport(core);
-});
-
 afterEach(() => {
   cleanup();
-  resetTransport();
 });
 
 describe("TranscriptsView", () => {
@@ -149,10 +143,10 @@ describe("TranscriptsView", () => {
     const user = userEvent.setup();
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     open(project({ transcripts: [transcript({ id: "t1", sourceFileName: "one.mov" })] }));
-    core.handlers.set("pick_open", () => "/s/broken.srt");
-    core.failures.set("/s/broken.srt", "File is not valid UTF-8");
-    core.handlers.set("pick_save", () => "/out/one - Transcript.txt");
-    core.failures.set("/out/one - Transcript.txt", "Failed to write file: Permission denied");
+    kit.core.answerUnchecked("pick_open", () => "/s/broken.srt");
+    kit.core.failures.set("/s/broken.srt", "File is not valid UTF-8");
+    kit.core.answerUnchecked("pick_save", () => "/out/one - Transcript.txt");
+    kit.core.failures.set("/out/one - Transcript.txt", "Failed to write file: Permission denied");
     render(<TranscriptsView />);
 
     await user.click(screen.getByRole("tab", { name: "Import File" }));

@@ -4,13 +4,14 @@
 import { ArrowLeft, ArrowRight } from "lucide-react";
 import { useCallback, useState, type ReactNode } from "react";
 import { Button, ConfirmDialog } from "../../components";
-import { errorMessage, formatDuration, modeOf } from "../../model/helpers";
+import { errorText } from "../../model/errorText";
+import { formatDuration, modeOf } from "../../model/helpers";
 import { selectCurrentProject, useAppStore } from "../../store";
 import type { FailureAlert } from "../../transcription/effects/core";
 import { QueuePanel } from "./QueuePanel";
 import { SourceTabs } from "./SourceTabs";
 import { TranscriptCard } from "./TranscriptCard";
-import { downloadText, importSrt, importText, startBatch } from "./workflows";
+import { downloadText, importSrt, importText, startBatch } from "../../transcription/effects/app";
 import "./transcripts.css";
 
 interface Alert {
@@ -45,7 +46,7 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
       downloadText(id).then(
         (failure) => failure && onFailure(failure),
         (error: unknown) =>
-          onFailure({ title: "Export failed", message: errorMessage(error, "Unknown error") }),
+          onFailure({ title: "Export failed", message: errorText(error, "Unknown error") }),
       );
     },
     [onFailure],
@@ -98,7 +99,7 @@ export function TranscriptsView() {
       (error: unknown) =>
         onFailure({
           title: "Import failed",
-          message: `Import failed: ${errorMessage(error, "Unknown error")}`,
+          message: `Import failed: ${errorText(error, "Unknown error")}`,
         }),
     );
   };

@@ -1,15 +1,11 @@
 // The transcription workflows wired to the application's store, core and backups.
 
 import { invoke } from "../../bridge";
-import { createBackup } from "../../project/files";
+import { createBackup } from "../../project/effects/files";
 import { appStore } from "../../store";
-import { realSleep, type CoreCall } from "../../transcription/effects/core";
-import { runTranscriptionBatch, transcriptionControl } from "../../transcription/effects/batch";
-import {
-  downloadTranscriptText,
-  importSrtTranscript,
-  importTextTranscript,
-} from "../../transcription/effects/imports";
+import { realSleep, type CoreCall } from "./core";
+import { runTranscriptionBatch, transcriptionControl } from "./batch";
+import { downloadTranscriptText, importSrtTranscript, importTextTranscript } from "./imports";
 
 const core: CoreCall = invoke;
 
