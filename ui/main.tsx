@@ -4,13 +4,23 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppShell } from "./views/AppShell";
 import { appStore } from "./store";
+import { invoke } from "./bridge";
+import { exportTestHooks } from "./export/effects/testHooks";
 
-// Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store.
+// Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store
+// and the export effects (the page's policy admits no script of their own to import them).
 const testGlobals = window as unknown as {
   __TESSARO_AUTOMATION__?: boolean;
   __tessaro_store__?: unknown;
+  __tessaro_export__?: unknown;
 };
-if (testGlobals.__TESSARO_AUTOMATION__ === true) testGlobals.__tessaro_store__ = appStore;
+if (testGlobals.__TESSARO_AUTOMATION__ === true) {
+  testGlobals.__tessaro_store__ = appStore;
+  testGlobals.__tessaro_export__ = exportTestHooks({
+    writeBinary: (path, dataBase64) => invoke("write_binary_file_base64", { path, dataBase64 }),
+    writeText: (path, contents) => invoke("write_text_file", { path, contents }),
+  });
+}
 
 const root = document.getElementById("root");
 if (root) {

@@ -23,7 +23,7 @@ const VOCABULARY = (
 ).split(" ");
 
 /** Small, fast, seeded generator (mulberry32). */
-function random(seed: number): () => number {
+export function random(seed: number): () => number {
   let a = seed >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;

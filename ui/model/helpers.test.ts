@@ -51,6 +51,10 @@ describe("secondsToFrames", () => {
     [1.5, 1, 2],
     [10, 23.976, 240],
     [0.49, 1, 0],
+    [0.58, 25, 15],
+    [2.05, 30, 62],
+    [12.02, 25, 301],
+    [3600, 23.976, 86314],
   ])("%s s at %s fps → %s frames", (seconds, rate, frames) => {
     expect(secondsToFrames(seconds, rate)).toBe(frames);
   });

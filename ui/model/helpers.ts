@@ -33,7 +33,10 @@ export function formatTimecode(seconds: number, frameRate = 24): string {
 }
 
 export function secondsToFrames(seconds: number, frameRate: number): number {
-  return Math.round(seconds * frameRate);
+  // The binary product of a decimal time and rate can land just below a half (0.58 s at 25 fps
+  // is 14.499999999999998): settle it on a micro-frame grid first so halves really go up.
+  const product = Math.round(seconds * frameRate * 1e6) / 1e6;
+  return Math.round(product);
 }
 
 const SRT_TIME = /^(\d{2}):(\d{2}):(\d{2}),(\d{3})$/;

@@ -1,0 +1,29 @@
+// File URLs of media paths as the editing application resolves them.
+
+/** The last "/"-separated component, or the whole path when that component is empty. */
+export function lastPathComponent(path: string): string {
+  const last = path.slice(path.lastIndexOf("/") + 1);
+  return last === "" ? path : last;
+}
+
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/**
+ * Percent-encodes every byte of the UTF-8 form except ASCII letters, digits and - _ . ! ~ * ' ( )
+ * with upper-case hex digits — exactly the set encodeURIComponent keeps. A lone surrogate (no
+ * UTF-8 form) becomes the replacement character, as paths from the core already do.
+ */
+export function percentEncode(text: string): string {
+  return encodeURIComponent(text.replace(LONE_SURROGATE, "\uFFFD"));
+}
+
+/**
+ * The URL of a media file. Offline clips carry the file name only, so the editor relinks them
+ * by hand. A path without a leading "/" (a bare file name standing in for a missing media path)
+ * still gets the "/" after the host: "file://localhosta.mp4" would name another host.
+ */
+export function mediaPathUrl(path: string, offline: boolean): string {
+  if (offline) return `file:///${percentEncode(lastPathComponent(path))}`;
+  const encoded = path.split("/").map(percentEncode).join("/");
+  return `file://localhost${encoded.startsWith("/") ? "" : "/"}${encoded}`;
+}

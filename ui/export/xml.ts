@@ -1,0 +1,54 @@
+// Text escaping and a small element writer. The writers build large documents (tens of
+// thousands of elements for a long project), so output goes into one array of parts that is
+// joined once at the end.
+
+const SPECIAL = /[&<>"']/;
+
+export function escapeXml(text: string | null | undefined): string {
+  if (text === undefined || text === null) return "";
+  const value = String(text);
+  if (!SPECIAL.test(value)) return value;
+  return value
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;")
+    .replace(/'/g, "&apos;");
+}
+
+/** Collects the text of one document. Values given to `leaf` must already be escaped. */
+export class XmlOut {
+  private readonly parts: string[] = [];
+
+  raw(text: string): this {
+    this.parts.push(text);
+    return this;
+  }
+
+  open(name: string, attributes = ""): this {
+    this.parts.push(`<${name}${attributes}>`);
+    return this;
+  }
+
+  close(name: string): this {
+    this.parts.push(`</${name}>`);
+    return this;
+  }
+
+  /** An element holding text (already escaped) or a number. */
+  leaf(name: string, value: string | number): this {
+    this.parts.push(`<${name}>${value}</${name}>`);
+    return this;
+  }
+
+  text(): string {
+    return this.parts.join("\n");
+  }
+}
+
+/** ` id="…"` with the value escaped. */
+export function idAttribute(id: string): string {
+  return ` id="${escapeXml(id)}"`;
+}
+
+export const XML_PROLOGUE = '<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE xmeml>';
