@@ -10,7 +10,8 @@ export interface TextClock {
   timeZone?: string;
 }
 
-/** Date and time as the user's locale writes them, e.g. "15/12/2026 13:05:09" in en-GB. */
+/** Date and time as the user's locale writes them, e.g. "15/12/2026 13:05:09" in en-GB (the
+ * forms of toLocaleDateString and toLocaleTimeString). */
 export function localDateTime(moment: Date, clock: TextClock = {}): string {
   const zone = clock.timeZone === undefined ? {} : { timeZone: clock.timeZone };
   const date = new Intl.DateTimeFormat(clock.locale, {
@@ -22,8 +23,8 @@ export function localDateTime(moment: Date, clock: TextClock = {}): string {
   const time = new Intl.DateTimeFormat(clock.locale, {
     ...zone,
     hour: "numeric",
-    minute: "2-digit",
-    second: "2-digit",
+    minute: "numeric",
+    second: "numeric",
   }).format(moment);
   return `${date} ${time}`;
 }
