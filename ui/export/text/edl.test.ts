@@ -122,12 +122,11 @@ describe("reels", () => {
 describe("written lists read back", () => {
   it("records end to end with equal source and record lengths at every rate", () => {
     for (const rate of [23.976, 24, 25, 29.97, 30]) {
-      const list = readEdl(writeEdl(riverNarrative, settingsAt(rate), "T", transcripts), 30);
-      // The reader's timebase only matters for the labels: compare in the list's own counting.
       const timebase = Math.round(rate);
-      const events = readEdl(writeEdl(riverNarrative, settingsAt(rate), "T", transcripts), timebase)
-        .events;
-      expect(list.events).toHaveLength(3);
+      const list = readEdl(writeEdl(riverNarrative, settingsAt(rate), "T", transcripts), timebase);
+      expect(list.dropFrame).toBe(rate === 29.97);
+      const events = list.events;
+      expect(events).toHaveLength(3);
       expect(events[0]?.recordIn).toBe(rate === 29.97 ? 107892 : 3600 * timebase);
       events.forEach((event, index) => {
         expect(event.number).toBe(index + 1);
