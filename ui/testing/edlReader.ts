@@ -17,7 +17,7 @@ export interface EdlList {
   events: EdlEvent[];
 }
 
-const EVENT = /^(\d{3,})  (.{8}) AA\/V  C {8}(\S+) (\S+) (\S+) (\S+)$/;
+const EVENT = /^(\d{3,}) {2}(.{8}) AA\/V {2}C {8}(\S+) (\S+) (\S+) (\S+)$/;
 const LABEL = /^(\d{2}):(\d{2}):(\d{2})([:;])(\d{2})$/;
 
 /** The frame count of a label at the given labels per second. */

@@ -275,8 +275,6 @@ describe("local date and time", () => {
     expect(localDateTime(moment, { locale: "de-DE", timeZone: "Europe/Berlin" })).toBe(
       "15.12.2026 14:05:09",
     );
-    expect(localDateTime(moment, { locale: "en-GB", timeZone: "UTC" })).toBe(
-      "15/12/2026 13:05:09",
-    );
+    expect(localDateTime(moment, { locale: "en-GB", timeZone: "UTC" })).toBe("15/12/2026 13:05:09");
   });
 });

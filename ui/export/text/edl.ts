@@ -19,11 +19,7 @@ export function writeEdl(
   const mode = edlTimecodeMode(rate);
   const byId = new Map(transcripts.map((transcript) => [transcript.id, transcript]));
   const reels = new ReelTable();
-  const lines = [
-    `TITLE: ${title}`,
-    mode.dropFrame ? "FCM: DROP FRAME" : "FCM: NON-DROP FRAME",
-    "",
-  ];
+  const lines = [`TITLE: ${title}`, mode.dropFrame ? "FCM: DROP FRAME" : "FCM: NON-DROP FRAME", ""];
   let event = 0;
   let record = firstHourFrames(mode);
   for (const section of narrative.sections) {

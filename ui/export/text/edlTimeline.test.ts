@@ -28,7 +28,13 @@ function generatedProject(seed: number): { narrative: Narrative; transcripts: Tr
     let time = next();
     while (time < 3000) {
       const length = 0.1 + next() * 0.7;
-      words.push({ word: "w", startTime: time, endTime: time + length, confidence: 1, speakerId: "s" });
+      words.push({
+        word: "w",
+        startTime: time,
+        endTime: time + length,
+        confidence: 1,
+        speakerId: "s",
+      });
       time += length + next() * 0.4;
     }
     // One interview without words: its clips keep their own times.
@@ -100,8 +106,10 @@ describe("edit decision list against the rough-cut timeline", () => {
         resolution: { width: 1920, height: 1080 },
         multiTrackExport: false,
       };
-      const events = readEdl(writeEdl(narrative, settings, "T", transcripts), Math.round(rate))
-        .events;
+      const events = readEdl(
+        writeEdl(narrative, settings, "T", transcripts),
+        Math.round(rate),
+      ).events;
       const items = videoClipItems(writeRoughCutXml(narrative, settings, transcripts, "T", false));
       expect(events).toHaveLength(24);
       expect(items).toHaveLength(24);
