@@ -136,6 +136,13 @@ describe("written lists read back", () => {
     }
   });
 
+  it("begins an event that starts inside a word at that word's start", () => {
+    // The first clip starts at 10.25 s, inside "We" (10–10.5 s); its last word ends at 12 s.
+    const events = readEdl(writeEdl(riverNarrative, settingsAt(25), "T", transcripts), 25).events;
+    expect(riverNarrative.sections[0]?.clips[0]?.startTime).toBe(10.25);
+    expect([events[0]?.sourceIn, events[0]?.sourceOut]).toEqual([250, 300]);
+  });
+
   it("keeps a transcript without words at the clip's own times", () => {
     const bare: Transcript = { ...interview1, words: [] };
     const events = readEdl(writeEdl(riverNarrative, settingsAt(25), "T", [bare]), 25).events;
