@@ -1,0 +1,280 @@
+import { describe, expect, it } from "vitest";
+import type { Narrative, Project } from "../../model/types";
+import { localDateTime } from "./clock";
+import {
+  fixedClock,
+  interview1,
+  interview2,
+  riverNarrative,
+  riverProject,
+  riverThemes,
+} from "./fixtures/riverFilm";
+import { writeNarrationSuggestions } from "./narration";
+import { writePaperEdit } from "./paperEdit";
+import { writeSelectsLog } from "./selectsLog";
+import { writeProjectSummary } from "./summary";
+import { writeThematicPaperEdit } from "./thematicPaperEdit";
+
+const R = "─".repeat(60);
+const D = "═".repeat(60);
+
+describe("writePaperEdit", () => {
+  it("writes the outline with target Auto, speaker shares, stars and narration", () => {
+    expect(writePaperEdit(riverProject, riverNarrative, fixedClock)).toBe(
+      [
+        R,
+        "PAPER EDIT: River Film",
+        R,
+        "",
+        "Generated: 04/03/2026 05:06:07",
+        "Target Length: Auto",
+        "Assembled Length: 4s",
+        "Frame Rate: 25 fps",
+        "",
+        "ABOUT: A flooded valley",
+        "AUDIENCE: Festival jury",
+        "",
+        R,
+        "EDITORIAL APPROACH",
+        R,
+        "",
+        "Start with the flood.",
+        "",
+        R,
+        "SPEAKER BALANCE",
+        R,
+        "",
+        "  Mara: 2s (37.5%)",
+        "  Joe: 1s (25.0%)",
+        "  Ana: 2s (37.5%)",
+        "",
+        R,
+        "THEMES",
+        R,
+        "",
+        "  • Water",
+        "  • Home",
+        "",
+        R,
+        "NARRATIVE OUTLINE",
+        R,
+        "",
+        D,
+        "SECTION 1: OPENING",
+        "Duration: 3s",
+        D,
+        "",
+        "  The flood arrives.",
+        "",
+        "  EDITORIAL RATIONALE:",
+        "  Grab attention.",
+        "",
+        "  1. [Mara] Interview_01.mov ★",
+        "     TC: 00:00:10:06 → 00:00:11:18 (2s) | Cut position: 0s",
+        '     "We built it"',
+        "     → Strong open",
+        "",
+        "  2. [Joe] Interview_02.mov",
+        "     TC: 00:01:00:06 → 00:01:01:06 (1s) | Cut position: 2s",
+        '     "water came"',
+        "",
+        "",
+        D,
+        "SECTION 2: TURN",
+        "Duration: 2s",
+        D,
+        "",
+        "  Leaving home.",
+        "",
+        "  EDITORIAL RATIONALE:",
+        "  Shift of mood.",
+        "",
+        "  3. [Ana] a.mov",
+        "     TC: 00:00:05:00 → 00:00:06:12 (2s) | Cut position: 3s",
+        '     "We left"',
+        "     → Closes the arc",
+        "",
+        "  🎙 SUGGESTED NARRATION (~4s):",
+        '  "Years later, the valley is quiet."',
+        "",
+        R,
+        "END OF PAPER EDIT — 3 clips total",
+        R,
+      ].join("\n"),
+    );
+  });
+
+  it("shows a set target length and leaves out an empty themes block", () => {
+    const project: Project = {
+      ...riverProject,
+      lastNarrativeConfig: { targetLengthSeconds: 600, modelChoice: "gpt", enableNarration: true },
+    };
+    const text = writePaperEdit(project, { ...riverNarrative, themes: [] }, fixedClock);
+    expect(text).toContain("\nTarget Length: 10:00\n");
+    expect(text).not.toContain("THEMES");
+  });
+});
+
+describe("writeNarrationSuggestions", () => {
+  it("lists each section's narration and trims the end", () => {
+    expect(writeNarrationSuggestions(riverNarrative)).toBe(
+      "TURN\n\nYears later, the valley is quiet.",
+    );
+  });
+
+  it("is nothing when no section has narration text", () => {
+    const sections = riverNarrative.sections.map((section, index) => ({
+      ...section,
+      narration: index === 0 ? undefined : { text: "", estimatedDurationSeconds: 0 },
+    }));
+    expect(writeNarrationSuggestions({ ...riverNarrative, sections })).toBeUndefined();
+  });
+});
+
+describe("writeProjectSummary", () => {
+  it("summarises the project with its narrative", () => {
+    expect(writeProjectSummary(riverProject, riverNarrative, riverThemes, 2, fixedClock)).toBe(
+      [
+        "PROJECT SUMMARY: River Film",
+        "─".repeat(40),
+        "",
+        "Generated: 04/03/2026 05:06:07",
+        "Model: Gemini 3.1 Pro",
+        "",
+        "Total Interview Duration: 25:00",
+        "Assembled Length: 4s",
+        "Clips: 3",
+        "Starred: 2",
+        "",
+        "Themes:",
+        "  - Water",
+        "  - Home",
+      ].join("\n"),
+    );
+  });
+
+  it("summarises a project without a narrative from the themes in use", () => {
+    expect(writeProjectSummary(riverProject, undefined, [riverThemes[1]!], 0, fixedClock)).toBe(
+      [
+        "PROJECT SUMMARY: River Film",
+        "─".repeat(40),
+        "",
+        "Generated: N/A",
+        "Model: Unknown",
+        "",
+        "Total Interview Duration: 25:00",
+        "Assembled Length: N/A",
+        "Clips: 0",
+        "Starred: 0",
+        "",
+        "Themes:",
+        "  - Home",
+      ].join("\n"),
+    );
+  });
+
+  it("names an unknown model by its key and writes no themes block without themes", () => {
+    const narrative: Narrative = { ...riverNarrative, themes: [], modelChoice: "llama" };
+    const text = writeProjectSummary(riverProject, narrative, [], 1, fixedClock);
+    expect(text).toContain("\nModel: llama\n");
+    expect(text.endsWith("Starred: 1")).toBe(true);
+  });
+});
+
+describe("writeSelectsLog", () => {
+  it("lists the starred clips with model picks, counted once, total equal to the lines", () => {
+    expect(writeSelectsLog(riverProject, true, fixedClock)).toBe(
+      [
+        R,
+        "SELECTS LOG: River Film",
+        R,
+        "Generated: 04/03/2026 05:06:07",
+        "Total starred: 2",
+        "",
+        D,
+        "Interview_01.mov (2 starred)",
+        D,
+        "",
+        "  1. [Mara]",
+        "     10s → 12s (2s)",
+        '     "We built it"',
+        "",
+        "  2. [Mara]",
+        "     13s → 13s (1s)",
+        '     "together"',
+        "",
+        R,
+        "END — 2 starred clips total",
+        R,
+      ].join("\n"),
+    );
+  });
+
+  it("leaves out the model's picks when asked", () => {
+    const text = writeSelectsLog(riverProject, false, fixedClock);
+    expect(text).toContain("\nTotal starred: 1\n");
+    expect(text).toContain("\nInterview_01.mov (1 starred)\n");
+    expect(text).not.toContain("together");
+    expect(text.endsWith(`END — 1 starred clips total\n${R}`)).toBe(true);
+  });
+});
+
+describe("writeThematicPaperEdit", () => {
+  it("groups every soundbite of the source under its theme, Other Clips last", () => {
+    expect(
+      writeThematicPaperEdit(
+        "River Film",
+        riverThemes,
+        [interview1, interview2],
+        25,
+        "segments",
+        fixedClock,
+      ),
+    ).toBe(
+      [
+        R,
+        "THEMATIC SEQUENCE: River Film",
+        R,
+        "Generated: 04/03/2026 05:06:07",
+        "",
+        D,
+        "THEME: WATER",
+        D,
+        "",
+        "  1. [Joe] — Interview_02.mov",
+        "     TC: 00:00:59:00 → 00:01:01:00 (2s)",
+        '     "The water came"',
+        "",
+        D,
+        "THEME: HOME",
+        D,
+        "",
+        "  2. [Mara] — Interview_01.mov",
+        "     TC: 00:00:10:00 → 00:00:12:00 (2s)",
+        '     "We built it"',
+        "",
+        D,
+        "THEME: OTHER CLIPS",
+        D,
+        "",
+        "  3. [Mara] — Interview_01.mov",
+        "     TC: 00:00:12:12 → 00:00:13:00 (1s)",
+        '     "together"',
+        "",
+        R,
+        "END — 3 clips total",
+        R,
+      ].join("\n"),
+    );
+  });
+});
+
+describe("local date and time", () => {
+  it("follows the given locale and time zone", () => {
+    const moment = new Date("2026-12-15T13:05:09Z");
+    expect(localDateTime(moment, { locale: "de-DE", timeZone: "Europe/Berlin" })).toBe(
+      "15.12.2026 14:05:09",
+    );
+    expect(localDateTime(moment, { locale: "en-GB", timeZone: "UTC" })).toBe("15/12/2026 13:05:09");
+  });
+});

@@ -1,0 +1,44 @@
+// The starred soundbites of every interview as a list for the cutting room.
+
+import { formatDuration } from "../../model/helpers";
+import type { Project } from "../../model/types";
+import { starredSoundbites } from "../soundbites";
+import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
+
+export function writeSelectsLog(
+  project: Project,
+  includeAiPicks: boolean,
+  clock?: TextClock,
+): string {
+  const perTranscript = project.transcripts
+    .map((transcript) => ({ transcript, clips: starredSoundbites(transcript, includeAiPicks) }))
+    .filter(({ clips }) => clips.length > 0);
+  const total = perTranscript.reduce((sum, { clips }) => sum + clips.length, 0);
+  const lines = [
+    RULE,
+    `SELECTS LOG: ${project.name}`,
+    RULE,
+    generatedLine(clock),
+    `Total starred: ${total}`,
+    "",
+  ];
+  for (const { transcript, clips } of perTranscript) {
+    lines.push(
+      DOUBLE_RULE,
+      `${transcript.sourceFileName} (${clips.length} starred)`,
+      DOUBLE_RULE,
+      "",
+    );
+    clips.forEach((clip, index) => {
+      const length = formatDuration(clip.endTime - clip.startTime);
+      lines.push(
+        `  ${index + 1}. [${clip.speakerName}]`,
+        `     ${formatDuration(clip.startTime)} → ${formatDuration(clip.endTime)} (${length})`,
+        `     "${clip.text}"`,
+        "",
+      );
+    });
+  }
+  lines.push(RULE, `END — ${total} starred clips total`, RULE);
+  return lines.join("\n");
+}
