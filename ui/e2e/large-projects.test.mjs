@@ -16,6 +16,7 @@ import {
 } from "node:fs";
 import { join } from "node:path";
 import { APP, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { emptyProject } from "./projects.mjs";
 import { By } from "selenium-webdriver";
 import { projectRowXPath } from "./views-helpers.mjs";
 
@@ -115,29 +116,12 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     writeFileSync(
       small,
       JSON.stringify(
-        {
+        emptyProject(small, {
           id: "small",
           name: "Small",
-          filePath: small,
-          exportFolder: films,
           createdAt: "2026-01-01T00:00:00.000Z",
           updatedAt: "2026-01-01T00:00:00.000Z",
-          settings: {
-            frameRate: 25,
-            resolution: { width: 1920, height: 1080 },
-            multiTrackExport: true,
-          },
-          context: {
-            description: "",
-            tone: "",
-            targetAudience: "",
-            requiredBeats: "",
-            speakerProminence: "",
-          },
-          transcripts: [],
-          narratives: [],
-          currentNarrativeIndex: -1,
-        },
+        }),
         null,
         2,
       ),

@@ -22,6 +22,7 @@ import {
   startApp,
   waitFor,
 } from "./harness.mjs";
+import { emptyProject } from "./projects.mjs";
 import { HOSTS, fixture, keyringWrapper, reply, sequence, startServices } from "./services.mjs";
 import {
   bodyText,
@@ -57,26 +58,7 @@ function twoSpeakerJob() {
 }
 
 function project(path) {
-  return {
-    id: "0b7f3f0e-3c1d-4a51-9a57-7d6f1d2c9e11",
-    name: "Harbour",
-    filePath: path,
-    exportFolder: path.slice(0, path.lastIndexOf("/")),
-    projectMode: "ai-cut",
-    createdAt: "2026-12-01T09:00:00.000Z",
-    updatedAt: "2026-12-01T09:00:00.000Z",
-    settings: { frameRate: 25, resolution: { width: 1920, height: 1080 }, multiTrackExport: true },
-    context: {
-      description: "",
-      tone: "",
-      targetAudience: "",
-      requiredBeats: "",
-      speakerProminence: "",
-    },
-    transcripts: [],
-    narratives: [],
-    currentNarrativeIndex: -1,
-  };
+  return emptyProject(path, { name: "Harbour", projectMode: "ai-cut" });
 }
 
 const ffmpeg = (args) => execFileSync("ffmpeg", ["-v", "error", ...args]);

@@ -14,6 +14,7 @@ import {
   waitFor,
   writeGrantStore,
 } from "./harness.mjs";
+import { emptyProject } from "./projects.mjs";
 import {
   buttonXPath,
   click,
@@ -30,14 +31,11 @@ import {
 const FILTERS = [{ name: "Tessaro Project", extensions: ["tessaro"] }];
 
 function lakeProject(path, name) {
-  return {
+  return emptyProject(path, {
     id: "6f1c2a52-4b8e-4c3a-9d55-0f2f7f1d9a10",
     name,
-    filePath: path,
-    exportFolder: path.slice(0, path.lastIndexOf("/")),
     createdAt: "2026-11-01T09:00:00.000Z",
     updatedAt: "2026-11-02T09:00:00.000Z",
-    settings: { frameRate: 25, resolution: { width: 1920, height: 1080 }, multiTrackExport: true },
     context: {
       description: "Fishermen of the lake\nsecond line",
       tone: "",
@@ -45,10 +43,7 @@ function lakeProject(path, name) {
       requiredBeats: "",
       speakerProminence: "",
     },
-    transcripts: [],
-    narratives: [],
-    currentNarrativeIndex: -1,
-  };
+  });
 }
 
 describe("home, new-project and settings views", () => {
