@@ -34,7 +34,6 @@ TEST(Executor, SynchronousJobsRunOneAtATimeInArrivalOrder) {
 }
 
 TEST(Executor, AsynchronousJobsOverlapAndDoNotHoldUpSynchronousOnes) {
-  Executor executor(4);
   // Two asynchronous jobs that each wait for the other can only finish when they overlap.
   std::promise<void> first_started, second_started;
   std::promise<void> a_done, b_done, sync_done;
@@ -42,6 +41,8 @@ TEST(Executor, AsynchronousJobsOverlapAndDoNotHoldUpSynchronousOnes) {
   std::shared_future<void> second = second_started.get_future().share();
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  // Declared last so its threads are joined before what they touch goes away.
+  Executor executor(4);
 
   executor.run_async([&] {
     first_started.set_value();
@@ -67,10 +68,25 @@ TEST(Executor, AsynchronousJobsOverlapAndDoNotHoldUpSynchronousOnes) {
 }
 
 TEST(Executor, AnOpenDialogTakesNoWorkerFromTheAsynchronousCalls) {
-  Executor executor(2);
+  // Everything the calls touch is declared before the executor, so it outlives the threads
+  // that are still returning from a wait or a set_value when the test ends.
   std::promise<void> answer;
   std::shared_future<void> answered = answer.get_future().share();
   std::promise<void> dialog_open;
+  std::promise<void> first_started, second_started, first_done, second_done;
+  std::shared_future<void> first = first_started.get_future().share();
+  std::shared_future<void> second = second_started.get_future().share();
+  Executor executor(2);
+  // Answers the dialog however the test ends, so the executor's threads can be joined.
+  struct AnswerOnExit {
+    std::promise<void>& answer;
+    ~AnswerOnExit() {
+      try {
+        answer.set_value();
+      } catch (const std::future_error&) {
+      }
+    }
+  } answer_on_exit{answer};
   executor.run_dialog([&] {
     dialog_open.set_value();
     answered.wait();
@@ -79,9 +95,6 @@ TEST(Executor, AnOpenDialogTakesNoWorkerFromTheAsynchronousCalls) {
   ASSERT_EQ(dialog_open.get_future().wait_for(guard), std::future_status::ready);
   // As many asynchronous calls as there are workers, each waiting for the other: they finish
   // only when every worker is free for them while the dialog stays open.
-  std::promise<void> first_started, second_started, first_done, second_done;
-  std::shared_future<void> first = first_started.get_future().share();
-  std::shared_future<void> second = second_started.get_future().share();
   executor.run_async([&] {
     first_started.set_value();
     second.wait();
@@ -94,7 +107,6 @@ TEST(Executor, AnOpenDialogTakesNoWorkerFromTheAsynchronousCalls) {
   });
   EXPECT_EQ(first_done.get_future().wait_for(guard), std::future_status::ready);
   EXPECT_EQ(second_done.get_future().wait_for(guard), std::future_status::ready);
-  answer.set_value();
 }
 
 TEST(Executor, AfterTheWindowClosedWaitingAsynchronousCallsAreDroppedButSynchronousOnesRun) {
@@ -102,10 +114,10 @@ TEST(Executor, AfterTheWindowClosedWaitingAsynchronousCallsAreDroppedButSynchron
   std::atomic<int> dialogs_ran{0};
   std::atomic<int> sync_ran{0};
   {
-    Executor executor(1);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> busy;
+    Executor executor(1);  // last, so its threads are joined before what they touch goes away
     // Keeps the only worker and the dialog thread busy, so the calls below wait in the queues.
     executor.run_async([&] {
       busy.set_value();
