@@ -2,7 +2,7 @@
 
 import { newId } from "../model/helpers";
 import type { Segment, Transcript } from "../model/types";
-import { importedSpeaker } from "./srt";
+import { importedSpeaker, importedTranscript } from "./srt";
 import { spreadWords } from "./words";
 
 /** Words of an estimated timing are placed, not heard: a low confidence. */
@@ -59,17 +59,13 @@ export function parsePlainTranscript(
       words: spreadWords(trimmed, start, end, TEXT_WORD_CONFIDENCE, speaker.id),
     };
   });
-  return {
-    id: newId(),
+  return importedTranscript({
     sourceFileName,
     mediaFilePath,
-    speakers: [speaker],
+    speaker,
     segments,
-    words: segments.flatMap((s) => s.words),
     importMethod: "text",
     rawText: text,
     durationSeconds: d,
-    soundbiteVersions: [],
-    activeSoundbiteVersionIndex: 0,
-  };
+  });
 }

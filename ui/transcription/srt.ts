@@ -49,16 +49,38 @@ export function parseSrtTranscript(
     const cue = cueOf(block, speaker.id);
     if (cue) segments.push(cue);
   }
-  return {
-    id: newId(),
+  return importedTranscript({
     sourceFileName,
     mediaFilePath,
-    speakers: [speaker],
+    speaker,
     segments,
-    words: segments.flatMap((s) => s.words),
     importMethod: "srt",
     rawText: segments.map((s) => s.text).join("\n"),
     durationSeconds: segments[segments.length - 1]?.endTime ?? 0,
+  });
+}
+
+/** A transcript read from a file made elsewhere: one speaker, no soundbites yet. */
+export function importedTranscript(fields: {
+  sourceFileName: string;
+  mediaFilePath: Transcript["mediaFilePath"];
+  speaker: Speaker;
+  segments: Segment[];
+  importMethod: "srt" | "text";
+  rawText: string;
+  durationSeconds: number;
+}): Transcript {
+  const { speaker, segments, ...rest } = fields;
+  return {
+    id: newId(),
+    sourceFileName: rest.sourceFileName,
+    mediaFilePath: rest.mediaFilePath,
+    speakers: [speaker],
+    segments,
+    words: segments.flatMap((s) => s.words),
+    importMethod: rest.importMethod,
+    rawText: rest.rawText,
+    durationSeconds: rest.durationSeconds,
     soundbiteVersions: [],
     activeSoundbiteVersionIndex: 0,
   };
