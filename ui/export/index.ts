@@ -29,3 +29,9 @@ export {
   writeThematicXml,
   type ThematicOptions,
 } from "./xmeml/thematic";
+
+// The text documents and the export view's plans.
+export * from "./text";
+export * from "./view/derived";
+export * from "./view/actions";
+export * from "./view/everything";

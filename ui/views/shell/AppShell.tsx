@@ -15,6 +15,7 @@ import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
+import { ExportView } from "../export/ExportView";
 
 const BACK_TO_TOP_THRESHOLD = 300;
 
@@ -35,7 +36,7 @@ function renderView(view: ViewId): ReactNode {
     case "soundbites":
       return <Placeholder title="Selects" viewId={view} />;
     case "export":
-      return <Placeholder title="Export" viewId={view} />;
+      return <ExportView />;
   }
 }
 

@@ -1,0 +1,321 @@
+// What each export button of the export view saves: the save dialogs of a series, each with its
+// title, offered path and filters, and the text written once a path is chosen. The texts are
+// built only after the dialog answers, so a cancelled dialog costs nothing.
+
+import type { Narrative, Project, Theme, Transcript } from "../../model/types";
+import { formatTranscriptText } from "../../transcription/transcriptText";
+import type { SoundbiteSource } from "../soundbites";
+import {
+  writeEdl,
+  writeNarrationSuggestions,
+  writePaperEdit,
+  writeProjectSummary,
+  writeSelectsLog,
+  writeThematicPaperEdit,
+} from "../text";
+import { writeRoughCutXml } from "../xmeml/roughCut";
+import { writeCombinedSelectsXml, writeTranscriptSelectsXml } from "../xmeml/selects";
+import { DEFAULT_SLATE_SECONDS, writeThematicXml } from "../xmeml/thematic";
+import { baseName, type SelectsSource } from "./derived";
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export const XML_FILTERS: FileFilter[] = [{ name: "FCP XML", extensions: ["xml"] }];
+export const EDL_FILTERS: FileFilter[] = [{ name: "EDL", extensions: ["edl"] }];
+export const TEXT_FILTERS: FileFilter[] = [{ name: "Text", extensions: ["txt"] }];
+
+/** Title slates to draw before a text is built: one per theme name, into `folder`. */
+export interface SlateRequest {
+  names: string[];
+  folder: string;
+}
+
+/** One file of an export: its name in the export folder and how its text is made. */
+export interface ExportFile {
+  fileName: string;
+  /** Slates that must exist first; their paths are passed to `build`. */
+  slates?: SlateRequest;
+  build(slatePaths?: ReadonlyMap<string, string>): string;
+}
+
+/** One save dialog of a series and the file written where it points. */
+export interface SaveStep {
+  /** Absent for the exports whose dialog has no title. */
+  title?: string;
+  defaultPath: string;
+  filters: FileFilter[];
+  file: ExportFile;
+}
+
+/** What the view's choices make of the project. */
+export interface ExportChoices {
+  project: Project;
+  narrative: Narrative | undefined;
+  offline: boolean;
+  source: SelectsSource;
+  includeAiPicks: boolean;
+  themes: Theme[];
+  includeAiPicksThematic: boolean;
+  includeSlates: boolean;
+  gapSeconds: number;
+  starredCount: number;
+}
+
+export const SLATES_FOLDER = "slates";
+
+/** A path inside the export folder. */
+export function inFolder(folder: string, fileName: string): string {
+  return folder.endsWith("/") ? `${folder}${fileName}` : `${folder}/${fileName}`;
+}
+
+const withoutXml = (fileName: string) => fileName.replace(/\.xml$/, "");
+
+const sourceWord = (source: SoundbiteSource) => (source === "ai" ? "AI Selects" : "Segments");
+
+export function sourcesOf(choice: SelectsSource): SoundbiteSource[] {
+  return choice === "both" ? ["segments", "ai"] : [choice];
+}
+
+// Files by kind, shared by the buttons and by "Download Everything".
+
+export function roughCutFile(c: ExportChoices, narrative: Narrative): ExportFile {
+  const name = c.project.name;
+  return {
+    fileName: `${name} - Rough Cut.xml`,
+    build: () =>
+      writeRoughCutXml(
+        narrative,
+        c.project.settings,
+        c.project.transcripts,
+        `${name} - Rough Cut`,
+        c.offline,
+      ),
+  };
+}
+
+export function edlFile(c: ExportChoices, narrative: Narrative): ExportFile {
+  const name = c.project.name;
+  return {
+    fileName: `${name} - Rough Cut.edl`,
+    build: () =>
+      writeEdl(narrative, c.project.settings, `${name} - Rough Cut`, c.project.transcripts),
+  };
+}
+
+export function paperEditFile(c: ExportChoices, narrative: Narrative): ExportFile {
+  return {
+    fileName: `${c.project.name} - Paper Edit.txt`,
+    build: () => writePaperEdit(c.project, narrative),
+  };
+}
+
+/** None when no section has narration text: then no file is offered. */
+export function narrationFile(c: ExportChoices, narrative: Narrative): ExportFile | undefined {
+  const text = writeNarrationSuggestions(narrative);
+  if (text === undefined) return undefined;
+  return { fileName: `${c.project.name} - Narration Suggestions.txt`, build: () => text };
+}
+
+export function summaryFile(c: ExportChoices): ExportFile {
+  return {
+    fileName: `${c.project.name} - Project Summary.txt`,
+    build: () => writeProjectSummary(c.project, c.narrative, c.themes, c.starredCount),
+  };
+}
+
+export function perFileSelectsFile(
+  c: ExportChoices,
+  transcript: Transcript,
+  source: SoundbiteSource,
+): ExportFile {
+  const fileName = `${baseName(transcript.sourceFileName)} - ${sourceWord(source)}.xml`;
+  return {
+    fileName,
+    build: () =>
+      writeTranscriptSelectsXml(transcript, c.project.settings, withoutXml(fileName), {
+        offline: c.offline,
+        source,
+        includeAiPicks: c.includeAiPicks,
+      }),
+  };
+}
+
+export function combinedSelectsFile(c: ExportChoices, source: SoundbiteSource): ExportFile {
+  const fileName = `${c.project.name} - Combined ${sourceWord(source)}.xml`;
+  return {
+    fileName,
+    build: () =>
+      writeCombinedSelectsXml(
+        c.project.transcripts,
+        c.project.settings,
+        withoutXml(fileName),
+        c.gapSeconds,
+        { offline: c.offline, source, includeAiPicks: c.includeAiPicks },
+      ),
+  };
+}
+
+export function selectsLogFile(c: ExportChoices): ExportFile {
+  return {
+    fileName: `${c.project.name} - Selects Log.txt`,
+    build: () => writeSelectsLog(c.project, c.includeAiPicks),
+  };
+}
+
+export function thematicXmlFile(c: ExportChoices): ExportFile {
+  const name = c.project.name;
+  return {
+    fileName: `${name} - Thematic Sequence.xml`,
+    slates: c.includeSlates
+      ? {
+          names: c.themes.map((theme) => theme.name),
+          folder: inFolder(c.project.exportFolder, SLATES_FOLDER),
+        }
+      : undefined,
+    build: (slatePaths) =>
+      writeThematicXml(
+        c.project.transcripts,
+        c.themes,
+        c.project.settings,
+        `${name} - Thematic Sequence`,
+        {
+          offline: c.offline,
+          source: "ai",
+          includeAiPicks: c.includeAiPicksThematic,
+          slatePaths,
+          slateDurationSeconds: DEFAULT_SLATE_SECONDS,
+        },
+      ),
+  };
+}
+
+export function thematicPaperEditFile(c: ExportChoices): ExportFile {
+  return {
+    fileName: `${c.project.name} - Thematic Paper Edit.txt`,
+    build: () =>
+      writeThematicPaperEdit(
+        c.project.name,
+        c.themes,
+        c.project.transcripts,
+        c.project.settings.frameRate,
+        "ai",
+      ),
+  };
+}
+
+export function transcriptFile(transcript: Transcript): ExportFile {
+  return {
+    fileName: `${baseName(transcript.sourceFileName)} - Transcript.txt`,
+    build: () => formatTranscriptText(transcript),
+  };
+}
+
+// The buttons' series of save dialogs.
+
+function step(
+  c: ExportChoices,
+  title: string | undefined,
+  filters: FileFilter[],
+  file: ExportFile,
+): SaveStep {
+  return {
+    ...(title === undefined ? {} : { title }),
+    defaultPath: inFolder(c.project.exportFolder, file.fileName),
+    filters,
+    file,
+  };
+}
+
+export type ExportAction =
+  | { kind: "roughCut" }
+  | { kind: "edl" }
+  | { kind: "paperEdit" }
+  | { kind: "narration" }
+  | { kind: "summary" }
+  | { kind: "perFile"; transcriptId: string }
+  | { kind: "perFileAll" }
+  | { kind: "combined" }
+  | { kind: "selectsLog" }
+  | { kind: "thematicXml" }
+  | { kind: "thematicPaperEdit" }
+  | { kind: "transcript"; transcriptId: string }
+  | { kind: "transcriptsAll" };
+
+/** The save dialogs of one button, in order; empty when there is nothing to export. */
+export function saveSteps(c: ExportChoices, action: ExportAction): SaveStep[] {
+  const { narrative, project } = c;
+  const transcriptOf = (id: string) => project.transcripts.filter((t) => t.id === id);
+  switch (action.kind) {
+    case "roughCut":
+      return narrative
+        ? [step(c, "Save Premiere Timeline", XML_FILTERS, roughCutFile(c, narrative))]
+        : [];
+    case "edl":
+      return narrative ? [step(c, "Save EDL", EDL_FILTERS, edlFile(c, narrative))] : [];
+    case "paperEdit":
+      return narrative
+        ? [step(c, "Save Paper Edit", TEXT_FILTERS, paperEditFile(c, narrative))]
+        : [];
+    case "narration": {
+      const file = narrative && narrationFile(c, narrative);
+      return file ? [step(c, undefined, TEXT_FILTERS, file)] : [];
+    }
+    case "summary":
+      return [step(c, undefined, TEXT_FILTERS, summaryFile(c))];
+    case "perFile": {
+      const both = c.source === "both";
+      return transcriptOf(action.transcriptId).flatMap((transcript) =>
+        sourcesOf(c.source).map((source) =>
+          step(
+            c,
+            both
+              ? `Save ${source === "ai" ? "AI Selects" : "Segments"} Timeline`
+              : "Save Just Cuts",
+            XML_FILTERS,
+            perFileSelectsFile(c, transcript, source),
+          ),
+        ),
+      );
+    }
+    case "perFileAll":
+      return sourcesOf(c.source).flatMap((source) =>
+        project.transcripts.map((transcript) => {
+          const file = perFileSelectsFile(c, transcript, source);
+          return step(c, `Save ${withoutXml(file.fileName)}`, XML_FILTERS, file);
+        }),
+      );
+    case "combined": {
+      const both = c.source === "both";
+      return sourcesOf(c.source).map((source) =>
+        step(
+          c,
+          both ? `Save Combined ${sourceWord(source)} Timeline` : "Save Combined Timeline",
+          XML_FILTERS,
+          combinedSelectsFile(c, source),
+        ),
+      );
+    }
+    case "selectsLog":
+      return [step(c, "Save Full Clip Paper Edit", TEXT_FILTERS, selectsLogFile(c))];
+    case "thematicXml":
+      return c.themes.length > 0
+        ? [step(c, "Save Thematic Sequence", XML_FILTERS, thematicXmlFile(c))]
+        : [];
+    case "thematicPaperEdit":
+      return c.themes.length > 0
+        ? [step(c, "Save Thematic Paper Edit", TEXT_FILTERS, thematicPaperEditFile(c))]
+        : [];
+    case "transcript":
+      return transcriptOf(action.transcriptId).map((transcript) =>
+        step(c, "Save Transcript", TEXT_FILTERS, transcriptFile(transcript)),
+      );
+    case "transcriptsAll":
+      return project.transcripts.map((transcript) => {
+        const file = transcriptFile(transcript);
+        return step(c, `Save ${file.fileName.replace(/\.txt$/, "")}`, TEXT_FILTERS, file);
+      });
+  }
+}

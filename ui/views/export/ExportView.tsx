@@ -1,0 +1,115 @@
+// Every output of a project in one place: timelines, edit decision list and documents of the
+// rough cut, selects timelines and log, the thematic exports, transcripts, and all of them at
+// once into the export folder.
+
+import { useCallback, useState } from "react";
+import { ConfirmDialog } from "../../components";
+import { hasSoundbites, saveSteps, type ExportAction, type ExportChoices } from "../../export";
+import type { ExportAlert } from "../../export/effects/exportFiles";
+import { checkMedia, downloadAll, saveSeries } from "../../export/effects/app";
+import { modeOf } from "../../model/helpers";
+import type { Project } from "../../model/types";
+import { selectCurrentProject, useAppStore } from "../../store";
+import { AiCutSection } from "./AiCutSection";
+import { AlertDialog } from "./AlertDialog";
+import { ClosingSections, NothingToExport } from "./ClosingSections";
+import { MissingMedia, SettingsPanel } from "./SettingsPanel";
+import { SelectsSection } from "./SelectsSection";
+import { ThematicSection } from "./ThematicSection";
+import { TranscriptsSection } from "./TranscriptsSection";
+import { useExportState } from "./useExportState";
+import "./export.css";
+
+export type RunExport = (action: ExportAction) => void;
+
+function offlineQuestion(count: number): string {
+  const files = count === 1 ? "file" : "files";
+  return `${count} media ${files} not found on disk. The timeline will reference offline clips that you can relink in Premiere.`;
+}
+
+function ExportContent({ project }: { project: Project }) {
+  const state = useExportState(project);
+  const [alert, setAlert] = useState<ExportAlert | null>(null);
+  const [offlineAsk, setOfflineAsk] = useState<{ count: number } | null>(null);
+  const { choices, addExported, setDrawingSlates } = state;
+
+  const runSteps = useCallback(
+    (current: ExportChoices, action: ExportAction) =>
+      saveSeries(saveSteps(current, action), {
+        resolution: current.project.settings.resolution,
+        onAlert: setAlert,
+        onExported: addExported,
+        onSlates: setDrawingSlates,
+      }),
+    [addExported, setDrawingSlates],
+  );
+
+  const run: RunExport = (action) => {
+    if (action.kind !== "roughCut") {
+      void runSteps(choices, action);
+      return;
+    }
+    void checkMedia(project.transcripts, choices.offline).then((missing) => {
+      state.setMissing(missing);
+      if (missing.length === 0) void runSteps(choices, action);
+      else setOfflineAsk({ count: missing.length });
+    });
+  };
+
+  const exportOffline = () => {
+    setOfflineAsk(null);
+    // The user agreed to offline clips for this timeline: its paths carry file names only.
+    void runSteps({ ...choices, offline: true }, { kind: "roughCut" });
+  };
+
+  const download = () => {
+    state.setDownloading(true);
+    void downloadAll(choices, {
+      resolution: project.settings.resolution,
+      setProgress: state.setProgress,
+      onExported: addExported,
+      onAlert: setAlert,
+    }).finally(() => state.setDownloading(false));
+  };
+
+  return (
+    <>
+      <SettingsPanel project={project} state={state} />
+      <MissingMedia missing={state.missing} />
+      {choices.narrative && <AiCutSection project={project} state={state} run={run} />}
+      {hasSoundbites(project) && <SelectsSection project={project} state={state} run={run} />}
+      <ThematicSection project={project} state={state} run={run} />
+      <TranscriptsSection project={project} run={run} />
+      <ClosingSections project={project} state={state} onDownload={download} />
+      <AlertDialog alert={alert} onClose={() => setAlert(null)} />
+      <ConfirmDialog
+        open={offlineAsk !== null}
+        onOpenChange={(open) => !open && setOfflineAsk(null)}
+        title="Export as offline clips?"
+        description={offlineQuestion(offlineAsk?.count ?? 0)}
+        confirmLabel="Export offline"
+        onConfirm={exportOffline}
+      />
+    </>
+  );
+}
+
+export function ExportView() {
+  const project = useAppStore(selectCurrentProject);
+  if (!project) return null;
+  const anything =
+    project.narratives[project.currentNarrativeIndex] !== undefined || hasSoundbites(project);
+  return (
+    <div className="view export">
+      <h1>Export</h1>
+      <p className="text-secondary view-intro">
+        Export your project as timelines, documents, or individual transcripts.
+      </p>
+      {anything ? (
+        <ExportContent key={project.id} project={project} />
+      ) : (
+        <NothingToExport selectsMode={modeOf(project) === "selects"} />
+      )}
+    </div>
+  );
+}
