@@ -1,0 +1,480 @@
+// The export view in the real application: each card's export through the scripted save
+// dialogs, a series stopped by a cancelled dialog, missing media turned into offline clips,
+// "Download Everything" with files that cannot be written, an export folder that is gone, a new
+// project's listing-only folder, and themes made from the view by the fake language model.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  realpathSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+import {
+  dialogRequests,
+  invoke,
+  makeSandbox,
+  scriptDialog,
+  startApp,
+  waitFor,
+} from "./harness.mjs";
+import { fakeModel } from "./fakeModel.mjs";
+import { riverProject, freshProject, EDL_25, NARRATION } from "./exportProjects.mjs";
+import { keyringWrapper, startServices } from "./services.mjs";
+import {
+  bodyText,
+  buttonXPath,
+  click,
+  clickButton,
+  dialogXPath,
+  find,
+  projectRowXPath,
+  screenshot,
+  waitForText,
+  waitGone,
+} from "./views-helpers.mjs";
+
+const KEY = `sk-ant-e2e-${randomBytes(12).toString("hex")}`;
+
+const card = (title) => `//section[@aria-label='${title}']`;
+const fileRow = (list, name) =>
+  `//ul[@aria-label='${list}']/li[.//span[starts-with(normalize-space(.), '${name}')]]`;
+
+/** Reads a file once it exists. */
+async function written(path) {
+  return waitFor(() => existsSync(path) && readFileSync(path, "utf8"), { what: path });
+}
+
+// CMX 3600 event lines with either label form; frames at `timebase` labels per second.
+function readEdlEvents(text, timebase) {
+  const frames = (label) => {
+    const [h, m, s, f] = label.split(/[:;]/).map(Number);
+    const dropFrame = label.includes(";");
+    const nominal = ((h * 60 + m) * 60 + s) * timebase + f;
+    if (!dropFrame) return nominal;
+    const minutes = h * 60 + m;
+    return nominal - 2 * (minutes - Math.floor(minutes / 10));
+  };
+  const events = [];
+  for (const line of text.split("\n")) {
+    const match = /^(\d{3}) {2}(.{8}) AA\/V {2}C {8}(\S+) (\S+) (\S+) (\S+)$/.exec(line);
+    if (match) {
+      const [sIn, sOut, rIn, rOut] = match.slice(3).map(frames);
+      events.push({ reel: match[2], sIn, sOut, rIn, rOut });
+    }
+  }
+  return events;
+}
+
+// The video clip items of a version 5 timeline: in and out frames in document order.
+function roughCutClips(xml) {
+  const video = xml.slice(xml.indexOf("<video>"), xml.indexOf("<audio>"));
+  return [...video.matchAll(/<clipitem id="clip-v\d+-(\d+)">([\s\S]*?)<\/clipitem>/g)]
+    .map((m) => ({
+      n: Number(m[1]),
+      in: Number(/<in>(\d+)<\/in>/.exec(m[2])[1]),
+      out: Number(/<out>(\d+)<\/out>/.exec(m[2])[1]),
+    }))
+    .sort((a, b) => a.n - b.n);
+}
+
+describe("export view", () => {
+  let sandbox;
+  let services;
+  let model;
+  let app;
+  let driver;
+  let docs;
+  let exportsDir;
+  let media;
+  let riverPath;
+
+  // Runs `action`, which must open one save dialog per queued answer, and returns the requests.
+  const dialogsOf = async (answers, action) => {
+    const before = dialogRequests(sandbox).length;
+    for (const answer of answers) scriptDialog(sandbox, answer);
+    await action();
+    await waitFor(() => dialogRequests(sandbox).length >= before + answers.length, {
+      what: "the dialogs",
+    });
+    return dialogRequests(sandbox).slice(before);
+  };
+  const save = (path) => ({ paths: [path] });
+
+  async function openProject(path, name) {
+    await click(driver, buttonXPath("Tessaro"), "home");
+    scriptDialog(sandbox, { paths: [path] });
+    await clickButton(driver, "Open Project");
+    await (await find(driver, projectRowXPath(name))).click();
+    await clickButton(driver, "Export", "//nav[@aria-label='Workflow steps']");
+    await waitForText(
+      driver,
+      "Export your project as timelines, documents, or individual transcripts.",
+    );
+  }
+
+  before(async () => {
+    sandbox = makeSandbox();
+    docs = realpathSync(join(sandbox.home, "Documents"));
+    exportsDir = join(docs, "Exports");
+    const mediaDir = join(docs, "Media");
+    const films = join(docs, "Films");
+    const fresh = join(docs, "Fresh");
+    for (const dir of [
+      exportsDir,
+      mediaDir,
+      films,
+      fresh,
+      join(docs, "Chosen"),
+      join(fresh, "out"),
+    ])
+      mkdirSync(dir, { recursive: true });
+    media = {
+      one: join(mediaDir, "Interview_01.mov"),
+      two: join(mediaDir, "Interview_02.mov"),
+    };
+    writeFileSync(media.one, "not really a film");
+    writeFileSync(media.two, "not really a film");
+    riverPath = join(films, "River.tessaro");
+    writeFileSync(riverPath, JSON.stringify(riverProject(riverPath, exportsDir, media), null, 2));
+    writeFileSync(
+      join(fresh, "Fresh.tessaro"),
+      JSON.stringify(freshProject(join(fresh, "Fresh.tessaro")), null, 2),
+    );
+    writeGrants();
+
+    services = await startServices(join(sandbox.root, "services"));
+    model = fakeModel(services);
+    model.answer("auto");
+    app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
+    driver = app.driver;
+    assert.equal(
+      (await invoke(driver, "save_api_key", { provider: "anthropic", value: KEY })).ok,
+      true,
+    );
+  });
+
+  function writeGrants() {
+    const store = { trees: [exportsDir, join(docs, "Media")] };
+    mkdirSync(join(sandbox.appData, "state"), { recursive: true });
+    writeFileSync(
+      join(sandbox.appData, "state", "access.json"),
+      JSON.stringify({
+        projects: [],
+        trees: store.trees,
+        shallow: [],
+        files: [],
+        stems: [],
+        read_only: [],
+        read_only_stems: [],
+        has_keys: false,
+        version: 3,
+      }),
+    );
+  }
+
+  after(async () => {
+    await app?.stop();
+    await services?.close();
+    sandbox?.cleanup();
+  });
+
+  it("shows every section of a project with a narrative, selects and themes", async () => {
+    await openProject(riverPath, "River Film");
+    const text = await bodyText(driver);
+    for (const expected of [
+      "Timeline Settings",
+      "25 fps · 1920×1080",
+      "AI Cut Exports",
+      "3 clips across 2 sections",
+      "Narration Suggestions (Text)",
+      "Selects Exports (3 clips, 1 starred)",
+      "Interview_01.mov (1 starred)",
+      "Interview_02.mov (0 starred)",
+      "Thematic Exports (2 themes)",
+      "Individual Transcripts (Text)",
+      "Download Everything",
+      "How to Import into Premiere Pro",
+      "Make sure your source media files are in the same location referenced during project setup",
+    ])
+      assert.ok(text.includes(expected), `shows "${expected}"`);
+    await screenshot(driver, "export-sections");
+    await screenshot(driver, "export-sections-lower", 900);
+    await screenshot(driver, "export-sections-bottom", 2400);
+
+    await click(driver, "//button[contains(@class,'settings-toggle')]", "the settings panel");
+    await clickButton(driver, "29.97");
+    await clickButton(driver, "4K");
+    await waitForText(driver, "29.97 fps · 3840×2160");
+    await click(driver, "//label[.//*[normalize-space(.)='Offline Clips']]//input", "offline");
+    await waitForText(driver, "29.97 fps · 3840×2160 · Offline");
+    await waitForText(
+      driver,
+      "Right-click offline clips → Link Media to reconnect your source files",
+    );
+    await screenshot(driver, "export-settings-open");
+    // Back to the rate and size the expected texts are written for; offline off again.
+    await click(driver, "//label[.//*[normalize-space(.)='Offline Clips']]//input", "offline");
+    await clickButton(driver, "25");
+    await clickButton(driver, "1080p");
+    await waitForText(driver, "25 fps · 1920×1080");
+    const saved = await waitFor(
+      () => {
+        const file = JSON.parse(readFileSync(riverPath, "utf8"));
+        return file.settings.frameRate === 25 && file.settings.resolution.width === 1920 && file;
+      },
+      { what: "the settings saved" },
+    );
+    assert.equal(saved.settings.multiTrackExport, true);
+  });
+
+  it("writes each card's file under its default name in the export folder", async () => {
+    const cases = [
+      ["Export EDL", card("Edit Decision List (EDL)"), "Save EDL", "River Film - Rough Cut.edl"],
+      [
+        "Export Narration",
+        card("Narration Suggestions (Text)"),
+        null,
+        "River Film - Narration Suggestions.txt",
+      ],
+      [
+        "Export Paper Edit",
+        card("Paper Edit (Text)"),
+        "Save Paper Edit",
+        "River Film - Paper Edit.txt",
+      ],
+      ["Export Project Summary", card("Project Summary"), null, "River Film - Project Summary.txt"],
+      [
+        "Export Selects Log",
+        card("Selects Log (Text)"),
+        "Save Full Clip Paper Edit",
+        "River Film - Selects Log.txt",
+      ],
+      [
+        "Export Thematic Paper Edit",
+        card("Thematic Paper Edit (Text)"),
+        "Save Thematic Paper Edit",
+        "River Film - Thematic Paper Edit.txt",
+      ],
+      [
+        "Export Combined Timeline",
+        card("Combined Interview Timeline"),
+        "Save Combined Timeline",
+        "River Film - Combined Segments.xml",
+      ],
+      [
+        "Export",
+        fileRow("Per-file timelines", "Interview_02.mov"),
+        "Save Just Cuts",
+        "Interview_02 - Segments.xml",
+      ],
+      [
+        "Export",
+        fileRow("Transcripts", "Interview_01.mov"),
+        "Save Transcript",
+        "Interview_01 - Transcript.txt",
+      ],
+    ];
+    for (const [button, scope, title, name] of cases) {
+      const path = join(exportsDir, name);
+      const [request] = await dialogsOf([save(path)], () => clickButton(driver, button, scope));
+      assert.deepEqual(
+        [request.kind, request.title, request.startFolder, request.presetName],
+        ["save", title, exportsDir, name],
+        button,
+      );
+      await written(path);
+    }
+    assert.equal(readFileSync(join(exportsDir, "River Film - Rough Cut.edl"), "utf8"), EDL_25);
+    assert.equal(
+      readFileSync(join(exportsDir, "River Film - Narration Suggestions.txt"), "utf8"),
+      NARRATION,
+    );
+    const log = readFileSync(join(exportsDir, "River Film - Selects Log.txt"), "utf8");
+    assert.match(log, /^─{60}\nSELECTS LOG: River Film\n─{60}\nGenerated: .+\nTotal starred: 1\n/);
+    assert.match(log, /Interview_01\.mov \(1 starred\)/);
+    const selects = readFileSync(join(exportsDir, "Interview_02 - Segments.xml"), "utf8");
+    assert.match(selects, /<name>Interview_02 - Segments<\/name>/);
+    await waitForText(driver, "Exported Successfully");
+    const listed = await driver.executeScript("return document.body.textContent");
+    for (const [, , , name] of cases) assert.ok(listed.includes(join(exportsDir, name)), name);
+  });
+
+  it("stops Export All at the cancelled dialog", async () => {
+    const first = join(exportsDir, "Interview_01 - Segments.xml");
+    const requests = await dialogsOf([save(first), { cancel: true }], () =>
+      clickButton(driver, "Export All", card("Per-File Interview Timeline")),
+    );
+    await written(first);
+    assert.deepEqual(
+      requests.map((r) => [r.title, r.presetName]),
+      [
+        ["Save Interview_01 - Segments", "Interview_01 - Segments.xml"],
+        ["Save Interview_02 - Segments", "Interview_02 - Segments.xml"],
+      ],
+    );
+    // No third dialog follows the cancelled one.
+    const total = dialogRequests(sandbox).length;
+    await new Promise((r) => setTimeout(r, 800));
+    assert.equal(dialogRequests(sandbox).length, total);
+    assert.equal(requests.length, 2);
+  });
+
+  it("writes the rough cut with its media, then offers offline clips when media is missing", async () => {
+    const path = join(exportsDir, "River Film - Rough Cut.xml");
+    const [request] = await dialogsOf([save(path)], () =>
+      clickButton(driver, "Export Timeline XML"),
+    );
+    assert.deepEqual(
+      [request.title, request.filters],
+      ["Save Premiere Timeline", [{ name: "FCP XML", extensions: ["xml"] }]],
+    );
+    const online = await written(path);
+    assert.ok(online.includes(`file://localhost${media.one}`));
+    // Every event of the list takes the frames of its timeline clip, end to end from 01:00:00:00.
+    const events = readEdlEvents(
+      readFileSync(join(exportsDir, "River Film - Rough Cut.edl"), "utf8"),
+      25,
+    );
+    const clips = roughCutClips(online);
+    assert.equal(events.length, clips.length);
+    events.forEach((event, i) => {
+      assert.deepEqual([event.sIn, event.sOut], [clips[i].in, clips[i].out]);
+      assert.equal(event.rOut - event.rIn, event.sOut - event.sIn);
+      assert.equal(event.rIn, i === 0 ? 90000 : events[i - 1].rOut);
+    });
+    rmSync(path);
+
+    rmSync(media.two);
+    await clickButton(driver, "Export Timeline XML");
+    const confirm = await find(driver, dialogXPath("Export as offline clips?"));
+    assert.equal(
+      await confirm.findElement({ css: ".dialog-description" }).getText(),
+      "1 media file not found on disk. The timeline will reference offline clips that you can relink in Premiere.",
+    );
+    await waitForText(driver, "Missing Media Files");
+    assert.ok((await bodyText(driver)).includes(media.two));
+    await waitForText(driver, 'Enable "Offline Clips" in settings to export without media files.');
+    await screenshot(driver, "export-offline-question");
+    await dialogsOf([save(path)], () =>
+      clickButton(driver, "Export offline", dialogXPath("Export as offline clips?")),
+    );
+    const offline = await written(path);
+    assert.ok(offline.includes("<pathurl>file:///Interview_01.mov</pathurl>"));
+    assert.ok(offline.includes("<pathurl>file:///Interview_02.mov</pathurl>"));
+    assert.ok(!offline.includes("file://localhost"));
+    writeFileSync(media.two, "back again");
+  });
+
+  it("downloads everything with slates, reporting the three files that could not be written", async () => {
+    // Folders where three of the files would go.
+    const blocked = [
+      "River Film - Paper Edit.txt",
+      "Interview_01 - AI Selects.xml",
+      "Interview_02 - Transcript.txt",
+    ];
+    for (const name of blocked) {
+      rmSync(join(exportsDir, name), { force: true });
+      mkdirSync(join(exportsDir, name));
+    }
+    await click(
+      driver,
+      "//label[.//*[normalize-space(.)='Include title slates']]//input",
+      "slates",
+    );
+    await clickButton(driver, "Download Everything");
+    await waitForText(driver, "Done — 12 exported, 3 failed");
+    const summary = await find(driver, dialogXPath("Exported 12, 3 failed"));
+    const lines = await summary.findElements({ css: ".failure-list li" });
+    const failures = await Promise.all(lines.map((l) => l.getText()));
+    assert.deepEqual(
+      failures.map((line) => line.slice(0, line.indexOf(":"))),
+      [
+        "River Film - Paper Edit.txt",
+        "Interview_01 - AI Selects.xml",
+        "Interview_02 - Transcript.txt",
+      ],
+    );
+    const text = await summary.getText();
+    assert.ok(text.includes("The following files could not be written:"));
+    assert.ok(text.includes("Full paths and stack traces are in the developer console."));
+    await screenshot(driver, "export-download-failures");
+    await clickButton(driver, "OK");
+    await waitGone(driver, dialogXPath("Exported 12, 3 failed"));
+    await screenshot(driver, "export-after-download", 2400);
+
+    for (const name of [
+      "River Film - Rough Cut.xml",
+      "River Film - Narration Suggestions.txt",
+      "River Film - Project Summary.txt",
+      "Interview_02 - AI Selects.xml",
+      "River Film - Combined Segments.xml",
+      "River Film - Thematic Sequence.xml",
+      "Interview_01 - Transcript.txt",
+    ])
+      assert.ok(existsSync(join(exportsDir, name)), name);
+    assert.equal(readFileSync(join(exportsDir, "River Film - Rough Cut.edl"), "utf8"), EDL_25);
+    assert.deepEqual(readdirSync(join(exportsDir, "slates")).sort(), ["Home.png", "Water.png"]);
+    const thematic = readFileSync(join(exportsDir, "River Film - Thematic Sequence.xml"), "utf8");
+    assert.ok(thematic.includes(`file://localhost${join(exportsDir, "slates", "Water.png")}`));
+  });
+
+  it("asks for a folder when the export folder is gone and remembers it", async () => {
+    renameSync(exportsDir, `${exportsDir}-old`);
+    const chosen = join(docs, "Chosen");
+    const [request] = await dialogsOf([{ paths: [chosen] }], () =>
+      clickButton(driver, "Download Everything"),
+    );
+    assert.deepEqual([request.kind, request.title], ["open_folders", "Choose export folder"]);
+    await waitForText(driver, "Done — 15 files exported");
+    assert.equal(readdirSync(chosen).filter((n) => !n.startsWith(".")).length, 16);
+    await waitFor(() => JSON.parse(readFileSync(riverPath, "utf8")).exportFolder === chosen, {
+      what: "the chosen folder in the project file",
+    });
+  });
+
+  it("makes themes from the view, then writes a new project's files into the folder it asks for once", async () => {
+    await clickButton(driver, "Settings");
+    await clickButton(driver, "Close settings");
+    const freshFile = join(docs, "Fresh", "Fresh.tessaro");
+    await openProject(freshFile, "Fresh");
+    await waitForText(driver, "No Themes Generated");
+    await clickButton(driver, "Generate Themes");
+    await waitForText(driver, "Thematic Exports (2 themes)");
+    assert.equal(model.requests.length, 1);
+    assert.match(model.requests[0].user, /identify thematic categories/);
+    const file = await waitFor(
+      () => {
+        const saved = JSON.parse(readFileSync(freshFile, "utf8"));
+        return saved.themeVersions?.length === 1 && saved;
+      },
+      { what: "the theme version saved" },
+    );
+    assert.match(file.themeVersions[0].label, /^Claude .+ — [A-Z][a-z]{2} \d{1,2}$/);
+
+    const out = join(docs, "Fresh", "out");
+    const before = dialogRequests(sandbox).length;
+    scriptDialog(sandbox, { paths: [out] });
+    await clickButton(driver, "Download Everything");
+    await waitForText(driver, "Done — 10 files exported");
+    const asked = dialogRequests(sandbox).slice(before);
+    assert.deepEqual(
+      asked.map((r) => [r.kind, r.title, r.startFolder]),
+      [["open_folders", "Choose export folder", join(docs, "Fresh")]],
+    );
+    assert.equal(readdirSync(out).length, 10);
+    assert.deepEqual(
+      readdirSync(join(docs, "Fresh")).filter((n) => n.endsWith(".txt") || n.endsWith(".xml")),
+      [],
+    );
+    await waitFor(() => JSON.parse(readFileSync(freshFile, "utf8")).exportFolder === out, {
+      what: "the granted folder remembered",
+    });
+  });
+});
