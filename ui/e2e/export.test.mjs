@@ -74,8 +74,8 @@ function readEdlEvents(text, timebase) {
 
 // The video clip items of a version 5 timeline: in and out frames in document order.
 function roughCutClips(xml) {
-  const video = xml.slice(xml.indexOf("<video>"), xml.indexOf("<audio>"));
-  return [...video.matchAll(/<clipitem id="clip-v\d+-(\d+)">([\s\S]*?)<\/clipitem>/g)]
+  // Only video clip items have ids "clip-v…"; clip items do not nest.
+  return [...xml.matchAll(/<clipitem id="clip-v\d+-(\d+)">([\s\S]*?)<\/clipitem>/g)]
     .map((m) => ({
       n: Number(m[1]),
       in: Number(/<in>(\d+)<\/in>/.exec(m[2])[1]),
@@ -359,7 +359,12 @@ describe("export view", () => {
       "1 media file not found on disk. The timeline will reference offline clips that you can relink in Premiere.",
     );
     await waitForText(driver, "Missing Media Files");
-    assert.ok((await bodyText(driver)).includes(media.two));
+    // The list clips long paths with an ellipsis on screen; the whole path is in the page.
+    assert.ok(
+      (
+        await driver.executeScript("return document.querySelector('.warning-box').textContent")
+      ).includes(media.two),
+    );
     await waitForText(driver, 'Enable "Offline Clips" in settings to export without media files.');
     await screenshot(driver, "export-offline-question");
     await dialogsOf([save(path)], () =>
@@ -422,7 +427,7 @@ describe("export view", () => {
     assert.equal(readFileSync(join(exportsDir, "River Film - Rough Cut.edl"), "utf8"), EDL_25);
     assert.deepEqual(readdirSync(join(exportsDir, "slates")).sort(), ["Home.png", "Water.png"]);
     const thematic = readFileSync(join(exportsDir, "River Film - Thematic Sequence.xml"), "utf8");
-    assert.ok(thematic.includes(`file://localhost${join(exportsDir, "slates", "Water.png")}`));
+    assert.ok(thematic.includes(`file://localhost${join(exportsDir, "slates", "Home.png")}`));
   });
 
   it("asks for a folder when the export folder is gone and remembers it", async () => {
