@@ -464,6 +464,12 @@ describe("export view", () => {
     assert.match(file.themeVersions[0].label, /^Claude .+ — [A-Z][a-z]{2} \d{1,2}$/);
 
     const out = join(docs, "Fresh", "out");
+    // The folder of the opened project exists and may be listed, but new files in it are
+    // refused: the first write tells, and the folder is asked for once.
+    assert.deepEqual(await invoke(driver, "check_file_exists", { path: join(docs, "Fresh") }), {
+      ok: true,
+      value: true,
+    });
     const before = dialogRequests(sandbox).length;
     scriptDialog(sandbox, { paths: [out] });
     await clickButton(driver, "Download Everything");
