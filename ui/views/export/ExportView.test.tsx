@@ -130,3 +130,32 @@ describe("ExportView", () => {
     expect(screen.queryByText("Exported Successfully")).toBeNull();
   });
 });
+
+describe("timeline settings", () => {
+  it("stores rates, sizes typed afresh and presets, and shows them in the header", async () => {
+    open(project({ narratives: [narrative()], currentNarrativeIndex: 0 }));
+    const { user } = renderView(<ExportView />);
+    const toggle = screen.getByRole("button", { name: /Timeline Settings/ });
+    expect(toggle.getAttribute("aria-expanded")).toBe("false");
+    await user.click(toggle);
+    await user.click(screen.getByRole("button", { name: "23.976" }));
+    const width = screen.getByRole("spinbutton", { name: "Width" });
+    await user.clear(width);
+    await user.type(width, "1280");
+    await user.tab();
+    expect(current().settings).toMatchObject({
+      frameRate: 23.976,
+      resolution: { width: 1280, height: 1080 },
+    });
+    await user.click(screen.getByRole("button", { name: "4K" }));
+    await user.click(screen.getByRole("checkbox", { name: /Offline Clips/ }));
+    await user.click(screen.getByRole("checkbox", { name: /Multi-track Export/ }));
+    expect(current().settings).toEqual({
+      frameRate: 23.976,
+      resolution: { width: 3840, height: 2160 },
+      multiTrackExport: false,
+    });
+    expect(toggle.textContent).toContain("23.976 fps · 3840×2160 · Offline");
+    expect(screen.getByText(/Right-click offline clips → Link Media/)).toBeTruthy();
+  });
+});

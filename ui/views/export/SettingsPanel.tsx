@@ -2,7 +2,7 @@
 // warning about media files that are not on disk.
 
 import { AlertTriangle, ChevronDown, ChevronRight, Settings2 } from "lucide-react";
-import { useId } from "react";
+import { useId, useState } from "react";
 import { FRAME_RATES, RESOLUTION_PRESETS, settingsSummary } from "../../export";
 import type { Project } from "../../model/types";
 import { useAppStore } from "../../store";
@@ -17,6 +17,8 @@ function SizeField({
   value: number;
   onChange(value: number): void;
 }) {
+  // The text being typed: an emptied field must stay empty until a new number is typed.
+  const [draft, setDraft] = useState<string | null>(null);
   return (
     <input
       type="number"
@@ -24,11 +26,13 @@ function SizeField({
       aria-label={label}
       min={1}
       step={1}
-      value={value}
+      value={draft ?? String(value)}
       onChange={(event) => {
+        setDraft(event.target.value);
         const next = Math.round(Number(event.target.value));
-        if (Number.isFinite(next) && next > 0) onChange(next);
+        if (event.target.value !== "" && Number.isFinite(next) && next > 0) onChange(next);
       }}
+      onBlur={() => setDraft(null)}
     />
   );
 }
