@@ -30,7 +30,8 @@ const pressed = (group: string) =>
   within(screen.getByRole("group", { name: group }))
     .queryAllByRole("button", { pressed: true })
     .map((b) => b.textContent);
-const minutes = () => screen.getByRole("spinbutton", { name: "Custom target duration in minutes" });
+const minutes = () =>
+  screen.getByRole<HTMLInputElement>("spinbutton", { name: "Custom target duration in minutes" });
 const stored = () => appStore.getState().currentProject();
 
 let release: (() => void) | undefined;
