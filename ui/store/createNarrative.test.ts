@@ -145,6 +145,22 @@ describe("createNarrative", () => {
     ]);
   });
 
+  it("leaves a project whose brief and options are stored already untouched when it fails", async () => {
+    setUp([{ text: "{ not json" }]);
+    const p = project({
+      transcripts: smallProjectTranscripts,
+      context: fullContext,
+      lastNarrativeConfig: config,
+    });
+    s().setProjects([p]);
+    s().setCurrentProject(p.id);
+    s().clearDirty();
+    const outcome = await createNarrative(store, deps(), { ...fullContext }, { ...config });
+    expect(outcome.status).toBe("failed");
+    expect(s().currentProject()).toBe(p);
+    expect(s().isDirty).toBe(false);
+  });
+
   it("ignores a failed backup", async () => {
     open();
     backupFails = true;

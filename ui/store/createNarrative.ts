@@ -28,6 +28,29 @@ export interface CreateDeps {
 export const GENERATION_PROJECT_CLOSED_MESSAGE =
   "The project was closed before the generation finished; no version was added.";
 
+const CONTEXT_KEYS = [
+  "description",
+  "tone",
+  "targetAudience",
+  "requiredBeats",
+  "speakerProminence",
+] as const satisfies readonly (keyof ProjectContext)[];
+
+function sameContext(stored: ProjectContext | undefined, next: ProjectContext): boolean {
+  return stored !== undefined && CONTEXT_KEYS.every((key) => stored[key] === next[key]);
+}
+
+function sameConfig(stored: NarrativeConfig | undefined, next: NarrativeConfig): boolean {
+  return (
+    stored !== undefined &&
+    stored.targetLengthSeconds === next.targetLengthSeconds &&
+    stored.modelChoice === next.modelChoice &&
+    stored.enableNarration === next.enableNarration &&
+    stored.storyArcId === next.storyArcId &&
+    "storyArcId" in stored === "storyArcId" in next
+  );
+}
+
 /**
  * Generates a new narrative version of the current project and, when it arrives, shows it in
  * the narrative view. The calling view shows the outcome's message when it fails.
@@ -44,8 +67,9 @@ export async function createNarrative(
   if (!project || !hasAnyAiKey(state.apiKeyStatus) || state.isGenerating) {
     return { status: "skipped" };
   }
-  state.updateProjectContext(context);
-  state.updateLastNarrativeConfig(config);
+  // Storing what is already stored would only rewrite the file with a new change time.
+  if (!sameContext(project.context, context)) state.updateProjectContext(context);
+  if (!sameConfig(project.lastNarrativeConfig, config)) state.updateLastNarrativeConfig(config);
   state.setIsGenerating(true);
   state.setStatusMessage("Selecting and arranging clips...");
   try {
