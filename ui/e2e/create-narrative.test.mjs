@@ -51,12 +51,35 @@ const LINES = [
   "It reminds us what we got through.",
 ];
 
+const OTHER_LINES = [
+  "I drove the council truck that whole winter.",
+  "Sandbags were stacked along Mill Lane by evening.",
+  "Radios kept cutting out near the bridge.",
+  "Volunteers from three villages turned up unasked.",
+  "Pumps ran for eleven days straight.",
+  "Old Harris refused to leave his bakery.",
+  "Farmers lent tractors to haul furniture out.",
+  "Mud dried into a crust on every wall.",
+  "Children painted murals over the boarded shops.",
+  "A charity fund opened within one fortnight.",
+  "Engineers surveyed the embankment twice that summer.",
+  "Planning meetings filled the village hall weekly.",
+  "New flood gates arrived from Rotterdam.",
+  "Premiums doubled, then tripled, across town.",
+  "Some streets were simply never rebuilt.",
+  "Tourists still photograph the high-water plaque.",
+  "Teenagers today barely remember any of it.",
+  "Memorial benches line that riverside path.",
+  "Every autumn volunteers clear those drains.",
+  "Honestly, preparation became part of local identity.",
+];
+
 // Two interviews of twenty twelve-second sentences, one segment each: 480 s of material.
-function transcript(id, file, speaker) {
-  const segments = LINES.map((text, i) => ({
+function transcript(id, file, speaker, lines) {
+  const segments = lines.map((text, i) => ({
     id: `${id}-s${i}`,
     speakerId: `${id}-A`,
-    text: `${speaker === "Ana" ? "" : "Then "}${text}`,
+    text,
     startTime: i * 12,
     endTime: i * 12 + 12,
     words: [],
@@ -117,8 +140,18 @@ describe("create-narrative view", () => {
   const chip = (group, name) =>
     clickButton(driver, name, `//*[@role='group' and .//*[normalize-space(.)='${group}']]`);
   const generate = () => clickButton(driver, "Generate Narrative");
-  const failureBox = () =>
-    find(driver, "//*[@role='alert' and .//*[normalize-space(.)='Generation Failed']]");
+  // The failure box's title and message.
+  const failure = async () => {
+    const box = await find(
+      driver,
+      "//*[@role='alert' and .//*[normalize-space(.)='Generation Failed']]",
+      "the failure box",
+    );
+    return driver.executeScript(
+      "return [...arguments[0].querySelectorAll('p')].map((p) => p.textContent)",
+      box,
+    );
+  };
   // Waits for the view to leave for the narrative view and for the new version on disk.
   const versionSaved = async (count) => {
     await waitFor(async () => (await store("return s.currentView")) === "narrative", {
@@ -137,8 +170,8 @@ describe("create-narrative view", () => {
     mkdirSync(films);
     projectPath = join(films, "Flood.tessaro");
     const transcripts = [
-      transcript("t-ana", "ana.mp4", "Ana"),
-      transcript("t-ben", "ben.mov", "Ben"),
+      transcript("t-ana", "ana.mp4", "Ana", LINES),
+      transcript("t-ben", "ben.mov", "Ben", OTHER_LINES),
     ];
     for (const t of transcripts) for (const s of t.segments) quotes.add(s.text);
     writeFileSync(
@@ -167,11 +200,11 @@ describe("create-narrative view", () => {
     scriptDialog(sandbox, { paths: [projectPath] });
     await clickButton(driver, "Open Project");
     await (await find(driver, projectRowXPath("Flood"))).click();
-    await waitForText(driver, "Add interview transcripts to your project.");
-    // The settings view reads the key status afresh.
+    // A project with transcripts and no cut yet opens into the create view.
+    await find(driver, "//h1[normalize-space(.)='Create Narrative']");
+    // The settings view reads the key status afresh; closing it returns to the create view.
     await clickButton(driver, "Settings");
     await clickButton(driver, "Close settings");
-    await clickButton(driver, "Create Narrative", "//div[contains(@class,'view-actions')]");
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
   });
 
@@ -310,8 +343,9 @@ describe("create-narrative view", () => {
     // The options as stored: nothing new to store before the request.
     const text = readFileSync(projectPath, "utf8");
     await generate();
-    const box = await failureBox();
-    assert.match(await box.getText(), /^Generation Failed\nFailed to parse narrative response\. /);
+    const [title, message] = await failure();
+    assert.equal(title, "Generation Failed");
+    assert.match(message, /^Failed to parse narrative response\. /);
     assert.equal(await store("return s.currentView"), "create-narrative");
     assert.equal(await store("return s.isDirty"), false);
     assert.equal(readFileSync(projectPath, "utf8"), text);
@@ -323,13 +357,13 @@ describe("create-narrative view", () => {
     await chooseModel("gpt");
     await chip("Story Structure", "Parallel");
     await generate();
-    await waitFor(async () => (await (await failureBox()).getText()).includes("OpenAI error"), {
+    await waitFor(async () => (await failure())[1].startsWith("OpenAI error"), {
       what: "the provider's error",
     });
-    assert.equal(
-      await (await failureBox()).getText(),
-      'Generation Failed\nOpenAI error (500 Internal Server Error): {"error":{"message":"overloaded"}}',
-    );
+    assert.deepEqual(await failure(), [
+      "Generation Failed",
+      'OpenAI error (500 Internal Server Error): {"error":{"message":"overloaded"}}',
+    ]);
     const pressed = await driver.findElements(By.xpath("//button[@aria-pressed='true']"));
     assert.deepEqual(await Promise.all(pressed.map((b) => b.getText())), [
       "Intimate",
