@@ -233,7 +233,15 @@ describe("create-narrative view", () => {
     await chip("Tone", "Intimate");
     await chip("Story Structure", "Three-Act");
     await screenshot(driver, "create-narrative");
+    const narration = await find(
+      driver,
+      "//input[@type='checkbox' and @aria-labelledby='narration-label']",
+    );
+    await narration.click();
+    assert.equal(await narration.isSelected(), true);
     await screenshot(driver, "create-narrative-options", 700);
+    await narration.click();
+    assert.equal(await narration.isSelected(), false);
   });
 
   for (const [index, [key, provider, modelId, arc]] of [
