@@ -1,4 +1,5 @@
 export * from "./models";
+export * from "./cost";
 export * from "./storyArcs";
 export * from "./sentences";
 export * from "./speakers";

@@ -2,11 +2,14 @@ import { useStore } from "zustand";
 import { createCallModel } from "../ai/models";
 import { invoke } from "../bridge";
 import { nowTimestamp } from "../model/helpers";
+import type { NarrativeConfig, ProjectContext } from "../model/types";
 import { createBackup, deleteProjectFile } from "../project/effects/files";
 import { createAppStore, type AppStore } from "./appStore";
+import { createNarrative, type CreateOutcome } from "./createNarrative";
 
 export * from "./appStore";
 export { startAutoSave } from "./autoSave";
+export type { CreateOutcome } from "./createNarrative";
 export type { RefineOutcome } from "./refineNarrative";
 export type { AnalysisOutcome, SoundbiteAnalysisRequest } from "./runSoundbiteAnalysis";
 
@@ -23,4 +26,12 @@ export const appStore = createAppStore({
 
 export function useAppStore<T>(selector: (state: AppStore) => T): T {
   return useStore(appStore, selector);
+}
+
+/** Stores the brief and options of the current project and generates its next rough cut. */
+export function startNarrative(
+  context: ProjectContext,
+  config: NarrativeConfig,
+): Promise<CreateOutcome> {
+  return createNarrative(appStore, { callModel, createBackup }, context, config);
 }

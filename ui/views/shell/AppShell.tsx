@@ -8,6 +8,7 @@ import type { ViewId } from "../../model/viewId";
 import { showsStepBar, workflowSteps } from "../../model/workflow";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../../store";
 import { runStartupUpdateCheck } from "../../update/effects/startupCheck";
+import { CreateNarrativeView } from "../createNarrative/CreateNarrativeView";
 import { HomeView } from "../home/HomeView";
 import { NewProjectView } from "../home/NewProjectView";
 import { SettingsView } from "../settings/SettingsView";
@@ -30,7 +31,7 @@ function renderView(view: ViewId): ReactNode {
     case "transcripts":
       return <TranscriptsView />;
     case "create-narrative":
-      return <Placeholder title="Create Narrative" viewId={view} />;
+      return <CreateNarrativeView />;
     case "narrative":
       return <Placeholder title="Narrative" viewId={view} />;
     case "soundbites":
