@@ -114,6 +114,8 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
   call.command = std::string(command);
   call.encoded_args = header(request, kSchemeArgsHeader);
   call.body_arg = header(request, kSchemeBodyHeader);
+  call.part = header(request, kSchemePartHeader);
+  call.parts = header(request, kSchemePartsHeader);
   // The body is read where the call is taken in, not here on the UI thread.
   std::shared_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request),
                                      [](GInputStream* s) {
