@@ -185,6 +185,7 @@ async function sendAhead(
     const refusal = await pending;
     if (refusal !== null) throw new Error(refusal);
   };
+  let failed: { reason: unknown } | null = null;
   try {
     for await (const part of utf8Parts(body)) {
       if (held) {
@@ -194,12 +195,13 @@ async function sendAhead(
       }
       held = part;
     }
-  } finally {
-    // Every part sent is waited for, even after a refusal, so none is left running.
-    const outcomes = await Promise.all(inFlight.splice(0));
-    const refusal = outcomes.find((outcome) => outcome !== null);
-    if (refusal) throw new Error(refusal);
+  } catch (reason) {
+    failed = { reason };
   }
+  // Every part sent is waited for, even after a refusal, so none is left running.
+  const refusal = (await Promise.all(inFlight.splice(0))).find((outcome) => outcome !== null);
+  if (failed) throw failed.reason;
+  if (refusal) throw new Error(refusal);
   return { last: held ?? new Uint8Array(0), parts: sent > 0 ? `${id}/${sent}` : null };
 }
 
