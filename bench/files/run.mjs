@@ -115,6 +115,46 @@ const STEPS = {
       if (kind !== "value") return { error: answer };
       return { ms: performance.now() - t0 };`,
   },
+  scheme_write_parts: {
+    label: "app: write_text_file over the scheme, the body in parts of 4 MiB (as ui/bridge sends it)",
+    script: `const [path] = args;
+      const text = window.__benchText;
+      const url = "/__call/write_text_file";
+      const partBytes = 4 << 20;
+      const t0 = performance.now();
+      const encoder = new TextEncoder();
+      const id = "bench-" + Math.random().toString(36).slice(2);
+      let sent = 0;
+      let held = null;
+      const inFlight = [];
+      const send = (bytes, n) => fetch(url, { method: "POST", headers: { "X-Tessaro-Part": id + "/" + n }, body: bytes })
+        .then((r) => (r.headers.get("X-Tessaro-Result") === "value" ? null : r.text()));
+      let part = new Uint8Array(partBytes), filled = 0;
+      for (let at = 0; at < text.length; at += 1 << 20) {
+        let rest = text.slice(at, at + (1 << 20));
+        while (rest.length > 0) {
+          const { read, written } = encoder.encodeInto(rest, part.subarray(filled));
+          filled += written;
+          rest = rest.slice(read);
+          if (rest.length > 0 || filled === partBytes) {
+            if (held) { inFlight.push(send(held, sent++)); if (inFlight.length >= 2) { const e = await inFlight.shift(); if (e) return { error: e }; } }
+            held = part.subarray(0, filled);
+            part = new Uint8Array(partBytes); filled = 0;
+          }
+        }
+      }
+      if (filled > 0) { if (held) inFlight.push(send(held, sent++)); held = part.subarray(0, filled); }
+      for (const e of await Promise.all(inFlight)) if (e) return { error: e };
+      const response = await fetch(url, {
+        method: "POST",
+        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })), "X-Tessaro-Body": "contents", "X-Tessaro-Parts": id + "/" + sent },
+        body: held,
+      });
+      const kind = response.headers.get("X-Tessaro-Result");
+      const answer = await response.text();
+      if (kind !== "value") return { error: answer };
+      return { ms: performance.now() - t0 };`,
+  },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
     script: `const [path] = args;
@@ -263,7 +303,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     const idleWeb = memoryOf(pids.web);
     for (let rep = 0; rep < REPS; rep++) {
       rows.push(await measured(pids, () => pageScript(driver, STEPS[step].script, target)));
-      if ((step === "write" || step === "scheme_write") && !readFileSync(target).equals(readFileSync(sourceFile))) {
+      if ((step === "write" || step.startsWith("scheme_write")) && !readFileSync(target).equals(readFileSync(sourceFile))) {
         throw new Error("the written file differs");
       }
     }
@@ -303,7 +343,7 @@ async function main() {
     const bare = await harnessFor(BARE_BIN);
     const payload = { block, count, sourceFile };
     for (const step of SELECTED) {
-      const ofApp = ["write", "read", "scheme_write", "scheme_read"].includes(step);
+      const ofApp = ["write", "read", "scheme_write", "scheme_write_parts", "scheme_read"].includes(step);
       results[step] = await benchStep(ofApp ? app : bare, step, payload);
     }
     for (let rep = 0; rep < REPS; rep++) {

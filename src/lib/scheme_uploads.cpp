@@ -43,7 +43,7 @@ Status SchemeUploads::add(const std::string& id, std::size_t index, std::string 
                           Clock::time_point now) {
   std::lock_guard lock(mutex_);
   drop_abandoned(now);
-  if (held_ + bytes.size() > kMaxHeldBytes) {
+  if (held_ + bytes.size() > max_held_) {
     return fail("the parts of the body are too large");
   }
   Upload& upload = uploads_[id];

@@ -35,6 +35,8 @@ class SchemeUploads {
   // then some. Only a page that never completes its uploads reaches it.
   static constexpr std::size_t kMaxHeldBytes = std::size_t{300} << 20;
 
+  explicit SchemeUploads(std::size_t max_held_bytes = kMaxHeldBytes) : max_held_(max_held_bytes) {}
+
   // Keeps part `index` of upload `id`.
   Status add(const std::string& id, std::size_t index, std::string bytes,
              Clock::time_point now = Clock::now());
@@ -56,6 +58,7 @@ class SchemeUploads {
   mutable std::mutex mutex_;
   std::map<std::string, Upload> uploads_;
   std::size_t held_ = 0;
+  const std::size_t max_held_;
 };
 
 }  // namespace tessaro

@@ -37,7 +37,7 @@ TEST(SchemeUploads, RefusesIncompleteOrRepeatedPartsAndForgetsTheUpload) {
 }
 
 TEST(SchemeUploads, DropsAbandonedUploadsAndCapsWhatIsHeld) {
-  SchemeUploads uploads;
+  SchemeUploads uploads(2000);
   const auto start = SchemeUploads::Clock::now();
   ASSERT_TRUE(uploads.add("old", 0, std::string(1000, 'x'), start));
   ASSERT_TRUE(
@@ -45,9 +45,9 @@ TEST(SchemeUploads, DropsAbandonedUploadsAndCapsWhatIsHeld) {
   EXPECT_EQ(uploads.held_bytes(), 1u);
   EXPECT_FALSE(uploads.take("old", 1, ""));
 
-  std::string big(SchemeUploads::kMaxHeldBytes / 2, 'z');
+  const std::string big(1000, 'z');
   ASSERT_TRUE(uploads.add("a", 0, big));
-  EXPECT_FALSE(uploads.add("b", 0, big));  // 1 byte over the cap
+  EXPECT_FALSE(uploads.add("b", 0, big));  // 1 byte over the cap, with "new"
   EXPECT_EQ(uploads.held_bytes(), big.size() + 1);
 }
 
