@@ -75,11 +75,19 @@ function countsOnDisk(path: string, text: string): VersionCounts {
   return countVersions(JSON.parse(text) as unknown);
 }
 
-/** The file's counts when it is unchanged since this page wrote it, without reading it. */
+/**
+ * The file's counts when it is unchanged since this page wrote it or read it (opening a project
+ * reads it through the list), without reading it again.
+ */
 async function unchangedCounts(path: string): Promise<VersionCounts | null> {
-  const known = lastWritten.get(path);
-  if (!known || known.stamp === null) return null;
-  return (await stampOf(path)) === known.stamp ? known.counts : null;
+  const written = lastWritten.get(path);
+  const read = listed.get(path);
+  if ((!written || written.stamp === null) && !read) return null;
+  const stamp = await stampOf(path);
+  if (stamp === null) return null;
+  if (written && written.stamp === stamp) return written.counts;
+  if (read && read.stamp === stamp) return countVersions(read.project);
+  return null;
 }
 
 async function guardedSave(project: Project): Promise<boolean> {
