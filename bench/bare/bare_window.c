@@ -10,6 +10,10 @@
  *            replies (jsc_value_new_from_json of a JSON text): native -> page alone
  *   source_string  the same string made with jsc_value_new_string, without the JSON text
  *
+ * Scheme paths (the floor of the app's calls over its scheme, nothing done with the bytes):
+ *   POST /__sink      reads the request body to its end and answers its length
+ *   GET  /__source/N  answers N bytes of ASCII as the response body
+ *
  * --automation lets WebKitWebDriver drive the window, as the app's test builds do.
  *
  * Build: cc -O2 bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1) -o bare_window
@@ -26,9 +30,49 @@ static const char kPage[] =
 
 static WebKitWebView* the_view;
 
+/* Reads the body in 1 MiB steps into one reused buffer: what a receiver that streams the body
+ * somewhere (a file) would pay, without keeping it. */
+static void serve_sink(WebKitURISchemeRequest* request) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  gsize total = 0;
+  if (body != NULL) {
+    enum { kStep = 1 << 20 };
+    char* buffer = g_malloc(kStep);
+    gsize got = 0;
+    while (g_input_stream_read_all(body, buffer, kStep, &got, NULL, NULL) && got > 0) {
+      total += got;
+      if (got < kStep) break;
+    }
+    g_free(buffer);
+    g_object_unref(body);
+  }
+  char* answer = g_strdup_printf("%" G_GSIZE_FORMAT, total);
+  gsize length = strlen(answer);
+  GInputStream* stream = g_memory_input_stream_new_from_data(answer, (gssize)length, g_free);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)length, "text/plain");
+  g_object_unref(stream);
+}
+
+static void serve_source(WebKitURISchemeRequest* request, const char* count) {
+  gsize n = (gsize)g_ascii_strtoull(count, NULL, 10);
+  char* bytes = g_malloc(n > 0 ? n : 1);
+  memset(bytes, 'a', n);
+  GInputStream* stream = g_memory_input_stream_new_from_data(bytes, (gssize)n, g_free);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)n, "text/plain; charset=utf-8");
+  g_object_unref(stream);
+}
+
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
   (void)data;
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path != NULL && strcmp(path, "/__sink") == 0) {
+    serve_sink(request);
+    return;
+  }
+  if (path != NULL && strncmp(path, "/__source/", 10) == 0) {
+    serve_source(request, path + 10);
+    return;
+  }
   if (path != NULL && strcmp(path, "/") != 0 && strcmp(path, "/index.html") != 0) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);

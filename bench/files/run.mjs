@@ -115,6 +115,46 @@ const STEPS = {
       if (kind !== "value") return { error: answer };
       return { ms: performance.now() - t0 };`,
   },
+  scheme_write_parts: {
+    label: "app: write_text_file over the scheme, the body in parts of 4 MiB (as ui/bridge sends it)",
+    script: `const [path] = args;
+      const text = window.__benchText;
+      const url = "/__call/write_text_file";
+      const partBytes = 4 << 20;
+      const t0 = performance.now();
+      const encoder = new TextEncoder();
+      const id = "bench-" + Math.random().toString(36).slice(2);
+      let sent = 0;
+      let held = null;
+      const inFlight = [];
+      const send = (bytes, n) => fetch(url, { method: "POST", headers: { "X-Tessaro-Part": id + "/" + n }, body: bytes })
+        .then((r) => (r.headers.get("X-Tessaro-Result") === "value" ? null : r.text()));
+      let part = new Uint8Array(partBytes), filled = 0;
+      for (let at = 0; at < text.length; at += 1 << 20) {
+        let rest = text.slice(at, at + (1 << 20));
+        while (rest.length > 0) {
+          const { read, written } = encoder.encodeInto(rest, part.subarray(filled));
+          filled += written;
+          rest = rest.slice(read);
+          if (rest.length > 0 || filled === partBytes) {
+            if (held) { inFlight.push(send(held, sent++)); if (inFlight.length >= 2) { const e = await inFlight.shift(); if (e) return { error: e }; } }
+            held = part.subarray(0, filled);
+            part = new Uint8Array(partBytes); filled = 0;
+          }
+        }
+      }
+      if (filled > 0) { if (held) inFlight.push(send(held, sent++)); held = part.subarray(0, filled); }
+      for (const e of await Promise.all(inFlight)) if (e) return { error: e };
+      const response = await fetch(url, {
+        method: "POST",
+        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })), "X-Tessaro-Body": "contents", "X-Tessaro-Parts": id + "/" + sent },
+        body: held,
+      });
+      const kind = response.headers.get("X-Tessaro-Result");
+      const answer = await response.text();
+      if (kind !== "value") return { error: answer };
+      return { ms: performance.now() - t0 };`,
+  },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
     script: `const [path] = args;
@@ -150,6 +190,76 @@ const STEPS = {
     script: `const t0 = performance.now();
       await window.webkit.messageHandlers.drop.postMessage(window.__benchText);
       return { ms: performance.now() - t0 };`,
+  },
+  bare_scheme_sink: {
+    label: "bare: scheme request body, string (page -> native, read to its end)",
+    script: `const t0 = performance.now();
+      const response = await fetch("/__sink", { method: "POST", body: window.__benchText });
+      const n = Number(await response.text());
+      const ms = performance.now() - t0;
+      if (n !== window.__benchText.length) return { error: "sink counted " + n };
+      return { ms };`,
+  },
+  bare_scheme_sink_bytes: {
+    label: "bare: scheme request body, UTF-8 encoded in the page first (included)",
+    script: `const t0 = performance.now();
+      const bytes = new TextEncoder().encode(window.__benchText);
+      const t1 = performance.now();
+      const response = await fetch("/__sink", { method: "POST", body: bytes });
+      const n = Number(await response.text());
+      const ms = performance.now() - t0;
+      if (n !== bytes.length) return { error: "sink counted " + n };
+      return { ms, encodeMs: t1 - t0 };`,
+  },
+  bare_scheme_sink_chunks: {
+    label: "bare: scheme request bodies of 4 MiB, two in flight",
+    script: `const text = window.__benchText;
+      const step = 4 << 20;
+      const t0 = performance.now();
+      const encoder = new TextEncoder();
+      let total = 0;
+      const inFlight = [];
+      for (let at = 0; at < text.length; at += step) {
+        const bytes = encoder.encode(text.slice(at, at + step));
+        inFlight.push(fetch("/__sink", { method: "POST", body: bytes }).then((r) => r.text()).then((t) => { total += Number(t); }));
+        if (inFlight.length >= 2) await inFlight.shift();
+      }
+      await Promise.all(inFlight);
+      const ms = performance.now() - t0;
+      if (total !== text.length) return { error: "sink counted " + total };
+      return { ms };`,
+  },
+  bare_scheme_source: {
+    label: "bare: scheme response body as bytes (native -> page, not decoded)",
+    script: `const n = window.__benchText.length;
+      const t0 = performance.now();
+      const response = await fetch("/__source/" + n);
+      const buffer = await response.arrayBuffer();
+      const ms = performance.now() - t0;
+      const d0 = performance.now();
+      const text = new TextDecoder("utf-8", { ignoreBOM: true }).decode(buffer);
+      const decodeMs = performance.now() - d0;
+      if (text.length !== n) return { error: "source gave " + text.length };
+      return { ms, decodeMs };`,
+  },
+  bare_scheme_source_chunks: {
+    label: "bare: scheme response bodies of 4 MiB, two in flight, decoded as they come",
+    script: `const n = window.__benchText.length;
+      const step = 4 << 20;
+      const t0 = performance.now();
+      const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+      const wanted = [];
+      for (let at = 0; at < n; at += step) wanted.push(Math.min(step, n - at));
+      let text = "";
+      let next = fetch("/__source/" + wanted[0]).then((r) => r.arrayBuffer());
+      for (let i = 0; i < wanted.length; i++) {
+        const buffer = await next;
+        if (i + 1 < wanted.length) next = fetch("/__source/" + wanted[i + 1]).then((r) => r.arrayBuffer());
+        text += decoder.decode(buffer, { stream: i + 1 < wanted.length });
+      }
+      const ms = performance.now() - t0;
+      if (text.length !== n) return { error: "source gave " + text.length };
+      return { ms };`,
   },
   source: {
     label: "bare: source (native JSON text -> page)",
@@ -193,11 +303,14 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     const idleWeb = memoryOf(pids.web);
     for (let rep = 0; rep < REPS; rep++) {
       rows.push(await measured(pids, () => pageScript(driver, STEPS[step].script, target)));
-      if ((step === "write" || step === "scheme_write") && !readFileSync(target).equals(readFileSync(sourceFile))) {
+      if ((step === "write" || step.startsWith("scheme_write")) && !readFileSync(target).equals(readFileSync(sourceFile))) {
         throw new Error("the written file differs");
       }
     }
-    console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms`);
+    const extra = rows.some((r) => r.decodeMs !== undefined || r.encodeMs !== undefined)
+      ? ` (encode ${rows.map((r) => (r.encodeMs ?? 0).toFixed(0))}, decode ${rows.map((r) => (r.decodeMs ?? 0).toFixed(0))} ms)`
+      : "";
+    console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms${extra}`);
     return { idle, idleWeb, rows };
   } finally {
     await closeSession(session, sandbox, pid);
@@ -230,7 +343,7 @@ async function main() {
     const bare = await harnessFor(BARE_BIN);
     const payload = { block, count, sourceFile };
     for (const step of SELECTED) {
-      const ofApp = ["write", "read", "scheme_write", "scheme_read"].includes(step);
+      const ofApp = ["write", "read", "scheme_write", "scheme_write_parts", "scheme_read"].includes(step);
       results[step] = await benchStep(ofApp ? app : bare, step, payload);
     }
     for (let rep = 0; rep < REPS; rep++) {

@@ -15,6 +15,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
 #include "lib/scheme_call.hpp"
+#include "lib/scheme_uploads.hpp"
 
 #include "ai/key_store.hpp"
 #include "net/http_client.hpp"
@@ -98,8 +99,9 @@ void route_call(Executor& executor, const Dispatcher& dispatcher, std::string me
 }
 
 // A call with a large payload over the scheme: taken in (body read, arguments checked) in the
-// same intake as the channel's messages, then run where the channel's calls run.
-void route_scheme_call(Executor& executor, const Dispatcher& dispatcher,
+// same intake as the channel's messages, then run where the channel's calls run. A part of a
+// large body is only kept until the call it belongs to arrives.
+void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeUploads& uploads,
                        platform::SchemeRequest request, platform::SchemeReply reply) {
   auto answer = [reply = std::move(reply)](SchemeAnswer a) {
     const auto kind = a.kind == SchemeAnswer::Kind::value  ? platform::SchemeResultKind::value
@@ -107,11 +109,29 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher,
                                                            : platform::SchemeResultKind::error;
     reply(kind, std::move(a.body));
   };
+  const auto malformed = [&answer](const std::string& why) {
+    answer(scheme_refusal("Malformed command message: " + why));
+  };
+  if (!request.part.empty()) {
+    auto ref = parse_upload_ref(request.part);
+    if (!ref) return malformed("the part is not named");
+    auto body = request.read_body();
+    if (!body) return malformed(body.error());
+    auto kept = uploads.add(ref->id, ref->number, std::move(*body));
+    if (!kept) return malformed(kept.error());
+    return answer({SchemeAnswer::Kind::value, "null"});
+  }
   SchemeCall call{
       std::move(request.command), std::move(request.encoded_args), std::move(request.body_arg), {}};
   if (!call.body_arg.empty()) {
     auto body = request.read_body();
-    if (!body) return answer(scheme_refusal("Malformed command message: " + body.error()));
+    if (!body) return malformed(body.error());
+    if (!request.parts.empty()) {
+      auto ref = parse_upload_ref(request.parts);
+      if (!ref) return malformed("the parts are not named");
+      body = uploads.take(ref->id, ref->number, std::move(*body));
+      if (!body) return malformed(body.error());
+    }
     call.body = std::move(*body);
   }
   auto prepared = prepare_scheme_call(dispatcher, std::move(call));
@@ -149,6 +169,7 @@ int run_app(int argc, char** argv) {
       platform::ShellOptions{embedded_files(), options->automation, options->dev_server});
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<Dispatcher> dispatcher;
+  SchemeUploads uploads;
   auto executor = std::make_unique<Executor>();
 
   // Runs in the first instance only, once its window exists: a later launch must not open (and
@@ -175,13 +196,14 @@ int run_app(int argc, char** argv) {
             route_call(*runner, *table, std::move(message), std::move(reply));
           });
     };
-    handlers.calls = [&dispatcher, &executor](platform::SchemeRequest request,
-                                              platform::SchemeReply reply) {
+    handlers.calls = [&dispatcher, &executor, &uploads](platform::SchemeRequest request,
+                                                        platform::SchemeReply reply) {
       Executor* runner = executor.get();
       const Dispatcher* table = dispatcher.get();
+      SchemeUploads* held = &uploads;
       runner->run_intake(
-          [runner, table, request = std::move(request), reply = std::move(reply)]() mutable {
-            route_scheme_call(*runner, *table, std::move(request), std::move(reply));
+          [runner, table, held, request = std::move(request), reply = std::move(reply)]() mutable {
+            route_scheme_call(*runner, *table, *held, std::move(request), std::move(reply));
           });
     };
     return handlers;

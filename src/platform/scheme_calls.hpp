@@ -17,11 +17,18 @@ inline constexpr const char* kSchemeBodyHeader = "X-Tessaro-Body";
 // The response header that says what the body holds: "value" (JSON text), "text" (a text
 // result as it is) or "error" (the one message).
 inline constexpr const char* kSchemeResultHeader = "X-Tessaro-Result";
+// A large body may come in parts: each part is a call with "<upload id>/<index>" in the part
+// header and a piece of the body as its own body (it is only kept); the call itself then names
+// "<upload id>/<number of parts before it>" in the parts header and carries the last piece.
+inline constexpr const char* kSchemePartHeader = "X-Tessaro-Part";
+inline constexpr const char* kSchemePartsHeader = "X-Tessaro-Parts";
 
 struct SchemeRequest {
   std::string command;
   std::string encoded_args;
   std::string body_arg;
+  std::string part;   // the part header, or empty
+  std::string parts;  // the parts header, or empty
   // Reads the whole request body. Call at most once, from any one thread.
   std::function<Result<std::string>()> read_body;
 };

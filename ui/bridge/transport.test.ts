@@ -1,16 +1,40 @@
 import { describe, expect, it } from "vitest";
-import { slicesOf, utf8InSteps } from "./transport";
+import { slicesOf, utf8Parts } from "./transport";
 
-describe("encoding a large body in steps", () => {
-  it("gives exactly the bytes of the whole text, surrogate pairs included", async () => {
+async function collect(parts: AsyncIterable<Uint8Array>): Promise<Uint8Array[]> {
+  const out: Uint8Array[] = [];
+  for await (const part of parts) out.push(part.slice());
+  return out;
+}
+
+function joined(parts: Uint8Array[]): Uint8Array {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+describe("encoding a large body in parts", () => {
+  it("gives exactly the bytes of the whole text, in full parts, surrogate pairs included", async () => {
     const text = "a😀b".repeat(5) + "Zürich — 東京\n".repeat(3);
     const whole = new TextEncoder().encode(text);
     for (const size of [1, 2, 3, 7, 1000]) {
       const slices = [...slicesOf(text, size)];
       expect(slices.join("")).toBe(text);
-      expect(await utf8InSteps({ name: "contents", text: "", parts: () => slices })).toEqual(whole);
+      for (const partBytes of [4, 5, 7, 1 << 20]) {
+        const parts = await collect(
+          utf8Parts({ name: "contents", text: "", parts: () => slices }, partBytes),
+        );
+        expect(joined(parts)).toEqual(whole);
+        // Every part but the last is full, short only of a character that did not fit.
+        parts.slice(0, -1).forEach((p) => expect(p.length).toBeGreaterThan(partBytes - 4));
+        parts.forEach((p) => expect(p.length).toBeLessThanOrEqual(partBytes));
+      }
     }
-    expect(await utf8InSteps({ name: "contents", text })).toEqual(whole);
-    expect(await utf8InSteps({ name: "contents", text: "" })).toEqual(new Uint8Array(0));
+    expect(joined(await collect(utf8Parts({ name: "contents", text }, 6)))).toEqual(whole);
+    expect(await collect(utf8Parts({ name: "contents", text: "" }))).toEqual([]);
   });
 });

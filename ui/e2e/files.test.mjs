@@ -11,17 +11,18 @@ import {
   scriptDialog,
   startApp,
 } from "./harness.mjs";
-import { invokeOverScheme } from "./scheme.mjs";
+import { invokeOverScheme, invokeOverSchemeInParts } from "./scheme.mjs";
 
 const DENIAL =
   "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to choose this file and it will work.";
 
 // Every case runs over both paths to the core: the message channel and the scheme that carries
-// large payloads.
+// large payloads, with the body whole and sent ahead in parts.
 /** @type {Array<{ transport: string, invoke: (driver: any, cmd: string, args: any) => Promise<any> }>} */
 const transports = [
   { transport: "the message channel", invoke: invokeOnChannel },
   { transport: "the scheme", invoke: invokeOverScheme },
+  { transport: "the scheme, the body in parts", invoke: invokeOverSchemeInParts },
 ];
 for (const { transport, invoke } of transports) {
   describe(`file commands behind the grants of native dialogs, over ${transport}`, () => {

@@ -9,6 +9,7 @@ import {
   guardRefusal,
   parseProject,
   serializeProject,
+  SLICE_ITEMS,
 } from "./format";
 
 /** A file as some later version of the application might have written it. */
@@ -171,6 +172,38 @@ describe("project file text", () => {
     expect(encodeProject(p).text).toBe(JSON.stringify(p, null, 2));
     // Once warm, nothing is left to do.
     expect([...warmSerialization({ ...p, name: "changed" })]).toHaveLength(0);
+  });
+
+  it("writes long lists in slices to the native writer's text, at any depth", () => {
+    // Words with nested records, an omitted field and a value only the native writer turns to
+    // null, in a list that spans several slices with a short last one.
+    const words = Array.from({ length: 2 * SLICE_ITEMS + 3 }, (_, i) => ({
+      word: i % 7 === 0 ? `"quoted" — ü ${i}\n` : `w${i}`,
+      start: i / 3,
+      end: i / 3 + 0.25,
+      speakerId: i % 5 === 0 ? undefined : "s1",
+      extra: i % 11 === 0 ? { nested: [i, null, { deep: true }] } : [],
+    }));
+    const t = transcript({ words: words as never });
+    const p = project({ transcripts: [t] });
+    const steps = [...warmSerialization(p)];
+    // Three slices of the words, one step for each other list of the transcript.
+    expect(steps).toHaveLength(3 + 3);
+    const encoded = encodeProject(p);
+    expect(encoded.text).toBe(JSON.stringify(p, null, 2));
+    expect([...encoded.parts!()].join("")).toBe(encoded.text);
+    expect(encoded.jsonLiteral).toBe(JSON.stringify(encoded.text));
+    // The same list one level deeper is written with that level's indentation.
+    const nested = { ...p, extra: { deeper: { deepest: { words } } } };
+    expect(serializeProject(nested as Project)).toBe(JSON.stringify(nested, null, 2));
+    // A change of one word writes the new list, not the cached one.
+    const changed = {
+      ...t,
+      words: words.map((w, i) => (i === SLICE_ITEMS ? { ...w, word: "new" } : w)),
+    };
+    const next = { ...p, transcripts: [changed as never] };
+    expect(serializeProject(next)).toBe(JSON.stringify(next, null, 2));
+    expect(serializeProject(next)).toContain('"word": "new"');
   });
 
   it("encodes control characters, quotes and backslashes in the literal as the native writer", () => {

@@ -60,7 +60,21 @@ function nativePiece(value: object, depth: number): Piece {
   return { raw };
 }
 
-function composedPiece(value: object, depth: number): Piece {
+/** Larger arrays below the composed levels are written in slices of this many items. */
+export const SLICE_ITEMS = 512;
+
+/**
+ * A slice of an array's items as the native writer would place them inside the array at
+ * `depth`: "item,\n<indent>item", without the brackets and the first item's indentation.
+ */
+function slicePiece(items: unknown[], depth: number): Piece {
+  // "[\n  a,\n  b\n]" -> "a,\n  b"
+  let raw = (JSON.stringify(items, null, 2) as string).slice(4, -2);
+  if (depth > 0) raw = raw.replaceAll("\n", "\n" + indentOf(depth));
+  return { raw };
+}
+
+function* composedSteps(value: object, depth: number): Generator<void, Piece, void> {
   const isArray = Array.isArray(value);
   const inner = indentOf(depth + 1);
   let raw = "";
@@ -71,19 +85,45 @@ function composedPiece(value: object, depth: number): Piece {
   };
   if (isArray) {
     for (const item of value as unknown[]) {
-      add("", "", isOmitted(item) ? leafPiece(null) : pieceOf(item, depth + 1));
+      add("", "", isOmitted(item) ? leafPiece(null) : yield* pieceSteps(item, depth + 1));
     }
   } else {
     for (const key of Object.keys(value)) {
       const item = (value as Record<string, unknown>)[key];
       if (isOmitted(item)) continue;
       const keyRaw = JSON.stringify(key) + ": ";
-      add(keyRaw, escapeText(keyRaw), pieceOf(item, depth + 1));
+      add(keyRaw, escapeText(keyRaw), yield* pieceSteps(item, depth + 1));
     }
   }
+  return closed(raw, parts, depth, isArray);
+}
+
+function closed(
+  raw: string,
+  parts: { keyRaw: string; keyEsc: string; child: Piece }[],
+  depth: number,
+  isArray: boolean,
+): Piece {
   const [open, close] = isArray ? ["[", "]"] : ["{", "}"];
   if (parts.length === 0) return { raw: open + close, esc: open + close };
   return { raw: open + raw + "\n" + indentOf(depth) + close, parts, depth, isArray };
+}
+
+/**
+ * A long array (the words of an interview) in slices, one step each, so that writing it for
+ * the first time never holds the page for long. The text is the native writer's.
+ */
+function* slicedSteps(items: unknown[], depth: number): Generator<void, Piece, void> {
+  const inner = indentOf(depth + 1);
+  let raw = "";
+  const parts: { keyRaw: string; keyEsc: string; child: Piece }[] = [];
+  for (let at = 0; at < items.length; at += SLICE_ITEMS) {
+    const child = slicePiece(items.slice(at, at + SLICE_ITEMS), depth);
+    raw += (parts.length === 0 ? "\n" : ",\n") + inner + child.raw;
+    parts.push({ keyRaw: "", keyEsc: "", child });
+    if (at + SLICE_ITEMS < items.length) yield;
+  }
+  return closed(raw, parts, depth, true);
 }
 
 /**
@@ -125,16 +165,40 @@ function escOf(piece: Piece): string {
   return piece.esc;
 }
 
-function pieceOf(value: unknown, depth: number): Piece {
+/**
+ * The piece of `value` at `depth`, made in steps: the generator yields after each piece the
+ * native writer made (a list below the composed levels, or a slice of a long one), so a caller
+ * can let the page work in between. Cached pieces cost no step.
+ */
+function* pieceSteps(value: unknown, depth: number): Generator<void, Piece, void> {
   if (value === null || typeof value !== "object") return leafPiece(value);
   if (typeof (value as { toJSON?: unknown }).toJSON === "function") {
-    return pieceOf((value as { toJSON: () => unknown }).toJSON(), depth);
+    return yield* pieceSteps((value as { toJSON: () => unknown }).toJSON(), depth);
   }
   const hit = cache.get(value);
   if (hit && hit.depth === depth) return hit.piece;
-  const piece = depth > COMPOSE_DEPTH ? nativePiece(value, depth) : composedPiece(value, depth);
+  let piece: Piece;
+  if (depth <= COMPOSE_DEPTH) {
+    piece = yield* composedSteps(value, depth);
+  } else {
+    piece =
+      Array.isArray(value) && value.length > SLICE_ITEMS
+        ? yield* slicedSteps(value, depth)
+        : nativePiece(value, depth);
+    cache.set(value, { depth, piece });
+    yield;
+    return piece;
+  }
   cache.set(value, { depth, piece });
   return piece;
+}
+
+function pieceOf(value: unknown, depth: number): Piece {
+  const steps = pieceSteps(value, depth);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
 }
 
 /** The project file text: two-space indentation, non-ASCII as itself, no trailing line break. */
@@ -156,24 +220,12 @@ export function encodeProject(project: Project): EncodedText {
 }
 
 /**
- * Fills the text cache of a project member by member, yielding after each, so a caller can
- * spread the first full serialization of a large project over idle moments instead of doing
- * it all inside the first save.
+ * Fills the text cache of a project piece by piece, yielding after each, so a caller can spread
+ * a full serialization of a large project over idle moments, or over the turns of the page's
+ * event loop, instead of doing it all at once.
  */
 export function* warmSerialization(project: Project): Generator<void, void, void> {
-  function* walk(value: unknown, depth: number): Generator<void, void, void> {
-    if (value === null || typeof value !== "object") return;
-    if (depth > COMPOSE_DEPTH) {
-      if (cache.get(value)?.depth === depth) return;
-      pieceOf(value, depth);
-      yield;
-      return;
-    }
-    const children = Array.isArray(value) ? value : Object.values(value);
-    for (const child of children) yield* walk(child, depth + 1);
-  }
-  yield* walk(project, 0);
-  pieceOf(project, 0);
+  yield* pieceSteps(project, 0);
 }
 
 /** Like `serializeProject`, without the cache (the baseline of the benchmark). */

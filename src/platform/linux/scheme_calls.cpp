@@ -72,22 +72,41 @@ std::string header(WebKitURISchemeRequest* request, const char* name) {
   return value ? value : "";
 }
 
+// The length of a body WebKit hands over in memory, so it can be read into a buffer of its
+// size at once instead of one grown (and copied) step by step; 0 when the stream cannot say.
+Result<std::size_t> length_of(GInputStream* stream) {
+  if (!G_IS_SEEKABLE(stream) || !g_seekable_can_seek(G_SEEKABLE(stream))) return std::size_t{0};
+  GSeekable* seekable = G_SEEKABLE(stream);
+  const goffset start = g_seekable_tell(seekable);
+  if (!g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) return std::size_t{0};
+  const goffset end = g_seekable_tell(seekable);
+  if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr)) {
+    return fail("the request body could not be read");
+  }
+  return end > start ? static_cast<std::size_t>(end - start) : std::size_t{0};
+}
+
 Result<std::string> read_all(GInputStream* stream) {
   std::string out;
   if (stream == nullptr) return out;
+  auto length = length_of(stream);
+  if (!length) return fail(std::move(length.error()));
   constexpr std::size_t kStep = 1 << 20;
+  // One byte more than the length, so the end is seen without another round.
+  std::size_t want = *length > 0 ? *length + 1 : kStep;
   while (true) {
     const std::size_t filled = out.size();
-    out.resize(filled + kStep);
+    out.resize(filled + want);
     gsize got = 0;
     GError* error = nullptr;
-    if (!g_input_stream_read_all(stream, out.data() + filled, kStep, &got, nullptr, &error)) {
+    if (!g_input_stream_read_all(stream, out.data() + filled, want, &got, nullptr, &error)) {
       std::string message = error ? error->message : "the request body could not be read";
       g_clear_error(&error);
       return fail(std::move(message));
     }
     out.resize(filled + got);
-    if (got < kStep) return out;
+    if (got < want) return out;
+    want = kStep;
   }
 }
 
@@ -114,6 +133,8 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
   call.command = std::string(command);
   call.encoded_args = header(request, kSchemeArgsHeader);
   call.body_arg = header(request, kSchemeBodyHeader);
+  call.part = header(request, kSchemePartHeader);
+  call.parts = header(request, kSchemePartsHeader);
   // The body is read where the call is taken in, not here on the UI thread.
   std::shared_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request),
                                      [](GInputStream* s) {

@@ -299,6 +299,32 @@ describe("with the core's file stamps", () => {
     expect(warn).toHaveBeenCalledTimes(1);
   });
 
+  it("does not read back a file unchanged since the list read it, but reads a changed one", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const onDisk = (id: string) =>
+      withNarratives(2, { id, filePath: `/p/${id}.tessaro`, name: id });
+    const kept = onDisk("kept");
+    const edited = onDisk("edited");
+    for (const p of [kept, edited]) {
+      core.files.set(p.filePath, serializeProject(p));
+      core.registry.push(p.filePath);
+    }
+    const opened = await loadRegisteredProjects();
+    const reads = () => core.callsOf("read_text_file").length;
+    const before = reads();
+    const open = (id: string) => opened.find((p) => p.id === id)!;
+
+    expect(await saveProjectSafely({ ...open("kept"), name: "renamed" })).toBe(true);
+    expect(reads()).toBe(before);
+    expect(core.files.get(kept.filePath)).toContain('"name": "renamed"');
+
+    // Another program added a narrative after the list read the file: read and protected.
+    core.files.set(edited.filePath, serializeProject(withNarratives(3, { id: "edited" })));
+    expect(await saveProjectSafely({ ...open("edited"), name: "renamed" })).toBe(false);
+    expect(reads()).toBe(before + 1);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
   it("lists unchanged projects without reading them again, and a changed one as it is now", async () => {
     const a = project({ id: "a", name: "A", filePath: "/p/a.tessaro" });
     const b = project({ id: "b", name: "B", filePath: "/p/b.tessaro" });

@@ -1,6 +1,7 @@
 // Project files on disk, through the core's file and registry commands.
 
 import { invoke } from "../../bridge";
+import { inSteps } from "../../bridge/transport";
 import { nowTimestamp } from "../../model/helpers";
 import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
@@ -43,9 +44,18 @@ async function stampOf(path: string): Promise<string | null> {
   }
 }
 
+/**
+ * The project's file text, made in steps between the page's other work: after a change only
+ * the changed pieces are written again, but the first save of a large project writes them all.
+ */
+async function encodeInSteps(project: Project) {
+  await inSteps(warmSerialization(project));
+  return encodeProject(project);
+}
+
 async function writeNow(project: Project): Promise<void> {
   const path = project.filePath;
-  const contents = encodeProject(project);
+  const contents = await encodeInSteps(project);
   listed.delete(path);
   await invoke("write_text_file", { path, contents });
   const stamp = await stampOf(path);
@@ -65,11 +75,19 @@ function countsOnDisk(path: string, text: string): VersionCounts {
   return countVersions(JSON.parse(text) as unknown);
 }
 
-/** The file's counts when it is unchanged since this page wrote it, without reading it. */
+/**
+ * The file's counts when it is unchanged since this page wrote it or read it (opening a project
+ * reads it through the list), without reading it again.
+ */
 async function unchangedCounts(path: string): Promise<VersionCounts | null> {
-  const known = lastWritten.get(path);
-  if (!known || known.stamp === null) return null;
-  return (await stampOf(path)) === known.stamp ? known.counts : null;
+  const written = lastWritten.get(path);
+  const read = listed.get(path);
+  if ((!written || written.stamp === null) && !read) return null;
+  const stamp = await stampOf(path);
+  if (stamp === null) return null;
+  if (written && written.stamp === stamp) return written.counts;
+  if (read && read.stamp === stamp) return countVersions(read.project);
+  return null;
 }
 
 async function guardedSave(project: Project): Promise<boolean> {
@@ -174,7 +192,7 @@ export const MAX_BACKUPS = 3;
 
 export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
   const path = backupPathFor(project.filePath, new Date(), reason);
-  await invoke("write_text_file", { path, contents: encodeProject(project) });
+  await invoke("write_text_file", { path, contents: await encodeInSteps(project) });
   const backups = await listBackups(project.filePath);
   for (const old of backups.slice(MAX_BACKUPS)) {
     try {
@@ -194,6 +212,8 @@ export async function restoreBackup(backupPath: string, projectFilePath: string)
   return restored;
 }
 
+const WARM_STEP_MS = 8;
+
 /**
  * Prepares the save text of a project in small steps between other work, so the first save
  * after opening a large project is as quick as the ones after it. Returns a cancel function.
@@ -202,7 +222,10 @@ export function warmSaveCache(project: Project): () => void {
   const steps = warmSerialization(project);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const step = () => {
-    if (steps.next().done) return;
+    const since = performance.now();
+    while (performance.now() - since < WARM_STEP_MS) {
+      if (steps.next().done) return;
+    }
     timer = setTimeout(step, 0);
   };
   timer = setTimeout(step, 0);
