@@ -15,6 +15,7 @@ import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
+import { SoundbitesView } from "../soundbites/SoundbitesView";
 
 const BACK_TO_TOP_THRESHOLD = 300;
 
@@ -33,7 +34,7 @@ function renderView(view: ViewId): ReactNode {
     case "narrative":
       return <Placeholder title="Narrative" viewId={view} />;
     case "soundbites":
-      return <Placeholder title="Selects" viewId={view} />;
+      return <SoundbitesView />;
     case "export":
       return <Placeholder title="Export" viewId={view} />;
   }
