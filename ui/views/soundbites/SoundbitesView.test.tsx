@@ -342,6 +342,27 @@ describe("SoundbitesView", () => {
     expect(screen.getAllByText("AI Pick").length).toBeGreaterThan(0);
   });
 
+  it("groups the project into themes on request and shows a failure's bare message", async () => {
+    open(project({ transcripts: [transcript({ sourceFileName: "a.mp4" })] }));
+    const model = new FakeModel(["auto", { error: "Anthropic error (529 Overloaded): busy" }]);
+    kit.core.handle("ai_generate", (args) =>
+      model.callModel("sonnet", args.system, args.userMessage, args.maxTokens),
+    );
+    const { user } = renderView(<SoundbitesView />);
+    await user.click(screen.getByRole("tab", { name: "AI Soundbites" }));
+    await user.click(screen.getByRole("button", { name: "Generate Themes" }));
+    await waitFor(() => expect(current().themeVersions).toHaveLength(1));
+    expect(model.requests[0]?.user).toContain("identify thematic categories");
+    expect(current().themeVersions?.[0]?.label).toMatch(/^Claude Sonnet 4\.6 — /);
+    await screen.findByRole("button", { name: "Generate Themes" });
+    expect(appStore.getState()).toMatchObject({ isAnalyzing: false, statusMessage: "" });
+
+    await user.click(screen.getByRole("button", { name: "Generate Themes" }));
+    const failure = await screen.findByRole("alert");
+    expect(failure.querySelector("p")?.textContent).toBe("Anthropic error (529 Overloaded): busy");
+    expect(current().themeVersions).toHaveLength(1);
+  });
+
   it.each([
     ["Min", "2", [3, 30]],
     ["Max", "90", [5, 60]],
