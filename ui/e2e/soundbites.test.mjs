@@ -183,9 +183,9 @@ describe("soundbites view", () => {
     await find(driver, buttonXPath("Regenerate AI Soundbites"), "the run to end");
 
     const kinds = model.requests.map((r) =>
-      r.system.includes("story outline")
+      r.system.includes("develop a story outline")
         ? "outline"
-        : r.system.includes("soundbites")
+        : r.system.includes("self-contained soundbites")
           ? `soundbites ${/=== TRANSCRIPT: (.*) ===/.exec(r.user)?.[1]}`
           : r.user.includes("thematic categories")
             ? "themes"
@@ -215,6 +215,7 @@ describe("soundbites view", () => {
     assert.equal(await silver.getCssValue("color"), "rgb(156, 163, 175)");
     assert.ok((await count(driver, "//*[normalize-space(.)='AI Pick']")) > 0);
     await screenshot(driver, "soundbites-ai");
+    await screenshot(driver, "soundbites-ai-rows", 620);
   });
 
   it("stars with P and the mouse, filters to my picks and clears every star", async () => {
@@ -244,6 +245,7 @@ describe("soundbites view", () => {
 
     await clickButton(driver, "Mine (2)");
     assert.equal((await rows()).length, 2);
+    await screenshot(driver, "soundbites-mine", 620);
 
     await clickButton(driver, "Clear");
     await clickButton(driver, "Clear all", dialogXPath("Clear all stars?"));
@@ -263,7 +265,9 @@ describe("soundbites view", () => {
     await waitForText(driver, `Failed to parse soundbite response for ${FILES[1]}.`);
     // The stored outline is reused: no outline request this time.
     assert.equal(model.requests.length - before, 2);
-    assert.ok(model.requests.slice(before).every((r) => !r.system.includes("story outline")));
+    assert.ok(
+      model.requests.slice(before).every((r) => !r.system.includes("develop a story outline")),
+    );
     const saved = await waitForDisk(
       (p) => p.transcripts[0].soundbiteVersions.length === 3 && p,
       "the first transcript's third version",
