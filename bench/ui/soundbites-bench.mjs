@@ -4,13 +4,14 @@
 //
 //   cd ui && DISPLAY=:N TESSARO_APP=$PWD/../build/dev/tessaro node ../bench/ui/soundbites-bench.mjs
 //
-// BENCH_HOURS=30, BENCH_RUNS=9. Two figures per step: "work" = script, React's render and
-// commit, style and layout (the page is made to lay out before the clock stops); "frame" = until
-// the second animation frame after the change, so the change has been painted.
+// BENCH_HOURS=30, BENCH_RUNS=9. Three figures per step: "to DOM change" = until the view's list
+// changed in the DOM (React's commit; a star toggle's synchronous store work, the automatic save
+// included, comes before it); "work" = until the change's task ended with style and layout done
+// (the page is made to lay out before the clock stops); "frame" = until the second animation
+// frame after the change, so the change has been painted.
 import { spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
 import { makeSandbox, startApp, waitFor, writeGrantStore } from "../../ui/e2e/harness.mjs";
 
 const HOURS = Number(process.env.BENCH_HOURS ?? 30);
@@ -23,13 +24,18 @@ const HELPERS = `
     task: () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); }),
     frames: () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))),
     async until(test) { while (!test()) await this.task(); },
-    async measure(change, done) {
+    async measure(change, watched) {
       const t0 = performance.now();
+      // The moment the page's DOM changed (React's commit), apart from later work in the task.
+      let dom = null;
+      const observer = new MutationObserver(() => { if (dom === null) dom = performance.now() - t0; });
+      if (watched) observer.observe(watched, { attributes: true, childList: true, subtree: true });
       await change();
+      observer.disconnect();
       void document.body.offsetHeight;
       const work = performance.now() - t0;
       await this.frames();
-      return { work, frame: performance.now() - t0 };
+      return { work, frame: performance.now() - t0, dom: dom ?? work };
     },
   };`;
 
@@ -91,7 +97,7 @@ const PAGE = {
       button.click();
       await __bench__.until(() =>
         document.querySelectorAll("li.soundbite-row .star-button")[index].getAttribute("aria-label") !== before);
-    }).then(done);`,
+    }, document.querySelector(".soundbite-groups")).then(done);`,
   // The focus moved one row down by the arrow key, until the outlined row changed.
   focus: `const done = arguments[0];
     const current = () => document.querySelector("li.soundbite-row[aria-current='true']")?.id ?? "";
@@ -99,7 +105,7 @@ const PAGE = {
     __bench__.measure(async () => {
       document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
       await __bench__.until(() => current() !== before);
-    }).then(done);`,
+    }, document.querySelector(".soundbite-groups")).then(done);`,
 };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -109,7 +115,15 @@ const f = (ms) => `${ms.toFixed(1)} ms`;
 function summary(name, samples) {
   const work = samples.map((s) => s.work);
   const frame = samples.map((s) => s.frame);
-  return { name, work: median(work), workMax: max(work), frame: median(frame), frameMax: max(frame) };
+  const dom = samples.map((s) => s.dom);
+  return {
+    name,
+    dom: median(dom),
+    work: median(work),
+    workMax: max(work),
+    frame: median(frame),
+    frameMax: max(frame),
+  };
 }
 
 const sandbox = makeSandbox();
@@ -128,15 +142,20 @@ const { driver } = app;
 const LONG = { timeoutMs: 15 * 60 * 1000, intervalMs: 500 };
 try {
   await driver.manage().setTimeouts({ script: 600000 });
-  const row = await waitFor(
-    async () => (await driver.findElements(By.css("li.project-row")))[0],
-    { ...LONG, what: "the project row" },
+  // Selenium is the harness's (ui/node_modules); the page is asked directly here.
+  const rowCount = (selector) =>
+    driver.executeScript("return document.querySelectorAll(arguments[0]).length", selector);
+  await waitFor(async () => (await rowCount("li.project-row")) > 0, {
+    ...LONG,
+    what: "the project row",
+  });
+  await driver.executeScript(
+    `document.querySelector("li.project-row").click()`,
   );
-  await row.click();
-  await waitFor(
-    async () => (await driver.findElements(By.css("li.soundbite-row"))).length > 0,
-    { ...LONG, what: "the soundbites view" },
-  );
+  await waitFor(async () => (await rowCount("li.soundbite-row")) > 0, {
+    ...LONG,
+    what: "the soundbites view",
+  });
   await driver.executeScript(HELPERS);
   const idle = () =>
     waitFor(() => driver.executeScript("return !window.__tessaro_store__.getState().isDirty"), {
@@ -174,10 +193,12 @@ try {
     summary("plain row: one class changed", plainToggle),
   ];
   console.log(`${HOURS} h project, ${rows} soundbites on the Segments tab, ${RUNS} runs`);
-  console.log("| step | work, median (max) | to painted frame, median (max) |");
-  console.log("|---|---|---|");
+  console.log("| step | to DOM change, median | work, median (max) | to painted frame, median (max) |");
+  console.log("|---|---|---|---|");
   for (const l of lines) {
-    console.log(`| ${l.name} | ${f(l.work)} (${f(l.workMax)}) | ${f(l.frame)} (${f(l.frameMax)}) |`);
+    console.log(
+      `| ${l.name} | ${f(l.dom)} | ${f(l.work)} (${f(l.workMax)}) | ${f(l.frame)} (${f(l.frameMax)}) |`,
+    );
   }
   console.log(
     `first render / plain rows: ${(lines[0].work / lines[1].work).toFixed(2)}x (work), ` +
