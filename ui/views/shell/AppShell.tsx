@@ -17,6 +17,7 @@ import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
 import { ExportView } from "../export/ExportView";
+import { SoundbitesView } from "../soundbites/SoundbitesView";
 
 const BACK_TO_TOP_THRESHOLD = 300;
 
@@ -35,7 +36,7 @@ function renderView(view: ViewId): ReactNode {
     case "narrative":
       return <Placeholder title="Narrative" viewId={view} />;
     case "soundbites":
-      return <Placeholder title="Selects" viewId={view} />;
+      return <SoundbitesView />;
     case "export":
       return <ExportView />;
   }

@@ -1,0 +1,247 @@
+// Selects: every interview as a list of soundbites, the raw segments on one tab and a model's
+// run on the other, starred by mouse or keyboard and filtered to the picks.
+
+import { ArrowLeft, ArrowRight, Download } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { defaultModelChoice } from "../../ai/models";
+import { makeSegmentVersion } from "../../ai/soundbites/segmentVersion";
+import { Button } from "../../components";
+import { modeOf } from "../../model/helpers";
+import type { Project } from "../../model/types";
+import { generateProjectThemes } from "../../soundbites/effects/themes";
+import {
+  countSoundbites,
+  hasModelVersion,
+  soundbitesOnTab,
+  starTarget,
+  transcriptsWithoutVersions,
+  visibleRows,
+  type SoundbiteFilter,
+  type SoundbiteTab,
+} from "../../soundbites/lists";
+import { appStore, callModel, selectCurrentProject, useAppStore } from "../../store";
+import { useListKeyboard } from "../shared/useListKeyboard";
+import { AnalysisStatus, SoundbitesSummary, SoundbiteTabs } from "./parts";
+import { OptionsPanel, type RunOptions } from "./OptionsPanel";
+import { TranscriptGroup } from "./TranscriptGroup";
+import "./soundbites.css";
+
+const rowKey = (transcriptId: string, soundbiteId: string) => `${transcriptId}/${soundbiteId}`;
+
+function addSegmentVersions() {
+  const state = appStore.getState();
+  const project = state.currentProject();
+  if (!project) return;
+  for (const transcript of transcriptsWithoutVersions(project.transcripts)) {
+    state.addSoundbiteVersion(transcript.id, makeSegmentVersion(transcript));
+  }
+}
+
+function BottomButtons({ project, hasSoundbites }: { project: Project; hasSoundbites: boolean }) {
+  const setView = useAppStore((s) => s.setView);
+  const mode = modeOf(project);
+  const hasNarratives = project.narratives.length > 0;
+  return (
+    <div className="soundbite-actions">
+      <Button
+        icon={<ArrowLeft size={16} aria-hidden="true" />}
+        onClick={() => setView(mode === "both" && hasNarratives ? "narrative" : "transcripts")}
+      >
+        Back
+      </Button>
+      <div className="button-row">
+        {(mode === "ai-cut" || mode === "both") && !hasNarratives && (
+          <Button onClick={() => setView("create-narrative")}>
+            Create Narrative
+            <ArrowRight size={16} aria-hidden="true" />
+          </Button>
+        )}
+        <Button
+          variant="primary"
+          disabled={!hasSoundbites}
+          icon={<Download size={16} aria-hidden="true" />}
+          onClick={() => setView("export")}
+        >
+          Export
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+function SoundbitesContent({ project }: { project: Project }) {
+  const isAnalyzing = useAppStore((s) => s.isAnalyzing);
+  const keys = useAppStore((s) => s.apiKeyStatus);
+  const toggleSelection = useAppStore((s) => s.toggleSoundbiteSelection);
+  const [tab, setTab] = useState<SoundbiteTab>("segments");
+  const [filter, setFilter] = useState<SoundbiteFilter>("all");
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
+  const [error, setError] = useState<string | null>(null);
+  const [confirming, setConfirming] = useState(false);
+  const [options, setOptions] = useState<RunOptions>(() => ({
+    modelChoice: defaultModelChoice(keys),
+    range: [5, 30],
+    autoSelect: true,
+    withThemes: true,
+    aiLength: false,
+  }));
+  const { transcripts } = project;
+
+  const expanded = useMemo(
+    () => new Set(transcripts.filter((t) => !collapsed.has(t.id)).map((t) => t.id)),
+    [transcripts, collapsed],
+  );
+  const rows = useMemo(
+    () => visibleRows(transcripts, tab, filter, expanded),
+    [transcripts, tab, filter, expanded],
+  );
+  const order = useMemo(
+    () => rows.map((row) => rowKey(row.transcriptId, row.soundbite.id)),
+    [rows],
+  );
+  const counts = useMemo(() => countSoundbites(transcripts, tab), [transcripts, tab]);
+  const generated = useMemo(() => hasModelVersion(transcripts), [transcripts]);
+
+  const toggleStar = useCallback(
+    (transcriptId: string, soundbiteId: string) =>
+      toggleSelection(transcriptId, soundbiteId, starTarget(tab)),
+    [toggleSelection, tab],
+  );
+  const hasSoundbites = counts.total > 0;
+  const [focused, setFocused] = useListKeyboard(order, {
+    enabled: hasSoundbites && !isAnalyzing && !confirming,
+    onKey: (event, key) => {
+      if (event.key !== "p" && event.key !== "P") return false;
+      if (event.altKey || event.ctrlKey || event.metaKey) return false;
+      const row = key === null ? undefined : rows[order.indexOf(key)];
+      if (row) toggleStar(row.transcriptId, row.soundbite.id);
+      return true;
+    },
+  });
+  // Read at click time, so the rows' callback stays the same while stars change the order.
+  const latestOrder = useRef(order);
+  useEffect(() => {
+    latestOrder.current = order;
+  }, [order]);
+  const focusRow = useCallback(
+    (position: number) => {
+      const key = latestOrder.current[position];
+      if (key !== undefined) setFocused(key);
+    },
+    [setFocused],
+  );
+  const toggleExpanded = useCallback((transcriptId: string) => {
+    setCollapsed((before) => {
+      const next = new Set(before);
+      if (!next.delete(transcriptId)) next.add(transcriptId);
+      return next;
+    });
+  }, []);
+
+  const generate = () => {
+    setError(null);
+    const { modelChoice, range, autoSelect, withThemes, aiLength } = options;
+    appStore
+      .getState()
+      .runSoundbiteAnalysis({
+        modelChoice,
+        options: { durationRange: aiLength ? null : { min: range[0], max: range[1] }, autoSelect },
+        withThemes,
+        onSoundbitesDone: () => setTab("ai"),
+      })
+      .then((outcome) => outcome.status === "failed" && setError(outcome.message));
+  };
+  const generateThemes = () => {
+    setError(null);
+    void generateProjectThemes(
+      appStore,
+      { callModel, now: () => new Date() },
+      options.modelChoice,
+    ).then((outcome) => outcome.status === "failed" && setError(outcome.message));
+  };
+
+  let offset = 0;
+  return (
+    <>
+      <SoundbiteTabs tab={tab} onTab={setTab} generated={generated} />
+      {tab === "ai" && (
+        <OptionsPanel
+          options={options}
+          onOptionsChange={setOptions}
+          generated={generated}
+          hasSoundbites={hasSoundbites}
+          onGenerate={generate}
+          onGenerateThemes={generateThemes}
+        />
+      )}
+      <AnalysisStatus
+        busy={isAnalyzing}
+        transcriptCount={transcripts.length}
+        error={error}
+        onDismiss={() => setError(null)}
+      />
+      {hasSoundbites && !isAnalyzing && (
+        <>
+          <SoundbitesSummary
+            counts={counts}
+            filter={filter}
+            onFilter={setFilter}
+            confirming={confirming}
+            onConfirmingChange={setConfirming}
+          />
+          <div className="soundbite-groups">
+            {transcripts.map((transcript) => {
+              const soundbites = soundbitesOnTab(transcript, tab);
+              const isExpanded = expanded.has(transcript.id);
+              const groupOffset = offset;
+              if (isExpanded) {
+                while (offset < rows.length && rows[offset]?.transcriptId === transcript.id) {
+                  offset++;
+                }
+              }
+              const prefix = `${transcript.id}/`;
+              return (
+                <TranscriptGroup
+                  key={transcript.id}
+                  transcriptId={transcript.id}
+                  sourceFileName={transcript.sourceFileName}
+                  durationSeconds={transcript.durationSeconds}
+                  soundbites={soundbites}
+                  filter={filter}
+                  expanded={isExpanded}
+                  offset={groupOffset}
+                  focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
+                  onToggleExpanded={toggleExpanded}
+                  onToggleStar={toggleStar}
+                  onFocusRow={focusRow}
+                />
+              );
+            })}
+          </div>
+        </>
+      )}
+      <BottomButtons project={project} hasSoundbites={hasSoundbites} />
+    </>
+  );
+}
+
+export function SoundbitesView() {
+  const project = useAppStore(selectCurrentProject);
+  const projectId = project?.id;
+  // Every interview is listed as its own segments from the first visit on; the versions made
+  // here are part of the project and saved with it.
+  useEffect(() => {
+    if (projectId !== undefined) addSegmentVersions();
+  }, [projectId]);
+
+  return (
+    <div className="view soundbites">
+      <h1>Soundbites</h1>
+      <p className="text-secondary view-intro">
+        Review and star your best clips. Use the Segments tab for raw interview chunks, or generate
+        AI-curated soundbites.
+      </p>
+      {project && <SoundbitesContent key={project.id} project={project} />}
+    </div>
+  );
+}

@@ -1,0 +1,79 @@
+// The soundbites of one transcript under a header that folds them away.
+
+import { ChevronDown, ChevronRight } from "lucide-react";
+import { memo, useMemo } from "react";
+import { formatDuration } from "../../model/helpers";
+import type { Soundbite } from "../../model/types";
+import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
+import { SoundbiteRow } from "./SoundbiteRow";
+
+export interface TranscriptGroupProps {
+  transcriptId: string;
+  sourceFileName: string;
+  durationSeconds: number;
+  /** The transcript's soundbites on the current tab, before filtering. */
+  soundbites: readonly Soundbite[];
+  filter: SoundbiteFilter;
+  expanded: boolean;
+  /** The visible-list position of the group's first row. */
+  offset: number;
+  /** The focused soundbite's id when it is one of this group's, else null. */
+  focusedId: string | null;
+  onToggleExpanded(transcriptId: string): void;
+  onToggleStar(transcriptId: string, soundbiteId: string): void;
+  onFocusRow(position: number): void;
+}
+
+function TranscriptGroupView({
+  transcriptId,
+  sourceFileName,
+  durationSeconds,
+  soundbites,
+  filter,
+  expanded,
+  offset,
+  focusedId,
+  onToggleExpanded,
+  onToggleStar,
+  onFocusRow,
+}: TranscriptGroupProps) {
+  const listed = useMemo(() => filterSoundbites(soundbites, filter), [soundbites, filter]);
+  if (!groupShown(listed.length, filter)) return null;
+  const Chevron = expanded ? ChevronDown : ChevronRight;
+  const listId = `soundbites-of-${transcriptId}`;
+  return (
+    <section className="soundbite-group">
+      <button
+        type="button"
+        className="group-header"
+        aria-expanded={expanded}
+        aria-controls={expanded ? listId : undefined}
+        onClick={() => onToggleExpanded(transcriptId)}
+      >
+        <Chevron size={16} aria-hidden="true" />
+        <span className="group-name">{sourceFileName}</span>
+        <span className="group-count">
+          {listed.length} {listed.length === 1 ? "clip" : "clips"}
+        </span>
+        <span className="group-duration mono">{formatDuration(durationSeconds)}</span>
+      </button>
+      {expanded && (
+        <ul className="soundbite-list" id={listId}>
+          {listed.map((soundbite, index) => (
+            <SoundbiteRow
+              key={soundbite.id}
+              soundbite={soundbite}
+              transcriptId={transcriptId}
+              focused={soundbite.id === focusedId}
+              position={offset + index}
+              onToggle={onToggleStar}
+              onFocusRow={onFocusRow}
+            />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+export const TranscriptGroup = memo(TranscriptGroupView);
