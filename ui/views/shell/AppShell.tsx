@@ -13,6 +13,7 @@ import { NewProjectView } from "../home/NewProjectView";
 import { SettingsView } from "../settings/SettingsView";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
+import { NarrativeView } from "../narrative/NarrativeView";
 import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
 
@@ -31,7 +32,7 @@ function renderView(view: ViewId): ReactNode {
     case "create-narrative":
       return <Placeholder title="Create Narrative" viewId={view} />;
     case "narrative":
-      return <Placeholder title="Narrative" viewId={view} />;
+      return <NarrativeView />;
     case "soundbites":
       return <Placeholder title="Selects" viewId={view} />;
     case "export":

@@ -40,7 +40,12 @@ describe("narrativeFocusOrder", () => {
 
   it("drops a collapsed section's clips: a focused one is lost and Down starts at the top", () => {
     const order = narrativeFocusOrder(sections, new Set(["s2", "s3"]));
-    expect(order).toEqual([sectionKey("s1"), sectionKey("s2"), clipKey("s2", "c"), sectionKey("s3")]);
+    expect(order).toEqual([
+      sectionKey("s1"),
+      sectionKey("s2"),
+      clipKey("s2", "c"),
+      sectionKey("s3"),
+    ]);
     expect(moveFocus(order, clipKey("s1", "b"), "next")).toBe(sectionKey("s1"));
   });
 });

@@ -28,8 +28,7 @@ export function narrativeFocusOrder(
 }
 
 export type FocusedItem =
-  | { kind: "section"; section: number }
-  | { kind: "clip"; section: number; clip: number };
+  { kind: "section"; section: number } | { kind: "clip"; section: number; clip: number };
 
 /** Where the item named `key` is, or null when it is not in `sections`. */
 export function locateKey(sections: readonly Section[], key: string | null): FocusedItem | null {

@@ -117,7 +117,12 @@ describe("insertReserveSection", () => {
       ["Childhood", "Finding His Voice", NEW, "Home Again"],
       null,
     ],
-    ["Before: finding his voice — earlier", "suggested", ["Childhood", NEW, "Finding His Voice", "Home Again"], null],
+    [
+      "Before: finding his voice — earlier",
+      "suggested",
+      ["Childhood", NEW, "Finding His Voice", "Home Again"],
+      null,
+    ],
     ["before: Childhood", "suggested", [NEW, "Childhood", "Finding His Voice", "Home Again"], null],
     [
       "After: The Flood — a turning point",
@@ -125,7 +130,12 @@ describe("insertReserveSection", () => {
       ["Childhood", "Finding His Voice", "Home Again", NEW],
       'Couldn\'t find suggested position — added "The Neighbours" to end.',
     ],
-    ["After: — only a reason", "suggested", ["Childhood", "Finding His Voice", "Home Again", NEW], null],
+    [
+      "After: — only a reason",
+      "suggested",
+      ["Childhood", "Finding His Voice", "Home Again", NEW],
+      null,
+    ],
     ["After: Childhood", "end", ["Childhood", "Finding His Voice", "Home Again", NEW], null],
     ["After: The Flood", "end", ["Childhood", "Finding His Voice", "Home Again", NEW], null],
   ])("%j (%s)", (placement, mode, titles, warning) => {
