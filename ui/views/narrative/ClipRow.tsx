@@ -19,6 +19,39 @@ export interface ClipRowProps {
   extra?: ReactNode;
 }
 
+/**
+ * What the row shows, drawn again only when the clip or its label changes: the drag library
+ * redraws every sortable row when the lists around it change, and that should cost little.
+ */
+const ClipDetails = memo(function ClipDetails({
+  clip,
+  label,
+  frameRate,
+  extra,
+}: Pick<ClipRowProps, "clip" | "label" | "frameRate" | "extra">) {
+  return (
+    <div className="clip-body">
+      <div className="clip-meta">
+        <span className="clip-label mono">{label}</span>
+        <span className="clip-speaker">{clip.speakerName}</span>
+        <span className="clip-file mono">{clip.sourceFileName}</span>
+        {clip.highlighted && (
+          <span className="clip-star" role="img" aria-label="Highlighted clip">
+            <Star size={14} fill="currentColor" aria-hidden="true" />
+          </span>
+        )}
+        {extra}
+      </div>
+      <p className="clip-quote">&ldquo;{clip.quoteText}&rdquo;</p>
+      <p className="clip-times mono">
+        {formatTimecode(clip.startTime, frameRate)} → {formatTimecode(clip.endTime, frameRate)}
+        <span className="clip-duration">{formatDuration(clip.durationSeconds)}</span>
+      </p>
+      {clip.rationale ? <p className="clip-rationale">→ {clip.rationale}</p> : null}
+    </div>
+  );
+});
+
 export const ClipRow = memo(function ClipRow({
   clip,
   label,
@@ -56,25 +89,7 @@ export const ClipRow = memo(function ClipRow({
       >
         <GripVertical size={16} aria-hidden="true" />
       </button>
-      <div className="clip-body">
-        <div className="clip-meta">
-          <span className="clip-label mono">{label}</span>
-          <span className="clip-speaker">{clip.speakerName}</span>
-          <span className="clip-file mono">{clip.sourceFileName}</span>
-          {clip.highlighted && (
-            <span className="clip-star" role="img" aria-label="Highlighted clip">
-              <Star size={14} fill="currentColor" aria-hidden="true" />
-            </span>
-          )}
-          {extra}
-        </div>
-        <p className="clip-quote">&ldquo;{clip.quoteText}&rdquo;</p>
-        <p className="clip-times mono">
-          {formatTimecode(clip.startTime, frameRate)} → {formatTimecode(clip.endTime, frameRate)}
-          <span className="clip-duration">{formatDuration(clip.durationSeconds)}</span>
-        </p>
-        {clip.rationale ? <p className="clip-rationale">→ {clip.rationale}</p> : null}
-      </div>
+      <ClipDetails clip={clip} label={label} frameRate={frameRate} extra={extra} />
     </li>
   );
 });
