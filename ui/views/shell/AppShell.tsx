@@ -14,6 +14,7 @@ import { NewProjectView } from "../home/NewProjectView";
 import { SettingsView } from "../settings/SettingsView";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
+import { NarrativeView } from "../narrative/NarrativeView";
 import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
 import { ExportView } from "../export/ExportView";
@@ -34,7 +35,7 @@ function renderView(view: ViewId): ReactNode {
     case "create-narrative":
       return <CreateNarrativeView />;
     case "narrative":
-      return <Placeholder title="Narrative" viewId={view} />;
+      return <NarrativeView />;
     case "soundbites":
       return <SoundbitesView />;
     case "export":

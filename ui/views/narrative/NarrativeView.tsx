@@ -1,0 +1,227 @@
+// Review of one rough-cut version: its approach, themes and speaker balance, the sections and
+// clips to reorder by mouse or keyboard, reserve material to pull in, undo, versions and a
+// revision asked for in plain words.
+
+import { ArrowLeft, ArrowRight, Loader2 } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { Button, Card } from "../../components";
+import { modeOf } from "../../model/helpers";
+import type { Narrative, Project } from "../../model/types";
+import { appStore, selectCurrentProject, useAppStore } from "../../store";
+import { NarrativeHeader } from "./NarrativeHeader";
+import { NarrativeOverview } from "./NarrativeOverview";
+import { RefineBox } from "./RefineBox";
+import { ReservePanel, type ReserveTab } from "./ReservePanel";
+import { SectionList } from "./SectionList";
+import type { Reorder } from "./model/focus";
+import type { InsertMode } from "./model/reserve";
+import { targetLine } from "./model/targetLine";
+import { versionKey } from "./model/undoHistory";
+import { useNarrativeEdits } from "./useNarrativeEdits";
+import { useNarrativeKeyboard } from "./useNarrativeKeyboard";
+import "./narrative.css";
+
+const HINT = "\u2191\u2193 navigate \u00b7 Enter expand/collapse \u00b7 Alt+\u2191\u2193 reorder";
+
+function toggled(set: ReadonlySet<string>, id: string): Set<string> {
+  const next = new Set(set);
+  if (!next.delete(id)) next.add(id);
+  return next;
+}
+
+function allSections(narrative: Narrative | undefined): ReadonlySet<string> {
+  return new Set(narrative?.sections.map((section) => section.id) ?? []);
+}
+
+/** The expanded sections: all of them whenever another version becomes the shown one. */
+function useExpansion(shownKey: string | null, narrative: Narrative | undefined) {
+  const [state, setState] = useState(() => ({ key: shownKey, ids: allSections(narrative) }));
+  let current = state;
+  if (state.key !== shownKey) {
+    current = { key: shownKey, ids: allSections(narrative) };
+    setState(current);
+  }
+  const change = useCallback(
+    (update: (ids: ReadonlySet<string>) => ReadonlySet<string>) =>
+      setState((previous) => ({ key: previous.key, ids: update(previous.ids) })),
+    [],
+  );
+  return [current.ids, change] as const;
+}
+
+function BottomButtons({ project, shown }: { project: Project; shown: boolean }) {
+  const setView = useAppStore((s) => s.setView);
+  const both = modeOf(project) === "both";
+  return (
+    <div className="view-actions">
+      <Button
+        icon={<ArrowLeft size={16} aria-hidden="true" />}
+        onClick={() => setView("create-narrative")}
+      >
+        Back
+      </Button>
+      {shown && both && (
+        <>
+          <Button onClick={() => setView("export")}>Skip to Export</Button>
+          <Button variant="primary" onClick={() => setView("soundbites")}>
+            Continue to Selects
+            <ArrowRight size={16} aria-hidden="true" />
+          </Button>
+        </>
+      )}
+      {shown && !both && (
+        <Button variant="primary" onClick={() => setView("export")}>
+          Export
+          <ArrowRight size={16} aria-hidden="true" />
+        </Button>
+      )}
+    </div>
+  );
+}
+
+export function NarrativeView() {
+  const project = useAppStore(selectCurrentProject);
+  const isGenerating = useAppStore((s) => s.isGenerating);
+  const narrativeCount = project?.narratives.length ?? 0;
+  const index = project?.currentNarrativeIndex ?? -1;
+  const narrative = project?.narratives[index];
+  const shownKey = project && narrative ? versionKey(project.id, index, narrative) : null;
+
+  const edits = useNarrativeEdits();
+  const [expanded, changeExpanded] = useExpansion(shownKey, narrative);
+  const [rationale, setRationale] = useState<ReadonlySet<string>>(new Set());
+  const [refineText, setRefineText] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [reserveOpen, setReserveOpen] = useState(false);
+  const [reserveTab, setReserveTab] = useState<ReserveTab>("sections");
+  const [warning, setWarning] = useState<string | null>(null);
+  const [dragging, setDragging] = useState(false);
+
+  useEffect(() => {
+    const state = appStore.getState();
+    if (state.currentProject()?.narratives.length === 0 && !state.isGenerating) {
+      state.setView("create-narrative");
+    }
+  }, [narrativeCount]);
+
+  const toggleSection = useCallback(
+    (id: string) => changeExpanded((ids) => toggled(ids, id)),
+    [changeExpanded],
+  );
+  const toggleRationale = useCallback((id: string) => setRationale((ids) => toggled(ids, id)), []);
+  const reorder = useCallback(
+    (change: Reorder) =>
+      change.kind === "sections"
+        ? edits.reorderSections(change.from, change.to)
+        : edits.reorderClips(change.sectionId, change.from, change.to),
+    [edits],
+  );
+  const [focused, focus] = useNarrativeKeyboard({
+    sections: narrative?.sections ?? [],
+    expanded,
+    enabled: narrative !== undefined && !isGenerating && !dragging,
+    onToggle: toggleSection,
+    onReorder: reorder,
+  });
+
+  const addSection = (i: number, mode: InsertMode) => {
+    const result = edits.addReserveSection(i, mode);
+    setWarning(result?.warning ?? null);
+    if (!result) return;
+    changeExpanded((ids) => new Set(ids).add(result.sectionId));
+  };
+  const addClip = (i: number, mode: InsertMode) => {
+    setWarning(edits.addReserveClip(i, mode)?.warning ?? null);
+  };
+  const send = async (text: string) => {
+    setError(null);
+    const outcome = await appStore.getState().refineNarrative(text, narrative);
+    if (outcome.status === "refined") setRefineText("");
+    if (outcome.status === "failed") setError(outcome.message);
+  };
+
+  if (!project) return null;
+  const target = targetLine(project.lastNarrativeConfig, narrative?.totalDurationSeconds);
+  const reserveSections = narrative?.reserveSections ?? [];
+  const reserveClips = narrative?.reserveClips ?? [];
+  return (
+    <div className="view narrative-view">
+      <NarrativeHeader
+        projectName={project.name}
+        narratives={project.narratives}
+        currentIndex={index}
+        canUndo={edits.canUndo}
+        onUndo={edits.undo}
+        onChooseVersion={(i) => appStore.getState().setCurrentNarrative(i)}
+      />
+      <p className="target-line">
+        <span className="mono">{target.text}</span>
+        {target.badge && <span className="chip chip-warning">{target.badge}</span>}
+      </p>
+      {narrative && isGenerating && (
+        <Card className="refining-panel" role="status">
+          <h2 className="card-title">
+            <Loader2 size={18} className="spinner" aria-hidden="true" /> Refining Narrative
+          </h2>
+          <p className="text-secondary">Revising the documentary based on your feedback...</p>
+        </Card>
+      )}
+      {narrative && !isGenerating && error !== null && (
+        <div className="alert-box" role="alert">
+          <h2>Generation Failed</h2>
+          <p>{error}</p>
+          <button
+            type="button"
+            className="link-button"
+            onClick={() => {
+              setError(null);
+              if (refineText.trim() !== "") void send(refineText);
+            }}
+          >
+            Try again
+          </button>
+        </div>
+      )}
+      {narrative && !isGenerating && (
+        <>
+          <NarrativeOverview narrative={narrative} />
+          <p className="keyboard-hint text-muted">{HINT}</p>
+          <SectionList
+            sections={narrative.sections}
+            expanded={expanded}
+            rationaleShown={rationale}
+            focused={focused}
+            frameRate={project.settings.frameRate}
+            onToggle={toggleSection}
+            onToggleRationale={toggleRationale}
+            onFocusItem={focus}
+            onReorderSections={edits.reorderSections}
+            onReorderClips={edits.reorderClips}
+            onDragging={setDragging}
+          />
+          {(reserveSections.length > 0 || reserveClips.length > 0 || warning !== null) && (
+            <ReservePanel
+              sections={reserveSections}
+              clips={reserveClips}
+              open={reserveOpen}
+              onOpenChange={setReserveOpen}
+              tab={reserveTab}
+              onTab={setReserveTab}
+              warning={warning}
+              onDismissWarning={() => setWarning(null)}
+              onAddSection={addSection}
+              onAddClip={addClip}
+            />
+          )}
+          <RefineBox
+            text={refineText}
+            onText={setRefineText}
+            busy={isGenerating}
+            onSend={() => void send(refineText)}
+          />
+        </>
+      )}
+      <BottomButtons project={project} shown={narrative !== undefined} />
+    </div>
+  );
+}

@@ -1,0 +1,74 @@
+// The narrative's document-wide keys: arrows move the focus over sections and the clips of
+// expanded sections, Alt with an arrow moves the focused item within its list, Enter folds
+// the focused section. After every focus change or move the item is scrolled just into view.
+
+import { useLayoutEffect, useMemo, useRef } from "react";
+import type { Section } from "../../model/types";
+import { useListKeyboard } from "../shared/useListKeyboard";
+import { keyboardReorder, locateKey, narrativeFocusOrder, type Reorder } from "./model/focus";
+
+export interface NarrativeKeyboardOptions {
+  sections: readonly Section[];
+  expanded: ReadonlySet<string>;
+  enabled: boolean;
+  onToggle(sectionId: string): void;
+  onReorder(reorder: Reorder): void;
+}
+
+/** Buttons and links answer Enter themselves (a section's own header folds it that way). */
+function answersEnter(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && target.closest("button, a[href], summary") !== null;
+}
+
+function bringIntoView(key: string) {
+  const quoted = key.replace(/["\\]/g, "\\$&");
+  const item = document.querySelector<HTMLElement>(`[data-focus-key="${quoted}"]`);
+  if (!item) return;
+  const target = item.querySelector<HTMLElement>("[data-focus-target]") ?? item;
+  if (document.activeElement !== target) target.focus({ preventScroll: true });
+  item.scrollIntoView({ block: "nearest", inline: "nearest" });
+}
+
+export function useNarrativeKeyboard({
+  sections,
+  expanded,
+  enabled,
+  onToggle,
+  onReorder,
+}: NarrativeKeyboardOptions): [string | null, (key: string | null) => void] {
+  const order = useMemo(() => narrativeFocusOrder(sections, expanded), [sections, expanded]);
+  const scrollPending = useRef(false);
+  const [focused, focus] = useListKeyboard(order, {
+    enabled,
+    onFocusChange: () => {
+      scrollPending.current = true;
+    },
+    onKey: (event, now) => {
+      const { key } = event;
+      if (key !== "ArrowDown" && key !== "ArrowUp" && key !== "Enter") return false;
+      if (event.ctrlKey || event.metaKey || event.shiftKey) return false;
+      if (event.altKey) {
+        if (key === "Enter") return false;
+        const reorder = keyboardReorder(sections, now, key === "ArrowDown" ? "down" : "up");
+        if (reorder) {
+          scrollPending.current = true;
+          onReorder(reorder);
+        }
+        return true;
+      }
+      if (key !== "Enter" || answersEnter(event.target)) return false;
+      const item = locateKey(sections, now);
+      if (item?.kind !== "section") return false;
+      onToggle((sections[item.section] as Section).id);
+      return true;
+    },
+  });
+
+  useLayoutEffect(() => {
+    if (!scrollPending.current) return;
+    scrollPending.current = false;
+    if (focused !== null) bringIntoView(focused);
+  });
+
+  return [focused, focus];
+}
