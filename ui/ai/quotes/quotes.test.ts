@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Clip, Narrative, Transcript, Word } from "../../model/types";
 import { canonicalWords, plainWords } from "./normalise";
-import { checkQuote, findQuoteTiming } from "./check";
+import { checkQuote, findQuoteTiming, type QuoteStatus } from "./check";
 import { applyClipTiming, applyTranscriptSoundbiteTiming, fixAllClips, reportClip } from "./fix";
 import { countStatuses, quoteSummary } from "./summary";
 
@@ -309,7 +309,7 @@ describe("quoteSummary", () => {
   it.each([
     [[...Array(42)].map(() => "matches" as const), "All 42 quotes match the transcript"],
     [
-      [...Array(39)].map(() => "close" as const).concat(["differs", "differs", "differs"]),
+      [...Array(39)].map((): QuoteStatus => "close").concat(["differs", "differs", "differs"]),
       "3 of 42 quotes differ from the transcript",
     ],
     [["matches", "close"] as const, "All 2 quotes match the transcript"],
