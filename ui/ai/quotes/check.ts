@@ -4,7 +4,12 @@
 import type { Transcript, Word } from "../../model/types";
 import { alignWords, findOccurrences } from "./align";
 import { canonicalWords, plainWords } from "./normalise";
-import { indexTranscript, wordsInRange, type TranscriptIndex } from "./transcriptIndex";
+import {
+  indexTranscript,
+  isTimeOrdered,
+  wordsInRange,
+  type TranscriptIndex,
+} from "./transcriptIndex";
 
 export type QuoteStatus = "matches" | "close" | "differs" | "no timing";
 
@@ -68,8 +73,8 @@ export function checkQuoteIn(
   endTime: number,
 ): QuoteCheck {
   if (!hasTiming(transcript)) return NO_TIMING;
-  const index = indexTranscript(transcript);
-  const range = wordsInRange(index, startTime, endTime);
+  const words = transcript.words;
+  const range = wordsInRange({ words, timeOrdered: isTimeOrdered(transcript) }, startTime, endTime);
   const quotePlain = plainWords(text);
   if (!range) {
     return {
@@ -78,11 +83,15 @@ export function checkQuoteIn(
       rangeWords: [],
     };
   }
-  const spoken = index.words.slice(range.first, range.last + 1);
-  const rangePlain = index.plain.slice(
-    index.plainStart[range.first] as number,
-    index.plainStart[range.last + 1] as number,
-  );
+  const spoken = words.slice(range.first, range.last + 1);
+  // The plain words of the range, and where each spoken word's own plain words start.
+  const rangePlain: string[] = [];
+  const starts: number[] = [];
+  for (const word of spoken) {
+    starts.push(rangePlain.length);
+    rangePlain.push(...plainWords(word.word));
+  }
+  starts.push(rangePlain.length);
   const transcriptText = spoken.map((w) => w.word).join(" ");
   const status = compareWords(quotePlain, rangePlain);
   if (status === "matches") {
@@ -92,11 +101,15 @@ export function checkQuoteIn(
       rangeWords: spoken.map((w) => ({ text: w.word, inQuote: true })),
     };
   }
-  return {
-    status,
-    transcriptText,
-    rangeWords: markRangeWords(index, range.first, spoken, quotePlain),
-  };
+  const { sharedB } = alignWords(quotePlain, rangePlain);
+  const rangeWords = spoken.map((word, k) => {
+    let inQuote = true;
+    for (let p = starts[k] as number; p < (starts[k + 1] as number); p++) {
+      if (!sharedB[p]) inQuote = false;
+    }
+    return { text: word.word, inQuote };
+  });
+  return { status, transcriptText, rangeWords };
 }
 
 function compareWords(quote: readonly string[], spoken: readonly string[]): QuoteStatus {
@@ -106,25 +119,6 @@ function compareWords(quote: readonly string[], spoken: readonly string[]): Quot
   if (sameWords(a, b)) return "close";
   const longer = Math.max(a.length, b.length);
   return alignWords(a, b).distance <= allowedDifferences(longer) ? "close" : "differs";
-}
-
-/** Marks the spoken words the quote does not share (a word counts once all its parts are shared). */
-function markRangeWords(
-  index: TranscriptIndex,
-  first: number,
-  spoken: readonly Word[],
-  quotePlain: readonly string[],
-): RangeWord[] {
-  const base = index.plainStart[first] as number;
-  const rangePlain = index.plain.slice(base, index.plainStart[first + spoken.length] as number);
-  const { sharedB } = alignWords(quotePlain, rangePlain);
-  return spoken.map((word, k) => {
-    const from = (index.plainStart[first + k] as number) - base;
-    const to = (index.plainStart[first + k + 1] as number) - base;
-    let inQuote = true;
-    for (let p = from; p < to; p++) if (!sharedB[p]) inQuote = false;
-    return { text: word.word, inQuote };
-  });
 }
 
 /** Checks a clip's or soundbite's quote against its project's transcripts. */

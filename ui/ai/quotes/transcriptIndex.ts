@@ -20,6 +20,24 @@ export interface TranscriptIndex {
 }
 
 const cache = new WeakMap<Transcript, TranscriptIndex>();
+const ordered = new WeakMap<Transcript, boolean>();
+
+/**
+ * Whether a transcript's words are in time order (cached). Checking a quote needs only this
+ * and the words of its range, so the first showing of a long narrative does not wait for every
+ * transcript's whole word index.
+ */
+export function isTimeOrdered(transcript: Transcript): boolean {
+  const known = ordered.get(transcript);
+  if (known !== undefined) return known;
+  const words = transcript.words ?? [];
+  let inOrder = true;
+  for (let w = 1; w < words.length && inOrder; w++) {
+    if ((words[w] as Word).startTime < (words[w - 1] as Word).startTime) inOrder = false;
+  }
+  ordered.set(transcript, inOrder);
+  return inOrder;
+}
 
 export function indexTranscript(transcript: Transcript): TranscriptIndex {
   const known = cache.get(transcript);
@@ -63,7 +81,7 @@ function midpoint(word: Word): number {
  * word indices, or null when the range holds none.
  */
 export function wordsInRange(
-  index: TranscriptIndex,
+  index: Pick<TranscriptIndex, "words" | "timeOrdered">,
   startTime: number,
   endTime: number,
 ): { first: number; last: number } | null {
