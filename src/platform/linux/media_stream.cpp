@@ -143,7 +143,8 @@ std::string query_of(const char* uri) {
   const auto fragment = text.find('#');
   if (fragment != std::string_view::npos) text = text.substr(0, fragment);
   const auto question = text.find('?');
-  return question == std::string_view::npos ? std::string() : std::string(text.substr(question + 1));
+  return question == std::string_view::npos ? std::string()
+                                            : std::string(text.substr(question + 1));
 }
 
 }  // namespace
