@@ -70,6 +70,19 @@ gboolean deliver_event(gpointer data) {
 
 }  // namespace
 
+void WebKitShell::allow_media_scheme() {
+  constexpr const char* kVariable = "WEBKIT_GST_ALLOWED_URI_PROTOCOLS";
+  const char* current = g_getenv(kVariable);
+  std::string value = current ? current : "";
+  for (std::string_view rest = value; !rest.empty();) {
+    const auto comma = rest.find(',');
+    if (rest.substr(0, comma) == "tessaro") return;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  value = value.empty() ? "tessaro" : value + ",tessaro";
+  g_setenv(kVariable, value.c_str(), TRUE);
+}
+
 WebKitShell::WebKitShell(ShellOptions options) : options_(std::move(options)) {}
 
 WebKitShell::~WebKitShell() = default;
@@ -122,6 +135,10 @@ void WebKitShell::on_activate(GApplication* application, gpointer data) {
 }
 
 void WebKitShell::create_window(GtkApplication* application) {
+  // The web view's player reads only http(s), blob and file addresses unless told otherwise;
+  // granted media comes from the application's own scheme. Read by the web process, which
+  // inherits the environment, so it is set before the context starts one.
+  allow_media_scheme();
   context_ = webkit_web_context_new();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "tessaro");

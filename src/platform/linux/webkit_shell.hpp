@@ -53,6 +53,8 @@ class WebKitShell final : public Shell {
 
  private:
   static void on_activate(GApplication* application, gpointer self);
+  // Lets the web view's media player read the application's own scheme.
+  static void allow_media_scheme();
   // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
   void create_window(GtkApplication* application);
   // Starts serving the page's calls (the message channel, and calls with large payloads over
