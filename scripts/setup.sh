@@ -12,6 +12,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev clang-format
   gnome-keyring dbus dbus-x11
   ffmpeg xvfb xauth webkit2gtk-driver curl bc time
+  # The web view's player: MP4/MOV demuxing, WAV and MP3 (good), H.264 parsing (bad), H.264,
+  # AAC and ProRes decoding (libav), sound output, and gst-play for the playback benchmark.
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-pulseaudio gstreamer1.0-alsa gstreamer1.0-tools
 )
 
 as_root() {

@@ -14,6 +14,7 @@
 #include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
+#include "lib/media_route.hpp"
 #include "lib/scheme_call.hpp"
 #include "lib/scheme_uploads.hpp"
 
@@ -205,6 +206,11 @@ int run_app(int argc, char** argv) {
           [runner, table, held, request = std::move(request), reply = std::move(reply)]() mutable {
             route_scheme_call(*runner, *table, *held, std::move(request), std::move(reply));
           });
+    };
+    // Media requests are answered on the UI thread: the check and the open are quick, and the
+    // bytes are read by the stream on GIO's worker threads.
+    handlers.media = [&core](std::string_view query, std::string_view range) {
+      return answer_media(*core.vault, query, range);
     };
     return handlers;
   });

@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/events.hpp"
+#include "platform/media.hpp"
 #include "platform/opener.hpp"
 #include "platform/scheme_calls.hpp"
 
@@ -35,11 +36,12 @@ struct ShellOptions {
 using Reply = std::function<void(Result<std::string> json_or_message)>;
 // Receives the text the page posted and a way to answer it.
 using MessageHandler = std::function<void(std::string message, Reply reply)>;
-// What serves the page: its messages on the command channel, and its calls with large payloads
-// over the application's own scheme.
+// What serves the page: its messages on the command channel, its calls with large payloads
+// over the application's own scheme, and the media its player reads there.
 struct PageHandlers {
   MessageHandler messages;
   SchemeCallHandler calls;
+  MediaHandler media;
 };
 // Runs once the window exists and before the page loads: the handlers of the page's calls, or
 // the message that ends the start.

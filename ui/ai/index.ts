@@ -16,3 +16,4 @@ export * from "./soundbites/segmentVersion";
 export * from "./soundbites/generate";
 export * from "./themes/prompt";
 export * from "./themes/generate";
+export * from "./quotes";

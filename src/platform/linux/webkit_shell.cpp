@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/linux/media_stream.hpp"
 #include "platform/linux/scheme_calls.hpp"
 
 namespace tessaro::platform {
@@ -69,6 +70,19 @@ gboolean deliver_event(gpointer data) {
 
 }  // namespace
 
+void WebKitShell::allow_media_scheme() {
+  constexpr const char* kVariable = "WEBKIT_GST_ALLOWED_URI_PROTOCOLS";
+  const char* current = g_getenv(kVariable);
+  std::string value = current ? current : "";
+  for (std::string_view rest = value; !rest.empty();) {
+    const auto comma = rest.find(',');
+    if (rest.substr(0, comma) == "tessaro") return;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  value = value.empty() ? "tessaro" : value + ",tessaro";
+  g_setenv(kVariable, value.c_str(), TRUE);
+}
+
 WebKitShell::WebKitShell(ShellOptions options) : options_(std::move(options)) {}
 
 WebKitShell::~WebKitShell() = default;
@@ -117,10 +131,14 @@ void WebKitShell::on_activate(GApplication* application, gpointer data) {
     self->close_window();
     return;
   }
-  self->load(std::move(handlers->messages), std::move(handlers->calls));
+  self->load(std::move(*handlers));
 }
 
 void WebKitShell::create_window(GtkApplication* application) {
+  // The web view's player reads only http(s), blob and file addresses unless told otherwise;
+  // granted media comes from the application's own scheme. Read by the web process, which
+  // inherits the environment, so it is set before the context starts one.
+  allow_media_scheme();
   context_ = webkit_web_context_new();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "tessaro");
@@ -188,9 +206,10 @@ void WebKitShell::create_window(GtkApplication* application) {
   dialogs_.set_parent(GTK_WINDOW(window_));
 }
 
-void WebKitShell::load(MessageHandler handler, SchemeCallHandler calls) {
-  handler_ = std::move(handler);
-  call_handler_ = std::move(calls);
+void WebKitShell::load(PageHandlers handlers) {
+  handler_ = std::move(handlers.messages);
+  call_handler_ = std::move(handlers.calls);
+  media_handler_ = std::move(handlers.media);
   g_signal_connect(content_, "script-message-with-reply-received::tessaro",
                    G_CALLBACK(&WebKitShell::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "tessaro",
@@ -224,6 +243,10 @@ void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   if (path.empty()) path = "index.html";
   if (std::string_view command; is_scheme_call_path(path, &command)) {
     self->serve_call(request, command);
+    return;
+  }
+  if (is_media_path(path)) {
+    self->serve_media_request(request);
     return;
   }
   auto file = self->options_.files ? self->options_.files(path) : std::nullopt;
@@ -260,6 +283,17 @@ void WebKitShell::serve_call(WebKitURISchemeRequest* request, std::string_view c
     return;
   }
   serve_scheme_call(request, command, call_handler_);
+}
+
+void WebKitShell::serve_media_request(WebKitURISchemeRequest* request) {
+  // Media goes only to the interface's own page, as commands do.
+  if (!media_handler_ || webkit_uri_scheme_request_get_web_view(request) != view_ ||
+      !shows_interface()) {
+    std::fprintf(stderr, "[media] refused media to a page that is not the interface\n");
+    refuse_media(request, 403, "Media is served only to the Tessaro interface");
+    return;
+  }
+  serve_media(request, media_handler_);
 }
 
 gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,
@@ -328,7 +362,8 @@ void WebKitShell::on_window_destroyed(GtkWidget*, gpointer data) {
 }
 
 bool WebKitShell::is_interface_uri(std::string_view uri, std::string_view root) {
-  return !root.empty() && root.back() == '/' && uri.starts_with(root);
+  if (root.empty() || root.back() != '/' || !uri.starts_with(root)) return false;
+  return !uri.substr(root.size()).starts_with("__");
 }
 
 bool WebKitShell::shows_interface() const {

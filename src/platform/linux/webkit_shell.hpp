@@ -38,7 +38,8 @@ class WebKitShell final : public Shell {
                                guint modifiers);
   // Whether a page at `uri` is the interface served from `root` (a URI ending in "/"). Only
   // that page may call commands or close the window: a link followed inside the view must not
-  // hand a foreign site the core's channel.
+  // hand a foreign site the core's channel. The addresses the core answers itself (calls and
+  // media, under "__") are never the interface, whatever they hold.
   static bool is_interface_uri(std::string_view uri, std::string_view root);
 
   // What becomes of a navigation of the view to `uri`: the interface (under `root`) may move
@@ -52,13 +53,16 @@ class WebKitShell final : public Shell {
 
  private:
   static void on_activate(GApplication* application, gpointer self);
+  // Lets the web view's media player read the application's own scheme.
+  static void allow_media_scheme();
   // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
   void create_window(GtkApplication* application);
   // Starts serving the page's calls (the message channel, and calls with large payloads over
   // the scheme) and loads the interface. Call after create_window().
-  void load(MessageHandler handler, SchemeCallHandler calls);
+  void load(PageHandlers handlers);
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   void serve_call(WebKitURISchemeRequest* request, std::string_view command);
+  void serve_media_request(WebKitURISchemeRequest* request);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
@@ -85,6 +89,7 @@ class WebKitShell final : public Shell {
   int exit_code_ = 0;
   MessageHandler handler_;
   SchemeCallHandler call_handler_;
+  MediaHandler media_handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

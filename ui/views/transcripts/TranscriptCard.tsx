@@ -1,6 +1,6 @@
 // One transcript of the project: its file, how it was made, its size, download and remove.
 
-import { Download, FileText, Trash2 } from "lucide-react";
+import { BookOpen, Download, FileText, Trash2 } from "lucide-react";
 import { memo } from "react";
 import { Button, Chip, type ChipTone } from "../../components";
 import { formatDuration } from "../../model/helpers";
@@ -18,10 +18,15 @@ function plural(count: number, word: string): string {
 
 export const TranscriptCard = memo(function TranscriptCard({
   transcript,
+  reading,
+  onRead,
   onDownload,
   onRemove,
 }: {
   transcript: Transcript;
+  /** Whether the transcript's reader is open below the card. */
+  reading: boolean;
+  onRead(id: string): void;
   onDownload(id: string): void;
   onRemove(id: string): void;
 }) {
@@ -41,6 +46,15 @@ export const TranscriptCard = memo(function TranscriptCard({
           <span>{plural(transcript.speakers.length, "speaker")}</span>
         </span>
       </div>
+      <Button
+        variant="ghost"
+        size="icon"
+        aria-label={`Read transcript of ${name}`}
+        aria-expanded={reading}
+        onClick={() => onRead(transcript.id)}
+      >
+        <BookOpen size={16} aria-hidden="true" />
+      </Button>
       <Button
         variant="ghost"
         size="icon"

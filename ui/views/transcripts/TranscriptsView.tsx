@@ -2,7 +2,7 @@
 // the list of what the project holds.
 
 import { ArrowLeft, ArrowRight } from "lucide-react";
-import { useCallback, useState, type ReactNode } from "react";
+import { Fragment, useCallback, useState, type ReactNode } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
 import { formatDuration, modeOf } from "../../model/helpers";
@@ -11,6 +11,9 @@ import type { FailureAlert } from "../../transcription/effects/core";
 import { QueuePanel } from "./QueuePanel";
 import { SourceTabs } from "./SourceTabs";
 import { TranscriptCard } from "./TranscriptCard";
+import { TranscriptReader } from "./TranscriptReader";
+import { PlayerPanel } from "../shared/playback/PlayerPanel";
+import { usePlayback } from "../shared/playback/usePlayback";
 import { downloadText, importSrt, importText, startBatch } from "../../transcription/effects/app";
 import "./transcripts.css";
 
@@ -41,6 +44,9 @@ function alertOf(failure: FailureAlert): Alert {
 function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void }) {
   const transcripts = useAppStore((s) => selectCurrentProject(s)?.transcripts);
   const removeTranscript = useAppStore((s) => s.removeTranscript);
+  const [readingId, setReadingId] = useState<string | null>(null);
+  const onRead = useCallback((id: string) => setReadingId((open) => (open === id ? null : id)), []);
+  const playback = usePlayback();
   const onDownload = useCallback(
     (id: string) => {
       downloadText(id).then(
@@ -64,14 +70,23 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
       </h2>
       <ul className="transcript-cards">
         {transcripts.map((t) => (
-          <TranscriptCard
-            key={t.id}
-            transcript={t}
-            onDownload={onDownload}
-            onRemove={removeTranscript}
-          />
+          <Fragment key={t.id}>
+            <TranscriptCard
+              transcript={t}
+              reading={readingId === t.id}
+              onRead={onRead}
+              onDownload={onDownload}
+              onRemove={removeTranscript}
+            />
+            {readingId === t.id && (
+              <li className="transcript-reader-item">
+                <TranscriptReader transcript={t} playback={playback} />
+              </li>
+            )}
+          </Fragment>
         ))}
       </ul>
+      <PlayerPanel playback={playback} />
     </section>
   );
 }

@@ -1,0 +1,171 @@
+// Cost of the quote check on large projects.
+//
+//   cd ui && npm run bench:quotes
+//
+// Figures, each against JSON.stringify of the same material in the same run:
+//   - the summary of a 300-clip narrative over a 30-hour project (every clip checked against
+//     its transcript's words), cold (the transcripts' word indexes built on the way, as on the
+//     first showing of the narrative) and warm (indexes kept, as on every later render);
+//   - the same 300 clips with "Fix timing" looked up for each differing one (20 of them);
+//   - the match search for one quote in a 3-hour transcript, found and not found.
+
+import { performance } from "node:perf_hooks";
+import {
+  countStatuses,
+  findQuoteTiming,
+  quoteSummary,
+  reportClip,
+} from "../../ui/ai/quotes";
+import { checkQuote } from "../../ui/ai/quotes/check";
+import type { Clip, Transcript, Word } from "../../ui/model/types";
+import { generateProject, random } from "./generate";
+
+function time(fn: () => unknown): number {
+  const start = performance.now();
+  fn();
+  return performance.now() - start;
+}
+
+function median(runs: number, fn: () => unknown, prepare?: () => void): number {
+  prepare?.();
+  fn(); // warm-up
+  const samples: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    prepare?.();
+    samples.push(time(fn));
+  }
+  samples.sort((a, b) => a - b);
+  return samples[Math.floor(samples.length / 2)] as number;
+}
+
+const ms = (n: number) => `${n.toFixed(2)} ms`;
+
+function clipsOver(transcripts: Transcript[], count: number): Clip[] {
+  const rand = random(7);
+  const clips: Clip[] = [];
+  for (let i = 0; i < count; i++) {
+    const t = transcripts[
+      Math.floor(rand() * transcripts.length)
+    ] as Transcript;
+    const s = t.segments[Math.floor(rand() * t.segments.length)]!;
+    let quoteText = s.text;
+    let startTime = s.startTime;
+    let endTime = s.endTime;
+    // One clip in thirty has a made-up quote, one in thirty is timed 20 s off.
+    if (i % 30 === 7)
+      quoteText = "The committee never once answered a single letter we sent.";
+    if (i % 30 === 19) {
+      startTime += 20;
+      endTime += 20;
+    }
+    clips.push({
+      id: `c${i}`,
+      transcriptId: t.id,
+      sourceFileName: t.sourceFileName,
+      speakerName: "",
+      quoteText,
+      startTime,
+      endTime,
+      rationale: "",
+      durationSeconds: endTime - startTime,
+      highlighted: false,
+    });
+  }
+  return clips;
+}
+
+function threeHourTranscript(parts: Transcript[]): Transcript {
+  const words: Word[] = [];
+  const segments = [];
+  let offset = 0;
+  for (const part of parts) {
+    for (const s of part.segments) {
+      const shifted = s.words.map((w) => ({
+        ...w,
+        startTime: w.startTime + offset,
+        endTime: w.endTime + offset,
+      }));
+      segments.push({
+        ...s,
+        startTime: s.startTime + offset,
+        endTime: s.endTime + offset,
+        words: shifted,
+      });
+      words.push(...shifted);
+    }
+    offset += part.durationSeconds;
+  }
+  return {
+    ...(parts[0] as Transcript),
+    id: "t-3h",
+    segments,
+    words,
+    durationSeconds: offset,
+  };
+}
+
+const project = generateProject(30);
+const clips = clipsOver(project.transcripts, 300);
+const words = project.transcripts.reduce((n, t) => n + t.words.length, 0);
+console.log(
+  `[quotes] 30 h project: ${project.transcripts.length} transcripts, ${words} words, 300 clips`,
+);
+
+let fresh: Transcript[] = project.transcripts;
+const summary = (transcripts: Transcript[]) =>
+  quoteSummary(
+    countStatuses(
+      clips.map(
+        (c) =>
+          checkQuote(transcripts, {
+            text: c.quoteText,
+            transcriptId: c.transcriptId,
+            startTime: c.startTime,
+            endTime: c.endTime,
+          }).status,
+      ),
+    ),
+  );
+console.log(`[quotes] summary: "${summary(project.transcripts)}"`);
+// Shallow copies are new records, so the index cache misses as on a first showing.
+const cold = median(
+  9,
+  () => summary(fresh),
+  () => {
+    fresh = project.transcripts.map((t) => ({ ...t }));
+  },
+);
+const warm = median(21, () => summary(project.transcripts));
+const reports = median(9, () =>
+  clips.map((c) => reportClip(project.transcripts, c)),
+);
+const stringify30 = median(5, () => JSON.stringify(project.transcripts));
+console.log(`[quotes] summary of 300 clips, cold:        ${ms(cold)}`);
+console.log(`[quotes] summary of 300 clips, warm:        ${ms(warm)}`);
+console.log(`[quotes] 300 reports with fixes (warm):     ${ms(reports)}`);
+console.log(
+  `[quotes] JSON.stringify of the 30 h transcripts: ${ms(stringify30)}`,
+);
+
+const long = threeHourTranscript(project.transcripts.slice(0, 3));
+const target = long.segments[Math.floor(long.segments.length * 0.8)]!;
+const found = {
+  text: target.text,
+  transcriptId: long.id,
+  startTime: 10,
+  endTime: 20,
+};
+const nowhere = {
+  ...found,
+  text: "The committee never once answered a single letter we sent.",
+};
+const timing = findQuoteTiming([long], found);
+console.log(
+  `[quotes] 3 h transcript: ${long.words.length} words; quote of ${target.text.split(" ").length} words found at ${timing?.startTime.toFixed(2)} s (segment at ${target.startTime.toFixed(2)} s)`,
+);
+const search = median(15, () => findQuoteTiming([long], found));
+const searchMiss = median(15, () => findQuoteTiming([long], nowhere));
+const stringify3 = median(15, () => JSON.stringify(long));
+console.log(`[quotes] match search in 3 h, found:       ${ms(search)}`);
+console.log(`[quotes] match search in 3 h, not found:   ${ms(searchMiss)}`);
+console.log(`[quotes] JSON.stringify of the 3 h transcript: ${ms(stringify3)}`);

@@ -1,0 +1,186 @@
+#include "platform/linux/media_stream.hpp"
+
+#include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace tessaro::platform {
+namespace {
+
+constexpr std::string_view kMediaPath = "__media";
+
+// A media response is never a page: it cannot run script even when opened as a document, and
+// its type is never guessed from its bytes.
+constexpr const char* kMediaPolicy = "default-src 'none'; sandbox";
+
+// An input stream over `length` bytes of a file from `offset`, read with pread so no shared
+// file position is involved. GInputStream runs these reads on its worker threads when WebKit
+// reads asynchronously, so the UI thread never waits for the disk.
+struct RangeStream {
+  GInputStream parent_instance;
+  int fd;
+  guint64 offset;
+  guint64 remaining;
+};
+
+struct RangeStreamClass {
+  GInputStreamClass parent_class;
+};
+
+GType range_stream_get_type();
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+G_DEFINE_TYPE(RangeStream, range_stream, G_TYPE_INPUT_STREAM)
+#pragma GCC diagnostic pop
+
+gssize range_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
+                         GError** error) {
+  auto* self = reinterpret_cast<RangeStream*>(stream);
+  if (self->remaining == 0) return 0;
+  if (count > self->remaining) count = static_cast<gsize>(self->remaining);
+  while (true) {
+    const ssize_t got = ::pread(self->fd, buffer, count, static_cast<off_t>(self->offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int code = errno;
+      g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "%s", std::strerror(code));
+      return -1;
+    }
+    // A file that shrank while playing ends the stream early rather than reading past its end.
+    if (got == 0) self->remaining = 0;
+    self->offset += static_cast<guint64>(got);
+    self->remaining -= static_cast<guint64>(got);
+    return got;
+  }
+}
+
+gboolean range_stream_close(GInputStream* stream, GCancellable*, GError**) {
+  auto* self = reinterpret_cast<RangeStream*>(stream);
+  if (self->fd >= 0) ::close(self->fd);
+  self->fd = -1;
+  return TRUE;
+}
+
+void range_stream_finalize(GObject* object) {
+  auto* self = reinterpret_cast<RangeStream*>(object);
+  if (self->fd >= 0) ::close(self->fd);
+  self->fd = -1;
+  G_OBJECT_CLASS(range_stream_parent_class)->finalize(object);
+}
+
+void range_stream_class_init(RangeStreamClass* klass) {
+  G_INPUT_STREAM_CLASS(klass)->read_fn = range_stream_read;
+  G_INPUT_STREAM_CLASS(klass)->close_fn = range_stream_close;
+  G_OBJECT_CLASS(klass)->finalize = range_stream_finalize;
+}
+
+void range_stream_init(RangeStream* self) {
+  self->fd = -1;
+  self->offset = 0;
+  self->remaining = 0;
+}
+
+GInputStream* range_stream_new(int fd, guint64 offset, guint64 length) {
+  auto* self = static_cast<RangeStream*>(g_object_new(range_stream_get_type(), nullptr));
+  self->fd = fd;
+  self->offset = offset;
+  self->remaining = length;
+  return G_INPUT_STREAM(self);
+}
+
+const char* reason_of(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 416:
+      return "Range Not Satisfiable";
+    default:
+      return "Error";
+  }
+}
+
+void finish(WebKitURISchemeRequest* request, int status, GInputStream* stream, gint64 length,
+            const char* type, SoupMessageHeaders* headers) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason_of(status));
+  soup_message_headers_replace(headers, "Content-Type", type);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_replace(headers, "Content-Security-Policy", kMediaPolicy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void finish_text(WebKitURISchemeRequest* request, int status, const std::string& message,
+                 SoupMessageHeaders* headers) {
+  auto* owned = new std::string(message);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  finish(request, status, stream, length, "text/plain; charset=utf-8", headers);
+}
+
+std::string query_of(const char* uri) {
+  if (uri == nullptr) return {};
+  std::string_view text(uri);
+  const auto fragment = text.find('#');
+  if (fragment != std::string_view::npos) text = text.substr(0, fragment);
+  const auto question = text.find('?');
+  return question == std::string_view::npos ? std::string()
+                                            : std::string(text.substr(question + 1));
+}
+
+}  // namespace
+
+bool is_media_path(std::string_view path) { return path == kMediaPath; }
+
+void refuse_media(WebKitURISchemeRequest* request, int status, const char* message) {
+  finish_text(request, status, message, soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+}
+
+void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  MediaResponse answer =
+      handler(query_of(webkit_uri_scheme_request_get_uri(request)), range ? range : "");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
+  if (answer.status != 200 && answer.status != 206) {
+    if (answer.status == 416) {
+      const std::string all = "bytes */" + std::to_string(answer.size);
+      soup_message_headers_replace(headers, "Content-Range", all.c_str());
+    }
+    finish_text(request, answer.status, answer.message, headers);
+    return;
+  }
+  if (answer.status == 206) {
+    const std::string range_text = "bytes " + std::to_string(answer.offset) + "-" +
+                                   std::to_string(answer.offset + answer.length - 1) + "/" +
+                                   std::to_string(answer.size);
+    soup_message_headers_replace(headers, "Content-Range", range_text.c_str());
+  }
+  const std::string length_text = std::to_string(answer.length);
+  soup_message_headers_replace(headers, "Content-Length", length_text.c_str());
+  GInputStream* stream = range_stream_new(answer.take_fd(), answer.offset, answer.length);
+  finish(request, answer.status, stream, static_cast<gint64>(answer.length),
+         answer.content_type.c_str(), headers);
+}
+
+}  // namespace tessaro::platform

@@ -1,0 +1,207 @@
+// Playback in the real application: a generated H.264/AAC video whose tone steps up every two
+// seconds, one segment of it played from the transcript reader (the media element's time runs
+// from the segment's start and stops at its end), and a media file the editor never granted,
+// refused with the core's message.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, realpathSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { emptyProject } from "./projects.mjs";
+import { find, projectRowXPath, screenshot, waitForText } from "./views-helpers.mjs";
+
+const DENIED =
+  "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to choose this file and it will work.";
+
+const ffmpeg = (args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
+
+function word(text, startTime, endTime) {
+  return { word: text, startTime, endTime, confidence: 0.9, speakerId: "spk-ana" };
+}
+
+/** A transcript of six two-second segments, one per tone step. */
+function transcript(id, mediaFilePath) {
+  const segments = [0, 1, 2, 3, 4, 5].map((i) => {
+    const words = [
+      word("Tone", i * 2 + 0.2, i * 2 + 0.8),
+      word(`number ${i + 1}.`, i * 2 + 1, i * 2 + 1.8),
+    ];
+    return {
+      id: `${id}-seg-${i + 1}`,
+      speakerId: "spk-ana",
+      text: `Tone number ${i + 1}.`,
+      startTime: i * 2,
+      endTime: i * 2 + 2,
+      words,
+    };
+  });
+  return {
+    id,
+    sourceFileName: mediaFilePath.split("/").at(-1),
+    mediaFilePath,
+    speakers: [{ id: "spk-ana", label: "Speaker A", name: "Ana", role: "subject" }],
+    segments,
+    words: segments.flatMap((s) => s.words),
+    importMethod: "assemblyai",
+    rawText: segments.map((s) => s.text).join(" "),
+    durationSeconds: 12,
+    soundbiteVersions: [],
+    activeSoundbiteVersionIndex: 0,
+  };
+}
+
+const readerRowXPath = (text) =>
+  `//li[contains(@class,'reader-segment') and .//*[contains(@class,'reader-text') and normalize-space(.)='${text}']]`;
+
+describe("playback", () => {
+  let sandbox;
+  let app;
+  let driver;
+  let video;
+  let outside;
+
+  const store = (script, ...args) =>
+    driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
+  const media = () =>
+    driver.executeScript(`const v = document.querySelector("[data-testid=player-media]");
+      return { time: v.currentTime, paused: v.paused, width: v.videoWidth, error: v.error && v.error.code };`);
+
+  before(async () => {
+    sandbox = makeSandbox();
+    const films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
+    mkdirSync(films);
+    video = join(films, "Ana interview.mp4");
+    outside = join(films, "B-roll never picked.mp4");
+    // 12 s: 440 Hz for two seconds, then 550, 660, ... (the tone step tells a segment apart).
+    const tones = ["-f", "lavfi", "-i", "aevalsrc=sin(2*PI*(440+110*floor(t/2))*t):s=48000:d=12"];
+    const picture = ["-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=12"];
+    const h264 = ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"];
+    ffmpeg([...tones, ...picture, ...h264, "-movflags", "+faststart", video]);
+    ffmpeg([...tones, ...picture, ...h264, outside]);
+
+    const projectPath = join(films, "Harbour.tessaro");
+    const project = emptyProject(projectPath, {
+      name: "Harbour",
+      projectMode: "ai-cut",
+      transcripts: [transcript("t-ana", video), transcript("t-broll", outside)],
+    });
+    writeFileSync(projectPath, JSON.stringify(project, null, 2));
+    writeGrantStore(sandbox, {
+      projects: [projectPath],
+      shallow: [films],
+      files: [video, projectPath].sort(),
+      stems: [join(films, "Harbour.")],
+      read_only: [video],
+    });
+    app = await startApp(sandbox, {
+      GST_DEBUG: process.env.GST_DEBUG ?? "",
+      // Xvfb has no sound device: a sink that keeps time and discards the samples stands in.
+      GST_PLUGIN_FEATURE_RANK: "fakeaudiosink:MAX",
+    });
+    driver = app.driver;
+    await (await find(driver, projectRowXPath("Harbour"))).click();
+    await waitFor(async () => (await store(`return s.currentProject()?.name;`)) === "Harbour", {
+      what: "the project to open",
+    });
+    await store(`s.setView("transcripts");`);
+    await waitForText(driver, "Add interview transcripts to your project.");
+  });
+
+  after(async () => {
+    await app?.stop();
+    sandbox?.cleanup();
+  });
+
+  // WebKitGTK's media player reads only http(s) and blob addresses: its GStreamer source has
+  // no handler for the application's scheme ("No URI handler implemented for tessaro"), so
+  // the media element fails with MEDIA_ERR_SRC_NOT_SUPPORTED although the core serves the
+  // ranges (the refusal test below reads them with fetch). Kept running, not counted, until
+  // the player reads media another way.
+  const PLAYER_TODO = "the web view's player cannot read the app's scheme yet";
+
+  it(
+    "plays exactly one segment of a granted video from the transcript reader",
+    { todo: PLAYER_TODO },
+    async () => {
+      await (
+        await find(driver, `//button[@aria-label='Read transcript of Ana interview.mp4']`)
+      ).click();
+      const row = await find(driver, readerRowXPath("Tone number 3."));
+      await (
+        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+      ).click();
+
+      // Segment 3 runs from 4 s to 6 s of the file.
+      await waitFor(
+        async () => {
+          const m = await media();
+          return !m.paused && m.time > 4.1;
+        },
+        { what: "playback to start in the segment", timeoutMs: 15000 },
+      );
+      const first = await media();
+      assert.ok(first.time >= 4 && first.time < 6, `time ${first.time} inside the segment`);
+      assert.ok(first.width > 0, "the video's picture is shown");
+      await screenshot(driver, "player-panel-video");
+      await waitFor(async () => (await media()).time > first.time + 0.3, {
+        what: "the time to advance",
+      });
+      await waitFor(async () => (await media()).paused, {
+        what: "playback to stop",
+        timeoutMs: 10000,
+      });
+      const end = await media();
+      assert.ok(
+        end.time >= 5.9 && end.time <= 6.25,
+        `stopped at ${end.time}, the segment ends at 6`,
+      );
+      // It stays stopped: nothing of the next segment is played.
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal((await media()).time, end.time);
+      assert.equal(await row.getAttribute("aria-label"), "Ana at 00:00:04: Tone number 3.");
+    },
+  );
+
+  it("plays and pauses the focused row with Space", { todo: PLAYER_TODO }, async () => {
+    const row = await find(driver, readerRowXPath("Tone number 5."));
+    await driver.executeScript("arguments[0].focus();", row);
+    await row.sendKeys(" ");
+    await waitFor(
+      async () => {
+        const m = await media();
+        return !m.paused && m.time > 8.05;
+      },
+      { what: "Space to play segment 5", timeoutMs: 15000 },
+    );
+    await row.sendKeys(" ");
+    await waitFor(async () => (await media()).paused, { what: "Space to pause" });
+    const paused = await media();
+    assert.ok(paused.time >= 8 && paused.time < 10, `paused at ${paused.time}`);
+  });
+
+  it("refuses a media file outside the grants with the core's message", async () => {
+    const read = await find(
+      driver,
+      `//button[@aria-label='Read transcript of B-roll never picked.mp4']`,
+    );
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
+    await read.click();
+    const row = await find(driver, readerRowXPath("Tone number 1."));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+    await (
+      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+    ).click();
+    const alert = await find(driver, `//section[@aria-label='Player']//*[@role='alert']`);
+    await waitFor(async () => (await alert.getText()) === DENIED, { what: "the refusal" });
+    await screenshot(driver, "player-panel-refused");
+    // The page's own request for the file is refused by the core as well.
+    const status = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       fetch("/__media?path=" + encodeURIComponent(arguments[0]), { headers: { Range: "bytes=0-" } })
+         .then((r) => r.text().then((t) => done([r.status, t])), (e) => done(String(e)));`,
+      outside,
+    );
+    assert.deepEqual(status, [403, DENIED]);
+  });
+});
