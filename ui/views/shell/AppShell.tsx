@@ -15,7 +15,6 @@ import { SettingsView } from "../settings/SettingsView";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { NarrativeView } from "../narrative/NarrativeView";
-import { Placeholder } from "./Placeholder";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
 import { ExportView } from "../export/ExportView";
 import { SoundbitesView } from "../soundbites/SoundbitesView";
