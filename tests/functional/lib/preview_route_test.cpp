@@ -12,7 +12,6 @@
 
 #include "../grants/grants_fixture.hpp"
 #include "platform/tool_runner.hpp"
-#include "speech/extraction.hpp"
 
 namespace tessaro::testing {
 namespace {
@@ -48,9 +47,8 @@ class PreviewRouteTest : public GrantsTest {
   void SetUp() override {
     GrantsTest::SetUp();
     open();
-    auto found = resolve_ffmpeg_path();
-    ASSERT_TRUE(found) << found.error();
-    ffmpeg_ = *found;
+    ffmpeg_ = TESSARO_TEST_FFMPEG;
+    ASSERT_FALSE(ffmpeg_.empty()) << "ffmpeg was not found when the build was configured";
     temp_ = root_ / "tmp";
     fs::create_directories(temp_);
     ::setenv("TMPDIR", temp_.c_str(), 1);
