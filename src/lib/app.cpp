@@ -15,6 +15,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
 #include "lib/media_route.hpp"
+#include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
 #include "lib/scheme_uploads.hpp"
 
@@ -23,6 +24,7 @@
 #include "platform/secret_store.hpp"
 #include "platform/shell.hpp"
 #include "platform/tool_runner.hpp"
+#include "speech/extraction.hpp"
 #include "update/pending_open.hpp"
 
 namespace tessaro {
@@ -211,6 +213,17 @@ int run_app(int argc, char** argv) {
     // bytes are read by the stream on GIO's worker threads.
     handlers.media = [&core](std::string_view query, std::string_view range) {
       return answer_media(*core.vault, query, range);
+    };
+    handlers.preview = [&core](std::string_view query, std::string_view) {
+      auto ffmpeg = resolve_ffmpeg_path();
+      if (!ffmpeg) {
+        std::cerr << "[ffmpeg] " << ffmpeg.error() << "\n" << std::flush;
+        platform::MediaResponse response;
+        response.status = 500;
+        response.message = kPreviewFailedMessage;
+        return response;
+      }
+      return answer_preview(*core.vault, *ffmpeg, query, std::cerr);
     };
     return handlers;
   });

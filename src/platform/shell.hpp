@@ -20,7 +20,7 @@ namespace tessaro::platform {
 
 inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; connect-src 'self'; font-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; script-src 'self'";
+    "img-src 'self' data: blob:; media-src 'self' blob:; script-src 'self'";
 inline constexpr const char* kStartUri = "tessaro://localhost/";
 
 // The interface's file of a path ("index.html"), or null when there is none.
@@ -42,6 +42,8 @@ struct PageHandlers {
   MessageHandler messages;
   SchemeCallHandler calls;
   MediaHandler media;
+  // Short cuts of granted media (tessaro://localhost/__preview), made off the UI thread.
+  MediaHandler preview;
 };
 // Runs once the window exists and before the page loads: the handlers of the page's calls, or
 // the message that ends the start.

@@ -1,7 +1,8 @@
 // Playback in the real application: a generated H.264/AAC video whose tone steps up every two
-// seconds, one segment of it played from the transcript reader (the media element's time runs
-// from the segment's start and stops at its end), and a media file the editor never granted,
-// refused with the core's message.
+// seconds, one segment of it played from the transcript reader (the core cuts the segment, the
+// element plays the cut from a blob address; its time mapped to the file's runs from the
+// segment's start and stops at its end), and a media file the editor never granted, refused
+// with the core's message.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -63,9 +64,11 @@ describe("playback", () => {
 
   const store = (script, ...args) =>
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
+  // The element plays the cut of the range, so its time runs from 0: "time" is the file's.
   const media = () =>
     driver.executeScript(`const v = document.querySelector("[data-testid=player-media]");
-      return { time: v.currentTime, paused: v.paused, width: v.videoWidth, error: v.error && v.error.code };`);
+      return { time: v.currentTime + Number(v.dataset.sourceStart), paused: v.paused,
+        width: v.videoWidth, error: v.error && v.error.code, src: v.currentSrc };`);
 
   before(async () => {
     sandbox = makeSandbox();
@@ -113,57 +116,44 @@ describe("playback", () => {
     sandbox?.cleanup();
   });
 
-  // WebKitGTK's media player reads only http(s) and blob addresses: its GStreamer source has
-  // no handler for the application's scheme ("No URI handler implemented for tessaro"), so
-  // the media element fails with MEDIA_ERR_SRC_NOT_SUPPORTED although the core serves the
-  // ranges (the refusal test below reads them with fetch). Kept running, not counted, until
-  // the player reads media another way.
-  const PLAYER_TODO = "the web view's player cannot read the app's scheme yet";
+  it("plays exactly one segment of a granted video from the transcript reader", async () => {
+    await (
+      await find(driver, `//button[@aria-label='Read transcript of Ana interview.mp4']`)
+    ).click();
+    const row = await find(driver, readerRowXPath("Tone number 3."));
+    await (
+      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+    ).click();
 
-  it(
-    "plays exactly one segment of a granted video from the transcript reader",
-    { todo: PLAYER_TODO },
-    async () => {
-      await (
-        await find(driver, `//button[@aria-label='Read transcript of Ana interview.mp4']`)
-      ).click();
-      const row = await find(driver, readerRowXPath("Tone number 3."));
-      await (
-        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
-      ).click();
+    // Segment 3 runs from 4 s to 6 s of the file.
+    await waitFor(
+      async () => {
+        const m = await media();
+        return !m.paused && m.time > 4.1;
+      },
+      { what: "playback to start in the segment", timeoutMs: 15000 },
+    );
+    const first = await media();
+    assert.ok(first.time >= 4 && first.time < 6, `time ${first.time} inside the segment`);
+    assert.ok(first.width > 0, "the video's picture is shown");
+    assert.ok(first.src.startsWith("blob:"), `played from ${first.src}`);
+    await screenshot(driver, "player-panel-video");
+    await waitFor(async () => (await media()).time > first.time + 0.3, {
+      what: "the time to advance",
+    });
+    await waitFor(async () => (await media()).paused, {
+      what: "playback to stop",
+      timeoutMs: 10000,
+    });
+    const end = await media();
+    assert.ok(end.time >= 5.9 && end.time <= 6.25, `stopped at ${end.time}, the segment ends at 6`);
+    // It stays stopped: nothing of the next segment is played.
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await media()).time, end.time);
+    assert.equal(await row.getAttribute("aria-label"), "Ana at 00:00:04: Tone number 3.");
+  });
 
-      // Segment 3 runs from 4 s to 6 s of the file.
-      await waitFor(
-        async () => {
-          const m = await media();
-          return !m.paused && m.time > 4.1;
-        },
-        { what: "playback to start in the segment", timeoutMs: 15000 },
-      );
-      const first = await media();
-      assert.ok(first.time >= 4 && first.time < 6, `time ${first.time} inside the segment`);
-      assert.ok(first.width > 0, "the video's picture is shown");
-      await screenshot(driver, "player-panel-video");
-      await waitFor(async () => (await media()).time > first.time + 0.3, {
-        what: "the time to advance",
-      });
-      await waitFor(async () => (await media()).paused, {
-        what: "playback to stop",
-        timeoutMs: 10000,
-      });
-      const end = await media();
-      assert.ok(
-        end.time >= 5.9 && end.time <= 6.25,
-        `stopped at ${end.time}, the segment ends at 6`,
-      );
-      // It stays stopped: nothing of the next segment is played.
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await media()).time, end.time);
-      assert.equal(await row.getAttribute("aria-label"), "Ana at 00:00:04: Tone number 3.");
-    },
-  );
-
-  it("plays and pauses the focused row with Space", { todo: PLAYER_TODO }, async () => {
+  it("plays and pauses the focused row with Space", async () => {
     const row = await find(driver, readerRowXPath("Tone number 5."));
     await driver.executeScript("arguments[0].focus();", row);
     await row.sendKeys(" ");
@@ -198,7 +188,7 @@ describe("playback", () => {
     // The page's own request for the file is refused by the core as well.
     const status = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       fetch("/__media?path=" + encodeURIComponent(arguments[0]), { headers: { Range: "bytes=0-" } })
+       fetch("/__preview?path=" + encodeURIComponent(arguments[0]) + "&start=0.000&end=2.000")
          .then((r) => r.text().then((t) => done([r.status, t])), (e) => done(String(e)));`,
       outside,
     );

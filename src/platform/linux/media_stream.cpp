@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tessaro::platform {
 namespace {
 
 constexpr std::string_view kMediaPath = "__media";
+constexpr std::string_view kPreviewPath = "__preview";
 
 // A media response is never a page: it cannot run script even when opened as a document, and
 // its type is never guessed from its bytes.
@@ -155,11 +158,9 @@ void refuse_media(WebKitURISchemeRequest* request, int status, const char* messa
   finish_text(request, status, message, soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
 }
 
-void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
-  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-  MediaResponse answer =
-      handler(query_of(webkit_uri_scheme_request_get_uri(request)), range ? range : "");
+namespace {
+
+void send_media(WebKitURISchemeRequest* request, MediaResponse& answer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
   if (answer.status != 200 && answer.status != 206) {
@@ -181,6 +182,51 @@ void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
   GInputStream* stream = range_stream_new(answer.take_fd(), answer.offset, answer.length);
   finish(request, answer.status, stream, static_cast<gint64>(answer.length),
          answer.content_type.c_str(), headers);
+}
+
+struct BackgroundJob {
+  MediaHandler handler;
+  std::string query;
+  std::optional<MediaResponse> answer;
+};
+
+void answer_in_background(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<BackgroundJob*>(data);
+  job->answer.emplace(job->handler(job->query, ""));
+  g_task_return_boolean(task, TRUE);
+}
+
+void send_background_answer(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* job = static_cast<BackgroundJob*>(g_task_get_task_data(G_TASK(result)));
+  if (job->answer) {
+    send_media(request, *job->answer);
+  } else {
+    refuse_media(request, 500, "The media could not be prepared");
+  }
+  g_object_unref(request);
+}
+
+}  // namespace
+
+void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  MediaResponse answer =
+      handler(query_of(webkit_uri_scheme_request_get_uri(request)), range ? range : "");
+  send_media(request, answer);
+}
+
+bool is_preview_path(std::string_view path) { return path == kPreviewPath; }
+
+void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler) {
+  auto* job = new BackgroundJob{std::move(handler),
+                                query_of(webkit_uri_scheme_request_get_uri(request)), std::nullopt};
+  g_object_ref(request);
+  GTask* task = g_task_new(nullptr, nullptr, send_background_answer, request);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BackgroundJob*>(p); });
+  g_task_run_in_thread(task, answer_in_background);
+  g_object_unref(task);
 }
 
 }  // namespace tessaro::platform

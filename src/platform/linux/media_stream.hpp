@@ -16,6 +16,14 @@ bool is_media_path(std::string_view path);
 // thread, or the refusal with its message. Call on the UI thread.
 void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler);
 
+// Whether a path under the scheme's root is the preview address.
+bool is_preview_path(std::string_view path);
+
+// As serve_media, but asks `handler` on a worker thread (it may run a tool for seconds) and
+// answers on the UI thread when it is done. The Range header is not passed: a preview is sent
+// whole. Call on the UI thread.
+void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler);
+
 // Answers a media request that may not be served (another page, no handler).
 void refuse_media(WebKitURISchemeRequest* request, int status, const char* message);
 

@@ -1,11 +1,13 @@
 // Where the page's player reads a media file, and what it tells the editor when it cannot.
 
 /**
- * The address the core serves a granted media file at, relative to the page so it is always
- * the page's own origin (the content policy admits media from nowhere else).
+ * The address the core cuts a range of a granted media file at, relative to the page so it is
+ * always the page's own origin. The web view's player cannot read the application's scheme, so
+ * the page fetches this cut and plays it from a blob address: its time runs from 0 at `start`.
+ * Times go with millisecond precision (the core reads plain decimals only).
  */
-export function mediaAddress(path: string): string {
-  return `/__media?path=${encodeURIComponent(path)}`;
+export function previewAddress(path: string, start: number, end: number): string {
+  return `/__preview?path=${encodeURIComponent(path)}&start=${start.toFixed(3)}&end=${end.toFixed(3)}`;
 }
 
 /** The last component of a path, for messages. */
@@ -23,6 +25,8 @@ export function missingMediaMessage(path: string): string {
 export function unplayableMediaMessage(path: string): string {
   return `The media file ${fileNameOf(path)} could not be played. Its format may not be supported on this system.`;
 }
+
+export const PREPARING_MESSAGE = "Preparing preview…";
 
 /** A range the player is asked to play: one clip, soundbite or transcript segment. */
 export interface PlayRequest {

@@ -5,6 +5,7 @@ import { Pause, Play, Volume2, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { Button } from "../../../components";
 import { formatTimecode } from "../../../model/helpers";
+import { PREPARING_MESSAGE } from "../../../playback/model/media";
 import type { Playback } from "./usePlayback";
 import "./playback.css";
 
@@ -22,16 +23,17 @@ export function PlayerPanel({ playback }: { playback: Playback }) {
     const media = element.current;
     if (!media) return;
     const update = () => setTime(media.currentTime);
-    media.addEventListener("timeupdate", update);
-    media.addEventListener("seeked", update);
+    // "emptied": a new cut starts at 0, whatever the last one reached.
+    const events = ["timeupdate", "seeked", "emptied"] as const;
+    for (const name of events) media.addEventListener(name, update);
     return () => {
-      media.removeEventListener("timeupdate", update);
-      media.removeEventListener("seeked", update);
+      for (const name of events) media.removeEventListener(name, update);
     };
   }, []);
 
+  // The element plays the cut of the range: its time is already the time into the range.
   const span = request ? Math.max(request.endTime - request.startTime, 0.001) : 1;
-  const into = request ? Math.min(Math.max(time - request.startTime, 0), span) : 0;
+  const into = request && status !== "checking" ? Math.min(Math.max(time, 0), span) : 0;
   const showPicture = hasPicture && status !== "error" && status !== "checking";
   return (
     <section className="player-panel" aria-label="Player" hidden={request === null}>
@@ -42,6 +44,7 @@ export function PlayerPanel({ playback }: { playback: Playback }) {
         }}
         className="player-video"
         data-testid="player-media"
+        data-source-start={request?.startTime}
         preload="metadata"
         playsInline
         hidden={!showPicture}
@@ -57,11 +60,16 @@ export function PlayerPanel({ playback }: { playback: Playback }) {
             {request.title}
           </p>
           <p className="player-times mono">
-            {clock(request.startTime)} – {clock(request.endTime)}
+            {clock(request.startTime + into)} · {clock(request.startTime)} –{" "}
+            {clock(request.endTime)}
           </p>
           {status === "error" ? (
             <p className="player-message" role="alert">
               {message}
+            </p>
+          ) : status === "checking" ? (
+            <p className="player-preparing" role="status">
+              {PREPARING_MESSAGE}
             </p>
           ) : (
             <div

@@ -1,15 +1,18 @@
 // One player per view: plays exactly a range of a transcript's media file and stops at its
 // end. Rows ask with a PlayRequest; the PlayerPanel shows the element this hook drives.
+// The element plays the core's cut of the range from a blob address, so its time runs from 0
+// at the range's start: source time = startTime + element time.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { mediaProblem } from "../../../playback/effects/checkMedia";
+import { fetchPreview } from "../../../playback/effects/fetchPreview";
 import {
-  mediaAddress,
   reachedEnd,
   unplayableMediaMessage,
   type PlayRequest,
 } from "../../../playback/model/media";
 
+/** "checking" covers the core's check of the file and the cut of the range. */
 export type PlaybackStatus = "idle" | "checking" | "playing" | "paused" | "ended" | "error";
 
 export interface Playback {
@@ -56,6 +59,16 @@ export function usePlayback(): Playback {
   // Each play gets a number, so an older start that finishes late does nothing.
   const attempt = useRef(0);
   const frame = useRef(0);
+  // The blob address of the cut the element holds, and the fetch of the next one.
+  const preview = useRef<string | null>(null);
+  const fetching = useRef<AbortController | null>(null);
+
+  const dropPreview = useCallback(() => {
+    fetching.current?.abort();
+    fetching.current = null;
+    if (preview.current !== null) URL.revokeObjectURL(preview.current);
+    preview.current = null;
+  }, []);
 
   const setStatusBoth = useCallback((next: PlaybackStatus) => {
     statusRef.current = next;
@@ -75,7 +88,7 @@ export function usePlayback(): Playback {
       const media = element.current;
       const range = current.current;
       if (!media || !range) return;
-      if (reachedEnd(media.currentTime, range.endTime)) {
+      if (media.ended || reachedEnd(media.currentTime, range.endTime - range.startTime)) {
         media.pause();
         setStatusBoth("ended");
         frame.current = 0;
@@ -120,11 +133,30 @@ export function usePlayback(): Playback {
         setStatusBoth("error");
         return;
       }
-      const address = mediaAddress(range.mediaFilePath);
-      if (media.getAttribute("src") !== address) {
-        media.src = address;
-        media.load();
+      dropPreview();
+      const controller = new AbortController();
+      fetching.current = controller;
+      let cut;
+      try {
+        cut = await fetchPreview(
+          range.mediaFilePath,
+          range.startTime,
+          range.endTime,
+          controller.signal,
+        );
+      } catch {
+        cut = { ok: false as const, message: unplayableMediaMessage(range.mediaFilePath) };
       }
+      if (mine !== attempt.current) return;
+      fetching.current = null;
+      if (!cut.ok) {
+        setMessage(cut.message);
+        setStatusBoth("error");
+        return;
+      }
+      preview.current = URL.createObjectURL(cut.blob);
+      media.src = preview.current;
+      media.load();
       try {
         await waitForMetadata(media);
       } catch {
@@ -135,9 +167,9 @@ export function usePlayback(): Playback {
       }
       if (mine !== attempt.current) return;
       setHasPicture(media.videoWidth > 0);
-      await startAt(media, range, range.startTime, mine);
+      await startAt(media, range, 0, mine);
     },
-    [setStatusBoth, startAt, stopWatching],
+    [dropPreview, setStatusBoth, startAt, stopWatching],
   );
 
   const toggle = useCallback(
@@ -163,8 +195,8 @@ export function usePlayback(): Playback {
       }
       if (state === "checking") return;
       const from =
-        state === "ended" || reachedEnd(media.currentTime, range.endTime)
-          ? range.startTime
+        state === "ended" || reachedEnd(media.currentTime, range.endTime - range.startTime)
+          ? 0
           : media.currentTime;
       void startAt(media, range, from, ++attempt.current);
     },
@@ -175,11 +207,13 @@ export function usePlayback(): Playback {
     ++attempt.current;
     stopWatching();
     element.current?.pause();
+    element.current?.removeAttribute("src");
+    dropPreview();
     current.current = null;
     setRequest(null);
     setMessage("");
     setStatusBoth("idle");
-  }, [setStatusBoth, stopWatching]);
+  }, [dropPreview, setStatusBoth, stopWatching]);
 
   const mediaRef = useCallback((media: HTMLVideoElement | null) => {
     element.current = media;
@@ -189,8 +223,9 @@ export function usePlayback(): Playback {
     () => () => {
       stopWatching();
       element.current?.pause();
+      dropPreview();
     },
-    [stopWatching],
+    [dropPreview, stopWatching],
   );
 
   return useMemo(

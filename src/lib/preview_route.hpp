@@ -1,0 +1,55 @@
+// The core's side of the page's preview requests
+// (tessaro://localhost/__preview?path=...&start=...&end=...): a short range of a granted media
+// file cut by ffmpeg into a small H.264/AAC MP4 the web view's player can read from memory.
+// The web view's media player reads no custom scheme, so the page fetches this cut and plays it
+// from a blob address; its time runs from 0 at the range's start.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grants/vault.hpp"
+#include "platform/media.hpp"
+
+namespace tessaro {
+
+// The longest range a preview is cut for: longer ranges would keep ffmpeg busy for minutes and
+// the cut in memory; an editor checks clips, not whole interviews.
+inline constexpr double kMaxPreviewSeconds = 600;
+
+inline constexpr const char* kPreviewTimesMessage =
+    "The range to play has no valid start and end time.";
+inline constexpr const char* kPreviewTooLongMessage =
+    "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.";
+inline constexpr const char* kPreviewFailedMessage =
+    "The media file could not be prepared for playing. See app logs for details.";
+
+struct PreviewQuery {
+  std::string path;
+  double start = 0;
+  double end = 0;
+};
+
+// The parts of a preview address's query: "path" (percent-encoded), "start" and "end" (seconds),
+// each exactly once and nothing else. Null when that is not what it holds; the times are not
+// checked here.
+std::optional<PreviewQuery> preview_query_of(std::string_view query);
+
+// Null when `start`..`end` can be cut, else the message that says why not.
+std::optional<std::string> preview_range_problem(double start, double end);
+
+// ffmpeg's arguments for the cut: the range decoded from `start` (frame-accurate: the seek
+// before the input decodes up to it), the first picture stream scaled to at most 640 pixels
+// wide, the first sound stream, nothing else.
+std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
+                                           const std::string& output);
+
+// Answers one preview request against the grant store: the cut's bytes (200), or the refusal.
+platform::MediaResponse answer_preview(const Vault& vault, const std::filesystem::path& ffmpeg,
+                                       std::string_view query, std::ostream& log);
+
+}  // namespace tessaro

@@ -1,0 +1,184 @@
+// Short cuts of granted media made by the real ffmpeg: the range only, a picture only where the
+// media has one, nothing left behind, and every refusal before ffmpeg runs.
+#include "lib/preview_route.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+
+#include "../grants/grants_fixture.hpp"
+#include "platform/tool_runner.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+const std::string kDenied =
+    "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to "
+    "choose this file and it will work.";
+const std::string kBadTimes = "The range to play has no valid start and end time.";
+const std::string kTooLong =
+    "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.";
+
+std::string encode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string query(const fs::path& p, const std::string& start, const std::string& end) {
+  return "path=" + encode(p.string()) + "&start=" + start + "&end=" + end;
+}
+
+class PreviewRouteTest : public GrantsTest {
+ protected:
+  void SetUp() override {
+    GrantsTest::SetUp();
+    open();
+    ffmpeg_ = TESSARO_TEST_FFMPEG;
+    ASSERT_FALSE(ffmpeg_.empty()) << "ffmpeg was not found when the build was configured";
+    temp_ = root_ / "tmp";
+    fs::create_directories(temp_);
+    ::setenv("TMPDIR", temp_.c_str(), 1);
+    shoot_ = home_ / "Shoot & Co";
+    fs::create_directories(shoot_);
+    video_ = shoot_ / "Ana #1.mov";
+    sound_ = shoot_ / "Ana sound.wav";
+    make({"-f", "lavfi", "-i", "testsrc=s=1280x720:r=25:d=6", "-f", "lavfi", "-i", "sine=f=440:d=6",
+          "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", video_.string()});
+    make({"-f", "lavfi", "-i", "sine=f=440:d=6", sound_.string()});
+    grant_file(video_, true);
+    grant_file(sound_, true);
+  }
+  void TearDown() override {
+    ::unsetenv("TMPDIR");
+    GrantsTest::TearDown();
+  }
+
+  void make(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-v", "error", "-y"});
+    auto run = platform::run_tool(ffmpeg_, args);
+    ASSERT_TRUE(run && run->exit_code == 0) << (run ? run->err : run.error());
+  }
+
+  // What ffprobe says of the bytes a response would stream: "codec_type=..., width=..." lines
+  // and the duration.
+  std::string probe(platform::MediaResponse& r) {
+    const fs::path copy = root_ / "cut.mp4";
+    std::string bytes(r.length, '\0');
+    EXPECT_EQ(::pread(r.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(r.length));
+    write(copy, bytes);
+    const fs::path ffprobe = fs::canonical(ffmpeg_).parent_path() / "ffprobe";
+    auto run = platform::run_tool(ffprobe, {"-v", "error", "-show_entries",
+                                            "stream=codec_type,codec_name,width:format=duration",
+                                            "-of", "default=nw=1", copy.string()});
+    EXPECT_TRUE(run && run->exit_code == 0);
+    return run ? run->out : "";
+  }
+
+  static double duration_of(const std::string& probed) {
+    const auto at = probed.find("duration=");
+    return at == std::string::npos ? -1 : std::stod(probed.substr(at + 9));
+  }
+
+  bool temp_is_empty() const { return fs::is_empty(temp_); }
+
+  fs::path ffmpeg_;
+  fs::path temp_;
+  fs::path shoot_;
+  fs::path video_;
+  fs::path sound_;
+  std::ostringstream log_;
+};
+
+TEST_F(PreviewRouteTest, CutsTheRangeOfAVideoSmallAndLeavesNothingBehind) {
+  auto cut = answer_preview(vault(), ffmpeg_, query(video_, "2.000", "4.500"), log_);
+  ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+  EXPECT_EQ(cut.content_type, "video/mp4");
+  EXPECT_EQ(cut.offset, 0u);
+  EXPECT_EQ(cut.length, cut.size);
+  const std::string probed = probe(cut);
+  EXPECT_NE(probed.find("codec_name=h264\ncodec_type=video\nwidth=640"), std::string::npos)
+      << probed;
+  EXPECT_NE(probed.find("codec_name=aac\ncodec_type=audio"), std::string::npos) << probed;
+  EXPECT_NEAR(duration_of(probed), 2.5, 0.1) << probed;
+  // The name is gone at once; the bytes live only as long as the response's descriptor.
+  EXPECT_TRUE(temp_is_empty());
+}
+
+TEST_F(PreviewRouteTest, CutsSoundAloneWhenTheMediaHasNoPicture) {
+  auto cut = answer_preview(vault(), ffmpeg_, query(sound_, "1", "2.25"), log_);
+  ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+  const std::string probed = probe(cut);
+  EXPECT_EQ(probed.find("codec_type=video"), std::string::npos) << probed;
+  EXPECT_NE(probed.find("codec_type=audio"), std::string::npos) << probed;
+  EXPECT_NEAR(duration_of(probed), 1.25, 0.1) << probed;
+}
+
+TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
+  const fs::path other = shoot_ / "B-roll.mov";
+  fs::copy_file(video_, other);
+  struct Case {
+    const char* what;
+    std::string query;
+    int status;
+    std::string message;
+  };
+  const std::string none = "The preview address names no file and range";
+  const Case cases[] = {
+      {"a file never picked", query(other, "0", "2"), 403, kDenied},
+      {"a file never picked, with times it would not cut", query(other, "5", "1"), 403, kDenied},
+      {"a missing file", query(shoot_ / "Gone.mov", "0", "2"), 404,
+       "Path validation failed: No such file or directory"},
+      {"an end before the start", query(video_, "4", "2"), 400, kBadTimes},
+      {"an empty range", query(video_, "2", "2"), 400, kBadTimes},
+      {"a negative start", query(video_, "-1", "2"), 400, kBadTimes},
+      {"over ten minutes", query(video_, "0", "600.001"), 400, kTooLong},
+      {"a time that is not a number", query(video_, "0", "two"), 400, none},
+      {"a time in exponent form", query(video_, "0", "1e3"), 400, none},
+      {"an infinite time", query(video_, "0", "inf"), 400, none},
+      {"no end", "path=" + encode(video_.string()) + "&start=0", 400, none},
+      {"a parameter twice", query(video_, "0", "2") + "&end=3", 400, none},
+      {"another parameter", query(video_, "0", "2") + "&x=1", 400, none},
+      {"an option for ffmpeg in place of a time", query(video_, "-i", "2"), 400, none},
+  };
+  for (const auto& c : cases) {
+    auto answer = answer_preview(vault(), ffmpeg_, c.query, log_);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    EXPECT_EQ(answer.message, c.message) << c.what;
+    EXPECT_EQ(answer.fd, -1) << c.what;
+  }
+  EXPECT_TRUE(temp_is_empty());
+}
+
+TEST_F(PreviewRouteTest, ExactlyTenMinutesIsAllowed) {
+  EXPECT_EQ(preview_range_problem(0, 600), std::nullopt);
+  EXPECT_EQ(preview_range_problem(3600, 4200), std::nullopt);
+}
+
+TEST_F(PreviewRouteTest, AFileFfmpegCannotReadIsReportedAndLogged) {
+  const fs::path broken = shoot_ / "Broken.mov";
+  write(broken, "not a film");
+  grant_file(broken, true);
+  auto answer = answer_preview(vault(), ffmpeg_, query(broken, "0", "2"), log_);
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.message,
+            "The media file could not be prepared for playing. See app logs for details.");
+  EXPECT_NE(log_.str().find("[ffmpeg] preview failed"), std::string::npos);
+  EXPECT_TRUE(temp_is_empty());
+}
+
+}  // namespace
+}  // namespace tessaro::testing
