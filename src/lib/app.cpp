@@ -14,6 +14,7 @@
 #include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
+#include "lib/job_gate.hpp"
 #include "lib/media_route.hpp"
 #include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
@@ -173,6 +174,7 @@ int run_app(int argc, char** argv) {
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<Dispatcher> dispatcher;
   SchemeUploads uploads;
+  JobGate preview_jobs;
   auto executor = std::make_unique<Executor>();
 
   // Runs in the first instance only, once its window exists: a later launch must not open (and
@@ -214,7 +216,16 @@ int run_app(int argc, char** argv) {
     handlers.media = [&core](std::string_view query, std::string_view range) {
       return answer_media(*core.vault, query, range);
     };
-    handlers.preview = [&core](std::string_view query, std::string_view) {
+    // Cuts run on GLib's worker threads, not the executor: the gate makes closing wait for them.
+    handlers.preview = [&core, &preview_jobs](std::string_view query, std::string_view) {
+      platform::MediaResponse closing;
+      closing.status = 503;
+      closing.message = kPreviewFailedMessage;
+      if (!preview_jobs.enter()) return closing;
+      struct Leave {
+        JobGate& gate;
+        ~Leave() { gate.leave(); }
+      } leave{preview_jobs};
       auto ffmpeg = resolve_ffmpeg_path();
       if (!ffmpeg) {
         std::cerr << "[ffmpeg] " << ffmpeg.error() << "\n" << std::flush;
@@ -235,6 +246,7 @@ int run_app(int argc, char** argv) {
   executor->drop_waiting_calls();
   core.http.abort_all();
   platform::stop_all_tools();
+  preview_jobs.close_and_wait();
   executor.reset();
   return status;
 }
