@@ -63,6 +63,7 @@ function open(): Project {
     sections,
     totalDurationSeconds: sections.reduce((sum, s) => sum + s.durationSeconds, 0),
     editorialSummary: "Two movements.",
+    themes: [],
     modelChoice: "sonnet",
   };
   const p = sampleProject({
