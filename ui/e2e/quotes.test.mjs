@@ -203,8 +203,16 @@ describe("quote checks", () => {
       "the made-up quote's badge",
     );
     const detail = await find(driver, `${row("1.3")}//*[@role='note']`, "the transcript's words");
-    const shown = await detail.getText();
+    const shown = await detail.getAttribute("textContent");
     assert.match(shown, /^Transcript at these times/);
+    // The words spoken inside the clip's range are what the detail shows.
+    const from = closing.startTime - 30;
+    const inside = words
+      .filter((w) => w.startTime >= from + 0.5 && w.endTime <= from + 4.5)
+      .map((w) => w.word)
+      .join(" ");
+    assert.ok(inside.split(" ").length >= 5, inside);
+    assert.ok(shown.includes(inside), shown);
     assert.ok(!shown.includes("governor"), shown);
     await screenshot(driver, "quotes-differing-detail", 300);
   });
