@@ -4,6 +4,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { CallModel } from "../ai/models";
+import { applyTranscriptSoundbiteTiming } from "../ai/quotes";
 import { defaultSettings, emptyContext, newId } from "../model/helpers";
 import type { ViewId } from "../model/viewId";
 import type {
@@ -98,6 +99,12 @@ export interface AppActions {
     target: SelectionTarget,
   ): void;
   clearAllStars(): void;
+  /** Moves one soundbite of a transcript (in every version that lists it) to new times. */
+  moveSoundbite(
+    transcriptId: string,
+    soundbiteId: string,
+    timing: { startTime: number; endTime: number },
+  ): void;
   addNarrative(narrative: Narrative): void;
   setCurrentNarrative(index: number): void;
   updateNarrative(narrative: Narrative): void;
@@ -374,6 +381,11 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
             return changedVersions ? { ...t, soundbiteVersions: versions } : t;
           });
           return { ...p, transcripts };
+        }),
+      moveSoundbite: (transcriptId, soundbiteId, timing) =>
+        changeTranscript(transcriptId, (t) => {
+          const moved = applyTranscriptSoundbiteTiming(t, soundbiteId, timing);
+          return moved === t ? undefined : moved;
         }),
       addNarrative: (narrative) =>
         changeCurrent((p) => ({

@@ -6,6 +6,7 @@ import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable"
 import { memo, useMemo } from "react";
 import type { Section } from "../../model/types";
 import { ClipRow } from "./ClipRow";
+import { ClipTools } from "./ClipTools";
 import { dropPositions, useReorderSensors } from "./dnd";
 import { clipKey } from "./model/focus";
 
@@ -47,17 +48,21 @@ export const ClipList = memo(function ClipList({
     >
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
         <ol className="clip-list" aria-label={`Clips of section ${sectionNumber}`}>
-          {section.clips.map((clip, i) => (
-            <ClipRow
-              key={clip.id}
-              clip={clip}
-              label={`${sectionNumber}.${i + 1}`}
-              focusKey={clipKey(section.id, clip.id)}
-              focused={clip.id === focusedClipId}
-              frameRate={frameRate}
-              onFocusItem={onFocusItem}
-            />
-          ))}
+          {section.clips.map((clip, i) => {
+            const label = `${sectionNumber}.${i + 1}`;
+            return (
+              <ClipRow
+                key={clip.id}
+                clip={clip}
+                label={label}
+                focusKey={clipKey(section.id, clip.id)}
+                focused={clip.id === focusedClipId}
+                frameRate={frameRate}
+                onFocusItem={onFocusItem}
+                extra={<ClipTools clip={clip} label={label} />}
+              />
+            );
+          })}
         </ol>
       </SortableContext>
     </DndContext>

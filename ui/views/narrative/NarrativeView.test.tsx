@@ -135,8 +135,9 @@ describe("NarrativeView", () => {
       "01Childhood39s",
     );
     const row = screen.getByRole("button", { name: "Drag to reorder clip 1.1" }).closest("li")!;
+    // The sample transcripts carry no word timing, so the quote check says so.
     expect(row.textContent).toBe(
-      "1.1Anaana.mov“Ana at 3661.5”01:01:01:12 → 01:01:10:009s→ Sets the scene",
+      "1.1Anaana.movNo timing“Ana at 3661.5”01:01:01:12 → 01:01:10:009s→ Sets the scene",
     );
     expect(within(row).getByRole("img", { name: "Highlighted clip" })).toBeTruthy();
     expect(screen.getAllByRole("img", { name: "Highlighted clip" })).toHaveLength(1);

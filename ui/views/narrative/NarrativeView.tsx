@@ -3,13 +3,17 @@
 // revision asked for in plain words.
 
 import { ArrowLeft, ArrowRight, Loader2 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { Button, Card } from "../../components";
 import { modeOf } from "../../model/helpers";
-import type { Narrative, Project } from "../../model/types";
+import type { Clip, Narrative, Project } from "../../model/types";
 import { appStore, selectCurrentProject, useAppStore } from "../../store";
+import { PlayerPanel } from "../shared/playback/PlayerPanel";
+import { usePlayback } from "../shared/playback/usePlayback";
+import { ClipToolsContext, clipRequest, type ClipToolsValue } from "./ClipTools";
 import { NarrativeHeader } from "./NarrativeHeader";
 import { NarrativeOverview } from "./NarrativeOverview";
+import { NarrativeQuotes } from "./NarrativeQuotes";
 import { RefineBox } from "./RefineBox";
 import { ReservePanel, type ReserveTab } from "./ReservePanel";
 import { SectionList } from "./SectionList";
@@ -96,6 +100,28 @@ export function NarrativeView() {
   const [reserveTab, setReserveTab] = useState<ReserveTab>("sections");
   const [warning, setWarning] = useState<string | null>(null);
   const [dragging, setDragging] = useState(false);
+  const playback = usePlayback();
+  const transcripts = project?.transcripts;
+  const { fixClipTiming, fixAllTimings } = edits;
+  const tools = useMemo<ClipToolsValue | null>(
+    () =>
+      transcripts
+        ? {
+            transcripts,
+            playback,
+            onFixTiming: (clip, report) => {
+              if (report.fix) fixClipTiming(clip.id, report.fix);
+            },
+          }
+        : null,
+    [transcripts, playback, fixClipTiming],
+  );
+  const playClip = useCallback(
+    (clip: Clip) => {
+      if (transcripts) playback.toggle(clipRequest(transcripts, clip));
+    },
+    [transcripts, playback],
+  );
 
   useEffect(() => {
     const state = appStore.getState();
@@ -122,6 +148,7 @@ export function NarrativeView() {
     enabled: narrative !== undefined && !isGenerating && !dragging,
     onToggle: toggleSection,
     onReorder: reorder,
+    onPlayClip: playClip,
   });
 
   const addSection = (i: number, mode: InsertMode) => {
@@ -185,20 +212,28 @@ export function NarrativeView() {
       {narrative && !isGenerating && (
         <>
           <NarrativeOverview narrative={narrative} />
-          <p className="keyboard-hint text-muted">{HINT}</p>
-          <SectionList
+          <NarrativeQuotes
             sections={narrative.sections}
-            expanded={expanded}
-            rationaleShown={rationale}
-            focused={focused}
-            frameRate={project.settings.frameRate}
-            onToggle={toggleSection}
-            onToggleRationale={toggleRationale}
-            onFocusItem={focus}
-            onReorderSections={edits.reorderSections}
-            onReorderClips={edits.reorderClips}
-            onDragging={setDragging}
+            transcripts={project.transcripts}
+            onFixAll={() => fixAllTimings(project.transcripts)}
           />
+          <p className="keyboard-hint text-muted">{HINT}</p>
+          <ClipToolsContext.Provider value={tools}>
+            <SectionList
+              sections={narrative.sections}
+              expanded={expanded}
+              rationaleShown={rationale}
+              focused={focused}
+              frameRate={project.settings.frameRate}
+              onToggle={toggleSection}
+              onToggleRationale={toggleRationale}
+              onFocusItem={focus}
+              onReorderSections={edits.reorderSections}
+              onReorderClips={edits.reorderClips}
+              onDragging={setDragging}
+            />
+          </ClipToolsContext.Provider>
+          <PlayerPanel playback={playback} />
           {(reserveSections.length > 0 || reserveClips.length > 0 || warning !== null) && (
             <ReservePanel
               sections={reserveSections}

@@ -3,8 +3,9 @@
 // the version that is current then, and Undo only ever takes one filed under the current one.
 
 import { useCallback, useRef, useState } from "react";
+import { applyClipTiming, fixAllClips, type QuoteTiming } from "../../ai/quotes";
 import { newId } from "../../model/helpers";
-import type { Narrative } from "../../model/types";
+import type { Narrative, Transcript } from "../../model/types";
 import { appStore } from "../../store";
 import {
   insertReserveClip,
@@ -91,6 +92,32 @@ export function useNarrativeEdits() {
     [insert],
   );
 
+  /** Records and applies `change` when it gives a new narrative; answers whether it did. */
+  const change = useCallback(
+    (make: (narrative: Narrative) => Narrative): boolean => {
+      const shown = shownNow();
+      if (!shown) return false;
+      const next = make(shown.narrative);
+      if (next === shown.narrative) return false;
+      record(shown);
+      appStore.getState().updateNarrative(next);
+      return true;
+    },
+    [record],
+  );
+
+  const fixClipTiming = useCallback(
+    (clipId: string, timing: Pick<QuoteTiming, "startTime" | "endTime">) =>
+      change((narrative) => applyClipTiming(narrative, clipId, timing)),
+    [change],
+  );
+
+  const fixAllTimings = useCallback(
+    (transcripts: readonly Transcript[]) =>
+      change((narrative) => fixAllClips(narrative, transcripts).narrative),
+    [change],
+  );
+
   const undo = useCallback(() => {
     const shown = shownNow();
     const popped = shown && popSnapshot(latest.current, shown.key);
@@ -107,5 +134,7 @@ export function useNarrativeEdits() {
     reorderClips,
     addReserveSection,
     addReserveClip,
+    fixClipTiming,
+    fixAllTimings,
   };
 }

@@ -1,9 +1,9 @@
 // The narrative's document-wide keys: arrows move the focus over sections and the clips of
 // expanded sections, Alt with an arrow moves the focused item within its list, Enter folds
-// the focused section. After every focus change or move the item is scrolled just into view.
+// the focused section, Space plays or pauses the focused clip. After every focus change or move the item is scrolled just into view.
 
 import { useLayoutEffect, useMemo, useRef } from "react";
-import type { Section } from "../../model/types";
+import type { Clip, Section } from "../../model/types";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { keyboardReorder, locateKey, narrativeFocusOrder, type Reorder } from "./model/focus";
 
@@ -13,11 +13,21 @@ export interface NarrativeKeyboardOptions {
   enabled: boolean;
   onToggle(sectionId: string): void;
   onReorder(reorder: Reorder): void;
+  /** Space on a focused clip: plays or pauses it. */
+  onPlayClip?(clip: Clip): void;
 }
 
 /** Buttons and links answer Enter themselves (a section's own header folds it that way). */
 function answersEnter(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && target.closest("button, a[href], summary") !== null;
+}
+
+/** Controls that Space presses or ticks keep it. */
+function answersSpace(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    target.closest("button, a[href], summary, input, select, textarea") !== null
+  );
 }
 
 function bringIntoView(key: string) {
@@ -35,6 +45,7 @@ export function useNarrativeKeyboard({
   enabled,
   onToggle,
   onReorder,
+  onPlayClip,
 }: NarrativeKeyboardOptions): [string | null, (key: string | null) => void] {
   const order = useMemo(() => narrativeFocusOrder(sections, expanded), [sections, expanded]);
   const scrollPending = useRef(false);
@@ -45,6 +56,15 @@ export function useNarrativeKeyboard({
     },
     onKey: (event, now) => {
       const { key } = event;
+      if (key === " " && onPlayClip) {
+        if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
+        if (answersSpace(event.target)) return false;
+        const item = locateKey(sections, now);
+        if (item?.kind !== "clip") return false;
+        const clip = sections[item.section]?.clips[item.clip];
+        if (clip) onPlayClip(clip);
+        return true;
+      }
       if (key !== "ArrowDown" && key !== "ArrowUp" && key !== "Enter") return false;
       if (event.ctrlKey || event.metaKey || event.shiftKey) return false;
       if (event.altKey) {

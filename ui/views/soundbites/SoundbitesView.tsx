@@ -4,10 +4,11 @@
 import { ArrowLeft, ArrowRight, Download } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { defaultModelChoice } from "../../ai/models";
+import { countStatuses, quoteSummary, type QuoteReport } from "../../ai/quotes";
 import { makeSegmentVersion } from "../../ai/soundbites/segmentVersion";
 import { Button } from "../../components";
 import { modeOf } from "../../model/helpers";
-import type { Project } from "../../model/types";
+import type { Project, Soundbite } from "../../model/types";
 import { generateProjectThemes } from "../../soundbites/effects/themes";
 import {
   countSoundbites,
@@ -20,13 +21,34 @@ import {
   type SoundbiteTab,
 } from "../../soundbites/lists";
 import { appStore, callModel, selectCurrentProject, useAppStore } from "../../store";
+import { PlayerPanel } from "../shared/playback/PlayerPanel";
+import { usePlayback } from "../shared/playback/usePlayback";
+import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
+import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { AnalysisStatus, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
+import {
+  SoundbiteToolsContext,
+  soundbiteRequest,
+  type SoundbiteToolsValue,
+} from "./SoundbiteTools";
 import { TranscriptGroup } from "./TranscriptGroup";
 import "./soundbites.css";
 
 const rowKey = (transcriptId: string, soundbiteId: string) => `${transcriptId}/${soundbiteId}`;
+
+/** Controls that Space presses or ticks keep it. */
+function answersSpace(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    target.closest("button, a[href], summary, input, select, textarea") !== null
+  );
+}
+
+function moveSoundbite(transcriptId: string, soundbite: Soundbite, report: QuoteReport) {
+  if (report.fix) appStore.getState().moveSoundbite(transcriptId, soundbite.id, report.fix);
+}
 
 function addSegmentVersions() {
   const state = appStore.getState();
@@ -101,6 +123,20 @@ function SoundbitesContent({ project }: { project: Project }) {
   );
   const counts = useMemo(() => countSoundbites(transcripts, tab), [transcripts, tab]);
   const generated = useMemo(() => hasModelVersion(transcripts), [transcripts]);
+  const quoteCounts = useMemo(
+    () =>
+      countStatuses(
+        transcripts.flatMap((t) =>
+          soundbitesOnTab(t, tab).map((s) => soundbiteReportOf(transcripts, s).check.status),
+        ),
+      ),
+    [transcripts, tab],
+  );
+  const playback = usePlayback();
+  const tools = useMemo<SoundbiteToolsValue>(
+    () => ({ transcripts, playback, onFixTiming: moveSoundbite }),
+    [transcripts, playback],
+  );
 
   const toggleStar = useCallback(
     (transcriptId: string, soundbiteId: string) =>
@@ -111,9 +147,15 @@ function SoundbitesContent({ project }: { project: Project }) {
   const [focused, setFocused] = useListKeyboard(order, {
     enabled: hasSoundbites && !isAnalyzing && !confirming,
     onKey: (event, key) => {
+      const row = key === null ? undefined : rows[order.indexOf(key)];
+      if (event.key === " ") {
+        if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
+        if (answersSpace(event.target) || !row) return false;
+        playback.toggle(soundbiteRequest(transcripts, row.transcriptId, row.soundbite));
+        return true;
+      }
       if (event.key !== "p" && event.key !== "P") return false;
       if (event.altKey || event.ctrlKey || event.metaKey) return false;
-      const row = key === null ? undefined : rows[order.indexOf(key)];
       if (row) toggleStar(row.transcriptId, row.soundbite.id);
       return true;
     },
@@ -189,35 +231,39 @@ function SoundbitesContent({ project }: { project: Project }) {
             confirming={confirming}
             onConfirmingChange={setConfirming}
           />
-          <div className="soundbite-groups">
-            {transcripts.map((transcript) => {
-              const soundbites = soundbitesOnTab(transcript, tab);
-              const isExpanded = expanded.has(transcript.id);
-              const groupOffset = offset;
-              if (isExpanded) {
-                while (offset < rows.length && rows[offset]?.transcriptId === transcript.id) {
-                  offset++;
+          <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
+          <SoundbiteToolsContext.Provider value={tools}>
+            <div className="soundbite-groups">
+              {transcripts.map((transcript) => {
+                const soundbites = soundbitesOnTab(transcript, tab);
+                const isExpanded = expanded.has(transcript.id);
+                const groupOffset = offset;
+                if (isExpanded) {
+                  while (offset < rows.length && rows[offset]?.transcriptId === transcript.id) {
+                    offset++;
+                  }
                 }
-              }
-              const prefix = `${transcript.id}/`;
-              return (
-                <TranscriptGroup
-                  key={transcript.id}
-                  transcriptId={transcript.id}
-                  sourceFileName={transcript.sourceFileName}
-                  durationSeconds={transcript.durationSeconds}
-                  soundbites={soundbites}
-                  filter={filter}
-                  expanded={isExpanded}
-                  offset={groupOffset}
-                  focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
-                  onToggleExpanded={toggleExpanded}
-                  onToggleStar={toggleStar}
-                  onFocusRow={focusRow}
-                />
-              );
-            })}
-          </div>
+                const prefix = `${transcript.id}/`;
+                return (
+                  <TranscriptGroup
+                    key={transcript.id}
+                    transcriptId={transcript.id}
+                    sourceFileName={transcript.sourceFileName}
+                    durationSeconds={transcript.durationSeconds}
+                    soundbites={soundbites}
+                    filter={filter}
+                    expanded={isExpanded}
+                    offset={groupOffset}
+                    focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
+                    onToggleExpanded={toggleExpanded}
+                    onToggleStar={toggleStar}
+                    onFocusRow={focusRow}
+                  />
+                );
+              })}
+            </div>
+          </SoundbiteToolsContext.Provider>
+          <PlayerPanel playback={playback} />
         </>
       )}
       <BottomButtons project={project} hasSoundbites={hasSoundbites} />

@@ -6,6 +6,7 @@ import { formatDuration } from "../../model/helpers";
 import type { Soundbite } from "../../model/types";
 import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
 import { SoundbiteRow } from "./SoundbiteRow";
+import { soundbiteTools } from "./SoundbiteTools";
 
 export interface TranscriptGroupProps {
   transcriptId: string;
@@ -68,6 +69,7 @@ function TranscriptGroupView({
               position={offset + index}
               onToggle={onToggleStar}
               onFocusRow={onFocusRow}
+              extra={soundbiteTools(transcriptId, soundbite)}
             />
           ))}
         </ul>

@@ -1,0 +1,82 @@
+// The quote check and play control of each soundbite row, fed once through a context by the
+// view. Each row's element is kept per soundbite record, so the memoised rows still redraw
+// only when their own soundbite changes.
+
+import { createContext, useContext, useMemo, type ReactElement } from "react";
+import type { QuoteReport } from "../../ai/quotes";
+import type { Soundbite, Transcript } from "../../model/types";
+import type { PlayRequest } from "../../playback/model/media";
+import { PlayButton } from "../shared/playback/PlayButton";
+import type { Playback } from "../shared/playback/usePlayback";
+import { QuoteBadge } from "../shared/quotes/QuoteBadge";
+import { soundbiteReportOf } from "../shared/quotes/reportCache";
+
+export interface SoundbiteToolsValue {
+  transcripts: readonly Transcript[];
+  playback: Playback;
+  onFixTiming(transcriptId: string, soundbite: Soundbite, report: QuoteReport): void;
+}
+
+export const SoundbiteToolsContext = createContext<SoundbiteToolsValue | null>(null);
+
+/** The soundbite's range in its transcript's media file ("" when the transcript is gone). */
+export function soundbiteRequest(
+  transcripts: readonly Transcript[],
+  transcriptId: string,
+  soundbite: Soundbite,
+): PlayRequest {
+  const transcript = transcripts.find((t) => t.id === transcriptId);
+  return {
+    // The same id may name a segment and a model's soundbite of one transcript.
+    key: `${transcriptId}/${soundbite.id}`,
+    mediaFilePath: transcript?.mediaFilePath ?? "",
+    startTime: soundbite.startTime,
+    endTime: soundbite.endTime,
+    title: soundbite.text,
+  };
+}
+
+function SoundbiteTools({
+  transcriptId,
+  soundbite,
+}: {
+  transcriptId: string;
+  soundbite: Soundbite;
+}) {
+  const tools = useContext(SoundbiteToolsContext);
+  const transcripts = tools?.transcripts;
+  const report = useMemo(
+    () => (transcripts ? soundbiteReportOf(transcripts, soundbite) : null),
+    [transcripts, soundbite],
+  );
+  const request = useMemo(
+    () => (transcripts ? soundbiteRequest(transcripts, transcriptId, soundbite) : null),
+    [transcripts, transcriptId, soundbite],
+  );
+  if (!tools || !report || !request) return null;
+  return (
+    <span className="soundbite-tools">
+      <PlayButton
+        playback={tools.playback}
+        request={request}
+        label={`soundbite of ${soundbite.speakerName} at ${soundbite.startTime.toFixed(1)}s`}
+      />
+      <QuoteBadge
+        report={report}
+        onFixTiming={() => tools.onFixTiming(transcriptId, soundbite, report)}
+      />
+    </span>
+  );
+}
+
+// Elements are descriptions, so one may be given again on every render of its row.
+const elements = new WeakMap<Soundbite, { transcriptId: string; element: ReactElement }>();
+
+/** The tools element of a soundbite row, the same one while the soundbite's record lives. */
+export function soundbiteTools(transcriptId: string, soundbite: Soundbite): ReactElement {
+  const known = elements.get(soundbite);
+  if (known && known.transcriptId === transcriptId) return known.element;
+  const element = <SoundbiteTools transcriptId={transcriptId} soundbite={soundbite} />;
+  elements.set(soundbite, { transcriptId, element });
+  return element;
+}
