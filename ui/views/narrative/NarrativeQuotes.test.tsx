@@ -178,7 +178,8 @@ describe("quote checks in the narrative view", () => {
     expect(panel().querySelector(".player-title")?.textContent).toBe(
       "We lost 42 houses that spring.",
     );
-    expect(panel().querySelector(".player-times")?.textContent).toBe("00:00:20 – 00:00:22");
+    // The panel shows the playing position, then the clip's range.
+    expect(panel().querySelector(".player-times")?.textContent).toMatch(/ · 00:00:20 – 00:00:22$/);
 
     // Space on a section's own header folds it, and plays nothing else.
     screen.getByRole("button", { name: /Flood/ }).focus();
