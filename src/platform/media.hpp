@@ -1,6 +1,8 @@
-// Media the page plays, served over the application's own scheme at
-// tessaro://localhost/__media?path=<percent-encoded path>, in byte ranges so a player can seek.
-// The core decides what may be served; the shell only streams it.
+// Media served to the page over the application's own scheme: granted files at
+// tessaro://localhost/__media?path=<percent-encoded path> in byte ranges, and short cuts of a
+// clip's range at __preview?path=...&start=...&end=..., which is what the page plays: the web
+// view's player reads no custom scheme, so the page fetches the cut and plays it from a blob:
+// address. The core decides what may be served; the shell only streams it.
 #pragma once
 
 #include <unistd.h>
