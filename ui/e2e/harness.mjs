@@ -180,7 +180,7 @@ export async function startApp(
       caps,
     );
     await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000 });
-    await driver.get(START_URL);
+    await loadPage(driver);
   } catch (error) {
     endDriver();
     throw error;
@@ -248,6 +248,27 @@ export async function postRaw(driver, text) {
        (error) => done({ ok: false, message: String(error && error.message) }));`,
     text,
   );
+}
+
+// Loads the interface and waits until its script has run and drawn, trying the load once more
+// when it has not: on a loaded machine the page's script has been seen to run only well after
+// the load returned, and tests would otherwise drive a page that is not there yet.
+/** @param {import("selenium-webdriver").WebDriver} driver */
+export async function loadPage(driver) {
+  const started = async () =>
+    driver.executeScript(
+      "return window.__tessaro_store__ !== undefined && window.__tessaro_export__ !== undefined" +
+        " && (document.getElementById('root')?.childElementCount ?? 0) > 0",
+    );
+  for (let attempt = 1; ; attempt++) {
+    await driver.get(START_URL);
+    try {
+      await waitFor(started, { timeoutMs: 20000, what: "the interface to start" });
+      return;
+    } catch (error) {
+      if (attempt >= 2) throw error;
+    }
+  }
 }
 
 export async function waitFor(

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { invoke, makeSandbox, startApp, START_URL, waitFor, writeGrantStore } from "./harness.mjs";
+import { invoke, loadPage, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import { emptyProject } from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
@@ -145,7 +145,7 @@ describe("soundbites view", () => {
       },
     );
     // The page learns which keys exist when it starts.
-    await driver.get(START_URL);
+    await loadPage(driver);
   });
 
   after(async () => {
