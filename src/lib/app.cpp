@@ -19,6 +19,7 @@
 #include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
 #include "lib/scheme_uploads.hpp"
+#include "lib/scheme_writes.hpp"
 
 #include "ai/key_store.hpp"
 #include "net/http_client.hpp"
@@ -104,14 +105,16 @@ void route_call(Executor& executor, const Dispatcher& dispatcher, std::string me
 
 // A call with a large payload over the scheme: taken in (body read, arguments checked) in the
 // same intake as the channel's messages, then run where the channel's calls run. A part of a
-// large body is only kept until the call it belongs to arrives.
+// large body is only kept until the call it belongs to arrives. A write of a file is
+// remembered, so that the next save of it may send only what changed.
 void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeUploads& uploads,
+                       WrittenFiles& written_files, const Vault& vault,
                        platform::SchemeRequest request, platform::SchemeReply reply) {
-  auto answer = [reply = std::move(reply)](SchemeAnswer a) {
+  auto answer = [reply = std::move(reply)](SchemeAnswer a, std::string written = {}) {
     const auto kind = a.kind == SchemeAnswer::Kind::value  ? platform::SchemeResultKind::value
                       : a.kind == SchemeAnswer::Kind::text ? platform::SchemeResultKind::text
                                                            : platform::SchemeResultKind::error;
-    reply(kind, std::move(a.body));
+    reply(kind, std::move(a.body), std::move(written));
   };
   const auto malformed = [&answer](const std::string& why) {
     answer(scheme_refusal("Malformed command message: " + why));
@@ -125,25 +128,51 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
     if (!kept) return malformed(kept.error());
     return answer({SchemeAnswer::Kind::value, "null"});
   }
+  // The file a write names, when its writes are remembered.
+  std::optional<std::string> written_path;
+  if (request.command == kSplicedCommand && request.body_arg == kSplicedBodyArg) {
+    written_path = scheme_text_arg(request.encoded_args, kSplicedPathArg);
+  }
+  if (!request.splice.empty() && !written_path) {
+    return malformed("only a file's own text can be put together from its earlier write");
+  }
   SchemeCall call{
       std::move(request.command), std::move(request.encoded_args), std::move(request.body_arg), {}};
   if (!call.body_arg.empty()) {
     auto body = request.read_body();
     if (!body) return malformed(body.error());
+    // With a splice, the call's own body holds the steps and the parts hold the changed text.
+    std::string last = request.splice.empty() ? std::move(*body) : std::string();
     if (!request.parts.empty()) {
       auto ref = parse_upload_ref(request.parts);
       if (!ref) return malformed("the parts are not named");
-      body = uploads.take(ref->id, ref->number, std::move(*body));
-      if (!body) return malformed(body.error());
+      auto joined = uploads.take(ref->id, ref->number, std::move(last));
+      if (!joined) return malformed(joined.error());
+      last = std::move(*joined);
     }
-    call.body = std::move(*body);
+    if (!request.splice.empty()) {
+      auto spliced = written_files.splice(vault, *written_path, request.splice, *body, last);
+      if (!spliced) return answer(scheme_refusal(std::move(spliced.error())));
+      last = std::move(*spliced);
+    }
+    call.body = std::move(last);
   }
+  // Taken before the body moves into the call; kept only once the write succeeded.
+  std::optional<std::uint64_t> digest;
+  std::size_t size = call.body.size();
+  if (written_path) digest = text_digest(call.body);
   auto prepared = prepare_scheme_call(dispatcher, std::move(call));
   if (!prepared) return answer(scheme_refusal(std::move(prepared.error())));
   const CommandKind kind = prepared->command->kind;
   run_by_kind(executor, kind,
-              [prepared = std::move(*prepared), answer = std::move(answer)]() mutable {
-                answer(answer_scheme_call(prepared));
+              [prepared = std::move(*prepared), answer = std::move(answer), &written_files,
+               written_path = std::move(written_path), digest, size]() mutable {
+                SchemeAnswer outcome = answer_scheme_call(prepared);
+                std::string written;
+                if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
+                  written = written_files.record(*written_path, size, *digest);
+                }
+                answer(std::move(outcome), std::move(written));
               });
 }
 
@@ -174,6 +203,7 @@ int run_app(int argc, char** argv) {
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<Dispatcher> dispatcher;
   SchemeUploads uploads;
+  WrittenFiles written_files;
   JobGate preview_jobs;
   auto executor = std::make_unique<Executor>();
 
@@ -201,15 +231,18 @@ int run_app(int argc, char** argv) {
             route_call(*runner, *table, std::move(message), std::move(reply));
           });
     };
-    handlers.calls = [&dispatcher, &executor, &uploads](platform::SchemeRequest request,
-                                                        platform::SchemeReply reply) {
+    handlers.calls = [&dispatcher, &executor, &uploads, &written_files, &core](
+                         platform::SchemeRequest request, platform::SchemeReply reply) {
       Executor* runner = executor.get();
       const Dispatcher* table = dispatcher.get();
       SchemeUploads* held = &uploads;
-      runner->run_intake(
-          [runner, table, held, request = std::move(request), reply = std::move(reply)]() mutable {
-            route_scheme_call(*runner, *table, *held, std::move(request), std::move(reply));
-          });
+      WrittenFiles* written = &written_files;
+      const Vault* vault = &*core.vault;
+      runner->run_intake([runner, table, held, written, vault, request = std::move(request),
+                          reply = std::move(reply)]() mutable {
+        route_scheme_call(*runner, *table, *held, *written, *vault, std::move(request),
+                          std::move(reply));
+      });
     };
     // Media requests are answered on the UI thread: the check and the open are quick, and the
     // bytes are read by the stream on GIO's worker threads.

@@ -36,6 +36,16 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> scheme_text_arg(std::string_view encoded_args, std::string_view name) {
+  auto text = percent_decode(encoded_args);
+  if (!text) return std::nullopt;
+  Json args = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
 Result<PreparedCall> prepare_scheme_call(const Dispatcher& dispatcher, SchemeCall call) {
   const auto malformed = [](const char* what) {
     return fail(std::string("Malformed command message: ") + what);

@@ -33,6 +33,10 @@ struct SchemeAnswer {
 // "%7B%22path%22..." -> "{\"path\"...". Null for a malformed escape.
 std::optional<std::string> percent_decode(std::string_view text);
 
+// The text argument `name` of a call's percent-encoded arguments; null when there is none (the
+// call's own checks then say what is wrong).
+std::optional<std::string> scheme_text_arg(std::string_view encoded_args, std::string_view name);
+
 // Builds the arguments and checks them exactly as a message on the channel would be checked.
 Result<PreparedCall> prepare_scheme_call(const Dispatcher& dispatcher, SchemeCall call);
 

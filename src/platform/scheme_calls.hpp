@@ -22,21 +22,30 @@ inline constexpr const char* kSchemeResultHeader = "X-Tessaro-Result";
 // "<upload id>/<number of parts before it>" in the parts header and carries the last piece.
 inline constexpr const char* kSchemePartHeader = "X-Tessaro-Part";
 inline constexpr const char* kSchemePartsHeader = "X-Tessaro-Parts";
+// A save that sends only what changed: the call names the earlier write of the same file in the
+// splice header, its parts hold the changed text, and its body says how the new text is made of
+// the two (lib/scheme_writes.hpp). Each write of a file over the scheme is answered with its name
+// in the written header.
+inline constexpr const char* kSchemeSpliceHeader = "X-Tessaro-Splice";
+inline constexpr const char* kSchemeWrittenHeader = "X-Tessaro-Written";
 
 struct SchemeRequest {
   std::string command;
   std::string encoded_args;
   std::string body_arg;
-  std::string part;   // the part header, or empty
-  std::string parts;  // the parts header, or empty
+  std::string part;    // the part header, or empty
+  std::string parts;   // the parts header, or empty
+  std::string splice;  // the splice header, or empty
   // Reads the whole request body. Call at most once, from any one thread.
   std::function<Result<std::string>()> read_body;
 };
 
 enum class SchemeResultKind { value, text, error };
 
-// Answers one call. Safe to call from any thread, exactly once.
-using SchemeReply = std::function<void(SchemeResultKind kind, std::string body)>;
+// Answers one call, with the name of the write it made when it wrote a file whose later writes
+// may be spliced (else empty). Safe to call from any thread, exactly once.
+using SchemeReply =
+    std::function<void(SchemeResultKind kind, std::string body, std::string written)>;
 using SchemeCallHandler = std::function<void(SchemeRequest request, SchemeReply reply)>;
 
 }  // namespace tessaro::platform

@@ -27,6 +27,7 @@ struct PendingAnswer {
   WebKitURISchemeRequest* request;
   SchemeResultKind kind;
   std::string body;
+  std::string written;
 };
 
 // Hands the body to WebKit without a copy: the stream reads the string in place and frees it
@@ -40,7 +41,8 @@ GInputStream* stream_of(std::string body) {
   return stream;
 }
 
-void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string body) {
+void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string body,
+            const std::string& written = {}) {
   const gint64 length = static_cast<gint64>(body.size());
   GInputStream* stream = stream_of(std::move(body));
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
@@ -53,6 +55,7 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   soup_message_headers_append(headers, kSchemeResultHeader, kind_name(kind));
+  if (!written.empty()) soup_message_headers_append(headers, kSchemeWrittenHeader, written.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -61,7 +64,7 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
 
 gboolean deliver_answer(gpointer data) {
   std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
-  finish(pending->request, pending->kind, std::move(pending->body));
+  finish(pending->request, pending->kind, std::move(pending->body), pending->written);
   g_object_unref(pending->request);
   return G_SOURCE_REMOVE;
 }
@@ -135,6 +138,7 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
   call.body_arg = header(request, kSchemeBodyHeader);
   call.part = header(request, kSchemePartHeader);
   call.parts = header(request, kSchemePartsHeader);
+  call.splice = header(request, kSchemeSpliceHeader);
   // The body is read where the call is taken in, not here on the UI thread.
   std::shared_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request),
                                      [](GInputStream* s) {
@@ -142,9 +146,9 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
                                      });
   call.read_body = [body]() { return read_all(body.get()); };
   g_object_ref(request);
-  SchemeReply reply = [request](SchemeResultKind kind, std::string text) {
+  SchemeReply reply = [request](SchemeResultKind kind, std::string text, std::string written) {
     g_main_context_invoke(nullptr, deliver_answer,
-                          new PendingAnswer{request, kind, std::move(text)});
+                          new PendingAnswer{request, kind, std::move(text), std::move(written)});
   };
   handler(std::move(call), std::move(reply));
 }

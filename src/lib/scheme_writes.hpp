@@ -1,0 +1,74 @@
+// Saves that send only what changed. A project file is rewritten whole after every change, but
+// most of its bytes (the words of every interview) are the same as in the file the page wrote
+// last time. The page may then send the changed text together with ranges to copy from that
+// earlier file; the core puts the body together and the call runs exactly as if the whole body
+// had come (same arguments, checks, messages, limits and atomic write).
+//
+// A range is only ever copied from the very bytes the core itself wrote there for this page:
+// each write over the scheme is remembered by path with its size and a digest of its bytes, and
+// the earlier file is read through the same grant checks as any read and compared with that
+// record first. A file changed since, by anything, is refused as stale, and the page sends the
+// whole body instead. Thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "grants/vault.hpp"
+
+namespace tessaro {
+
+// The answer to a body made of ranges of a file that is no longer the one written: the page
+// sends the whole body again. Never shown to anyone.
+inline constexpr std::string_view kStaleSpliceMessage =
+    "The file changed since it was last written; send the whole text";
+
+// The command whose body is written to the file its path argument names, and so the only one
+// whose writes are remembered and whose body may be spliced.
+inline constexpr std::string_view kSplicedCommand = "write_text_file";
+inline constexpr std::string_view kSplicedBodyArg = "contents";
+inline constexpr std::string_view kSplicedPathArg = "path";
+
+// A digest of a file's bytes, to tell the file that was written from any other.
+std::uint64_t text_digest(std::string_view bytes);
+
+// The body described by `recipe`: space-separated steps, "d<n>" for the next n bytes of
+// `data` and "c<offset>,<n>" for n bytes of `earlier` from offset. Every byte of `data` must
+// be used; nothing may reach past the end of `earlier`; the result is at most `limit` bytes.
+Result<std::string> splice_text(std::string_view recipe, std::string_view data,
+                                std::string_view earlier, std::size_t limit);
+
+class WrittenFiles {
+ public:
+  // Files remembered at once; the oldest is forgotten first (it is then sent whole).
+  static constexpr std::size_t kRemembered = 32;
+
+  // Remembers that `size` bytes with `digest` (text_digest) were written to `path`; answers the
+  // name of this write.
+  std::string record(const std::string& path, std::size_t size, std::uint64_t digest);
+
+  // The body for a write to `path` made of ranges of the write named `from` and `data`.
+  Result<std::string> splice(const Vault& vault, const std::string& path, std::string_view from,
+                             std::string_view recipe, std::string_view data) const;
+
+ private:
+  struct Written {
+    std::string name;
+    std::size_t size = 0;
+    std::uint64_t digest = 0;
+    std::uint64_t order = 0;
+  };
+  std::optional<Written> find(const std::string& path) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Written> files_;
+  std::uint64_t writes_ = 0;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,96 @@
+// A save made of ranges of the earlier file is only ever put together from the bytes the core
+// wrote there itself, read through the grant checks.
+#include "lib/scheme_writes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../grants/grants_fixture.hpp"
+#include "grants/file_commands.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+const std::string kStale(kStaleSpliceMessage);
+
+class WrittenFilesTest : public GrantsTest {
+ protected:
+  void SetUp() override {
+    GrantsTest::SetUp();
+    open();
+    project_ = home_ / "Films" / "river.tessaro";
+    write(project_, "");
+    grant_file(project_);
+  }
+
+  // Writes `text` as a save over the scheme does, and remembers it.
+  std::string save(const std::string& text) {
+    EXPECT_TRUE(write_text_file(vault(), project_.string(), text));
+    return files_.record(project_.string(), text.size(), text_digest(text));
+  }
+
+  WrittenFiles files_;
+  fs::path project_;
+};
+
+TEST_F(WrittenFilesTest, PutsTheNewTextTogetherFromTheLastWrite) {
+  const std::string first = save(R"({"name": "River", "words": [1, 2, 3]})");
+  auto body = files_.splice(vault(), project_.string(), first, "c0,10 d5 c15,22", "Delta");
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ(*body, R"({"name": "Delta", "words": [1, 2, 3]})");
+
+  // Once that is written, only its own name may be spliced from.
+  const std::string second = save(*body);
+  EXPECT_NE(second, first);
+  auto old_name = files_.splice(vault(), project_.string(), first, "c0,1", "");
+  ASSERT_FALSE(old_name);
+  EXPECT_EQ(old_name.error(), kStale);
+  EXPECT_TRUE(files_.splice(vault(), project_.string(), second, "c0,1", ""));
+}
+
+TEST_F(WrittenFilesTest, AFileChangedSinceIsStaleWhateverChangedIt) {
+  const std::string text = R"({"name": "River"})";
+  const std::string name = save(text);
+  struct Change {
+    const char* what;
+    std::string bytes;
+  };
+  // Same size and different bytes, longer, shorter, gone.
+  const Change changes[] = {
+      {"same size", R"({"name": "Rover"})"},
+      {"longer", text + "\n"},
+      {"shorter", text.substr(1)},
+  };
+  for (const Change& change : changes) {
+    write(project_, change.bytes);
+    auto body = files_.splice(vault(), project_.string(), name, "c0,3", "");
+    ASSERT_FALSE(body) << change.what;
+    EXPECT_EQ(body.error(), kStale) << change.what;
+  }
+  fs::remove(project_);
+  auto gone = files_.splice(vault(), project_.string(), name, "c0,3", "");
+  ASSERT_FALSE(gone);
+  // The file is put back as it was written: its ranges may be used again.
+  write(project_, text);
+  EXPECT_TRUE(files_.splice(vault(), project_.string(), name, "c0,3", ""));
+}
+
+TEST_F(WrittenFilesTest, OnlyAFileThisCoreWroteAndThePageMayReadIsUsed) {
+  // A file never written here, though granted and readable.
+  auto unknown = files_.splice(vault(), project_.string(), "1", "c0,0", "");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), kStale);
+
+  // Remembered under its path, but its grant was taken back: the read's own refusal.
+  const std::string name = save("text");
+  ASSERT_TRUE(revoke_reachable_path(vault(), project_));
+  auto revoked = files_.splice(vault(), project_.string(), name, "c0,4", "");
+  ASSERT_FALSE(revoked);
+  EXPECT_NE(revoked.error(), kStale);
+  EXPECT_NE(revoked.error().find("Tessaro can only reach files"), std::string::npos)
+      << revoked.error();
+}
+
+}  // namespace
+}  // namespace tessaro::testing

@@ -1,0 +1,71 @@
+// How a body is put together from the changed text and ranges of the earlier file.
+#include "lib/scheme_writes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaro {
+namespace {
+
+TEST(SpliceText, PutsTheBodyTogetherInTheStepsOrder) {
+  const std::string earlier = "0123456789";
+  struct Case {
+    const char* recipe;
+    const char* data;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"d3", "abc", "abc"},
+      {"c0,10", "", "0123456789"},
+      {"c2,3 d2 c9,1", "xy", "234xy9"},
+      {"d1 c0,0 d1", "ab", "ab"},
+      {"", "", ""},
+      // A character split over a step and the data is joined byte for byte.
+      {"d1 c5,2 d1", "\xC3\xA4",
+       "\xC3"
+       "56\xA4"},
+  };
+  for (const Case& c : cases) {
+    auto body = splice_text(c.recipe, c.data, earlier, 1000);
+    ASSERT_TRUE(body) << c.recipe << ": " << body.error();
+    EXPECT_EQ(*body, c.body) << c.recipe;
+  }
+}
+
+TEST(SpliceText, RefusesStepsThatDoNotFit) {
+  const std::string earlier = "0123456789";
+  const std::string malformed = "Malformed command message: ";
+  struct Case {
+    const char* recipe;
+    const char* data;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"c8,3", "", malformed + "a copied range is outside the earlier file"},
+      {"c11,0", "", malformed + "a copied range is outside the earlier file"},
+      {"c18446744073709551615,2", "", malformed + "a copied range is outside the earlier file"},
+      {"d4", "abc", malformed + "the body is shorter than its steps"},
+      {"d2", "abc", malformed + "the body is longer than its steps"},
+      {"", "a", malformed + "the body is longer than its steps"},
+      {"x1", "a", malformed + "the body's steps cannot be read"},
+      {"d1  d1", "ab", malformed + "the body's steps cannot be read"},
+      {"d1 ", "a", malformed + "the body's steps cannot be read"},
+      {"c1", "", malformed + "the body's steps cannot be read"},
+      {"c1,", "", malformed + "the body's steps cannot be read"},
+      {"d-1", "", malformed + "the body's steps cannot be read"},
+      {"d99999999999999999999999", "", malformed + "the body's steps cannot be read"},
+  };
+  for (const Case& c : cases) {
+    auto body = splice_text(c.recipe, c.data, earlier, 1000);
+    ASSERT_FALSE(body) << c.recipe;
+    EXPECT_EQ(body.error(), c.message) << c.recipe;
+  }
+  // The limit holds for the body as a whole, however it is made.
+  auto large = splice_text("c0,10 c0,10 c0,10", "", earlier, 25);
+  ASSERT_FALSE(large);
+  EXPECT_NE(large.error().find("write"), std::string::npos) << large.error();
+}
+
+}  // namespace
+}  // namespace tessaro
