@@ -84,7 +84,12 @@ export function schemePlan(cmd: string, args: Record<string, unknown>): SchemePl
   return {
     args: rest,
     body: isEncodedText(value)
-      ? { name: large, text: value.text, ...(value.parts ? { parts: value.parts } : {}) }
+      ? {
+          name: large,
+          text: value.text,
+          ...(value.parts ? { parts: value.parts } : {}),
+          ...(value.splice ? { splice: value.splice } : {}),
+        }
       : { name: large, text: value as string },
   };
 }

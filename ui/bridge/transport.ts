@@ -1,11 +1,24 @@
 // The channels to the shell: the core's commands, answered with a Promise, and the window's own.
 
+import type { SpliceSource } from "../model/encodedText";
+import {
+  SpliceSteps,
+  STEPPED_BODY_CHARS,
+  segmentParts,
+  slicesOf,
+  textSegments,
+} from "./bodyEncoding";
+
+export { inSteps, nextTurn, slicesOf, STEPPED_BODY_CHARS } from "./bodyEncoding";
+
 /** The text argument that travels as the body of a call over the scheme. */
 export interface CallBody {
   name: string;
   text: string;
   /** `text` as the flat strings it is joined from, where the caller has them. */
   parts?: () => Iterable<string>;
+  /** Where the body is a file's new text that may be sent as what changed. */
+  splice?: SpliceSource;
 }
 
 export interface Transport {
@@ -44,14 +57,18 @@ const BODY_HEADER = "X-Tessaro-Body";
 const RESULT_HEADER = "X-Tessaro-Result";
 const PART_HEADER = "X-Tessaro-Part";
 const PARTS_HEADER = "X-Tessaro-Parts";
+const SPLICE_HEADER = "X-Tessaro-Splice";
+const WRITTEN_HEADER = "X-Tessaro-Written";
+
+/** The core's answer to ranges of a file that changed since: the whole text is sent instead. */
+export const STALE_SPLICE_MESSAGE =
+  "The file changed since it was last written; send the whole text";
 
 /** Whether the page is the interface served by the shell, which answers calls on its scheme. */
 function servedByShell(): boolean {
   return globalThis.location?.protocol === "tessaro:" && typeof fetch === "function";
 }
 
-/** From this size on, a body is encoded in steps and sent in parts. */
-export const STEPPED_BODY_CHARS = 1 << 20;
 /**
  * The size of a part of a large body. WebKit copies a request body a few times between the
  * page and the core, and a whole hundred megabytes at once stalls the page and costs the window
@@ -60,84 +77,21 @@ export const STEPPED_BODY_CHARS = 1 << 20;
 export const PART_BYTES = 4 << 20;
 /** Parts sent before the page waits for the first of them to be taken. */
 const PARTS_IN_FLIGHT = 2;
-const STEP_MS = 8;
-
-/**
- * Lets the page's other work (input, drawing, timers) run before going on. A message to
- * oneself is not throttled like a nested zero-delay timer, which waits 4 ms each time.
- */
-export function nextTurn(): Promise<void> {
-  if (typeof MessageChannel !== "function") {
-    return new Promise((resolve) => setTimeout(resolve, 0));
-  }
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-/** Runs `steps` to their end, giving the page a turn whenever it held it for a few ms. */
-export async function inSteps(steps: Iterator<unknown>): Promise<void> {
-  let since = performance.now();
-  while (!steps.next().done) {
-    if (performance.now() - since >= STEP_MS) {
-      await nextTurn();
-      since = performance.now();
-    }
-  }
-}
-
-/** `text` in slices of about `size` characters, never splitting a surrogate pair. */
-export function* slicesOf(text: string, size = STEPPED_BODY_CHARS): Generator<string, void, void> {
-  for (let start = 0; start < text.length;) {
-    let end = Math.min(text.length, start + size);
-    const last = text.charCodeAt(end - 1);
-    // A pair is never split: it goes into this slice whole, or into the next.
-    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end += end - 1 > start ? -1 : 1;
-    yield text.slice(start, end);
-    start = end;
-  }
-}
 
 /**
  * The body as UTF-8 in parts of `partBytes` (the last one shorter), encoded piece by piece with
  * the page's other work let in between. A text made of cached parts is encoded from them,
- * without first flattening it into one string. A part may end inside a character: the core
- * joins the parts before it reads them.
+ * without first flattening it into one string.
  */
-export async function* utf8Parts(
+export function utf8Parts(
   body: CallBody,
   partBytes = PART_BYTES,
 ): AsyncGenerator<Uint8Array<ArrayBuffer>, void, void> {
-  const encoder = new TextEncoder();
-  // A part holds at least one character of any width.
-  partBytes = Math.max(4, partBytes);
-  let part = new Uint8Array(partBytes);
-  let filled = 0;
-  let since = performance.now();
-  for (const piece of body.parts ? body.parts() : slicesOf(body.text)) {
-    let rest = piece;
-    while (rest.length > 0) {
-      const { read, written } = encoder.encodeInto(rest, part.subarray(filled));
-      filled += written;
-      rest = read === rest.length ? "" : rest.slice(read);
-      // Full, or too full for the next character: the part goes as it is.
-      if (rest.length > 0 || filled === partBytes) {
-        yield part.subarray(0, filled);
-        part = new Uint8Array(partBytes);
-        filled = 0;
-      }
-    }
-    if (performance.now() - since >= STEP_MS) {
-      await nextTurn();
-      since = performance.now();
-    }
-  }
-  if (filled > 0) yield part.subarray(0, filled);
+  return segmentParts(
+    textSegments(body.parts ? body.parts() : slicesOf(body.text)),
+    null,
+    partBytes,
+  );
 }
 
 let uploads = 0;
@@ -170,12 +124,14 @@ async function sendPart(
 }
 
 /**
- * Sends all but the last part of a large body ahead of its call, a few at a time; answers the
- * last part and the parts header of the call, which the core needs to join them.
+ * Sends all but the last part of a large body (all of them, without `keepLast`) ahead of its
+ * call, a few at a time; answers the last part and the parts header of the call, which the core
+ * needs to join them.
  */
 async function sendAhead(
   cmd: string,
-  body: CallBody,
+  parts: AsyncIterable<Uint8Array<ArrayBuffer>>,
+  keepLast = true,
 ): Promise<{ last: Uint8Array<ArrayBuffer>; parts: string | null }> {
   const id = uploadId();
   const inFlight: Promise<string | null>[] = [];
@@ -187,13 +143,18 @@ async function sendAhead(
   };
   let failed: { reason: unknown } | null = null;
   try {
-    for await (const part of utf8Parts(body)) {
+    for await (const part of parts) {
       if (held) {
         inFlight.push(sendPart(cmd, `${id}/${sent}`, held));
         sent += 1;
         if (inFlight.length >= PARTS_IN_FLIGHT) await settle(inFlight.shift()!);
       }
       held = part;
+    }
+    if (!keepLast && held) {
+      inFlight.push(sendPart(cmd, `${id}/${sent}`, held));
+      sent += 1;
+      held = null;
     }
   } catch (reason) {
     failed = { reason };
@@ -216,24 +177,39 @@ async function schemeCall(
   args: Record<string, unknown>,
   body?: CallBody,
 ): Promise<unknown> {
+  if (body?.splice) return splicedCall(cmd, args, body, body.splice);
+  const headers = callHeaders(args, body);
+  let payload: string | Uint8Array<ArrayBuffer> = body?.text ?? "";
+  if (body && body.text.length >= STEPPED_BODY_CHARS) {
+    const { last, parts } = await sendAhead(cmd, utf8Parts(body));
+    payload = last;
+    if (parts !== null) headers[PARTS_HEADER] = parts;
+  }
+  return answerOf(await post(cmd, headers, payload));
+}
+
+function callHeaders(args: Record<string, unknown>, body?: CallBody): Record<string, string> {
   const headers: Record<string, string> = {
     [ARGS_HEADER]: encodeURIComponent(JSON.stringify(args)),
   };
-  let payload: string | Uint8Array<ArrayBuffer> = body?.text ?? "";
-  if (body) {
-    headers[BODY_HEADER] = body.name;
-    if (body.text.length >= STEPPED_BODY_CHARS) {
-      const { last, parts } = await sendAhead(cmd, body);
-      payload = last;
-      if (parts !== null) headers[PARTS_HEADER] = parts;
-    }
-  }
-  const response = await fetch(`/__call/${encodeURIComponent(cmd)}`, {
+  if (body) headers[BODY_HEADER] = body.name;
+  return headers;
+}
+
+function post(
+  cmd: string,
+  headers: Record<string, string>,
+  payload: string | Uint8Array<ArrayBuffer>,
+): Promise<Response> {
+  return fetch(`/__call/${encodeURIComponent(cmd)}`, {
     method: "POST",
     headers,
     body: payload,
     cache: "no-store",
   });
+}
+
+async function answerOf(response: Response): Promise<unknown> {
   switch (response.headers.get(RESULT_HEADER)) {
     case "text":
       return textOf(response);
@@ -244,6 +220,48 @@ async function schemeCall(
     default:
       throw new Error(NO_CORE_MESSAGE);
   }
+}
+
+/**
+ * A file's new text sent as what changed since this page last wrote it, when the core still
+ * has that write; else (or when the file changed since) the whole text, which the core then
+ * remembers for the next time.
+ */
+async function splicedCall(
+  cmd: string,
+  args: Record<string, unknown>,
+  body: CallBody,
+  splice: SpliceSource,
+): Promise<unknown> {
+  if (splice.from !== null) {
+    const steps = new SpliceSteps();
+    const headers = callHeaders(args, body);
+    const { parts } = await sendAhead(
+      cmd,
+      segmentParts(splice.segments(true), steps, PART_BYTES),
+      false,
+    );
+    if (parts !== null) headers[PARTS_HEADER] = parts;
+    headers[SPLICE_HEADER] = splice.from;
+    const response = await post(cmd, headers, steps.text());
+    if (response.headers.get(RESULT_HEADER) !== "error") return writtenAnswer(response, splice);
+    const refusal = await textOf(response);
+    if (refusal !== STALE_SPLICE_MESSAGE) throw new Error(refusal);
+  }
+  const headers = callHeaders(args, body);
+  const { last, parts } = await sendAhead(
+    cmd,
+    segmentParts(splice.segments(false), null, PART_BYTES),
+  );
+  if (parts !== null) headers[PARTS_HEADER] = parts;
+  return writtenAnswer(await post(cmd, headers, last), splice);
+}
+
+async function writtenAnswer(response: Response, splice: SpliceSource): Promise<unknown> {
+  const value = await answerOf(response);
+  const name = response.headers.get(WRITTEN_HEADER);
+  if (name) splice.written(name);
+  return value;
 }
 
 /** The body as text, keeping a leading byte-order mark as the message channel does. */

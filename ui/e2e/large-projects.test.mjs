@@ -12,6 +12,7 @@ import {
   readdirSync,
   readlinkSync,
   realpathSync,
+  statSync,
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
@@ -102,6 +103,43 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
       0,
     );
 
+  // The page's writes of the project file from now on: whether each call named an earlier write
+  // to splice from, how it was answered, and the bytes of its parts.
+  const watchWrites = () =>
+    store(`window.__writes = [];
+      if (!window.__realFetch) {
+        window.__realFetch = window.fetch;
+        window.fetch = async (url, init) => {
+          const headers = init?.headers ?? {};
+          const response = await window.__realFetch(url, init);
+          if (String(url).endsWith("/write_text_file")) {
+            const bytes = init?.body?.byteLength ?? 0;
+            const parts = window.__partBytes ?? 0;
+            if (headers["X-Tessaro-Part"]) window.__partBytes = parts + bytes;
+            else {
+              window.__writes.push({ splice: headers["X-Tessaro-Splice"] ?? null, parts,
+                result: response.headers.get("X-Tessaro-Result") });
+              window.__partBytes = 0;
+            }
+          }
+          return response;
+        };
+      }`);
+  const writes = () => store("return window.__writes");
+
+  const toggleFirst = async () => {
+    const [transcriptId, soundbiteId] = await firstSoundbite();
+    await store(
+      `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
+      transcriptId,
+      soundbiteId,
+    );
+    await waitFor(async () => !(await store("return s.isDirty")), {
+      ...LONG,
+      what: "the changed project to be saved",
+    });
+  };
+
   const starredOnDisk = () =>
     JSON.parse(readFileSync(big, "utf8")).transcripts[0].soundbiteVersions[0].soundbites[0]
       .userSelected;
@@ -152,6 +190,33 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     });
     assert.equal(starredOnDisk(), true);
     assert.equal(sha256(readFileSync(big)), await pageDigest());
+
+    // The next saves send only what changed: the star is taken back and given again.
+    await watchWrites();
+    const size = statSync(big).size;
+    await toggleFirst();
+    assert.equal(starredOnDisk(), false);
+    assert.equal(sha256(readFileSync(big)), await pageDigest());
+    let [spliced] = await writes();
+    assert.notEqual(spliced.splice, null);
+    assert.equal(spliced.result, "value");
+    assert.ok(spliced.parts < size / 20, `${spliced.parts} bytes sent of ${size}`);
+
+    // Another program changes the file in place, keeping its size: the core refuses to copy
+    // from it, and the page sends the whole text.
+    await watchWrites();
+    const changed = readFileSync(big, "utf8").replace('"Synthetic 30 h"', '"Synthetic 30 X"');
+    writeFileSync(big, changed);
+    assert.equal(statSync(big).size, size);
+    await toggleFirst();
+    assert.equal(starredOnDisk(), true);
+    assert.equal(sha256(readFileSync(big)), await pageDigest());
+    const [refused, whole] = await writes();
+    assert.notEqual(refused.splice, null);
+    assert.equal(refused.result, "error");
+    assert.equal(whole.splice, null);
+    assert.equal(whole.result, "value");
+    assert.ok(whole.parts > size / 2, `${whole.parts} bytes sent of ${size}`);
 
     // Back home and in again: the list shows the saved state; the page and disk still agree.
     await store(`s.setView("home");`);

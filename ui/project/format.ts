@@ -1,6 +1,11 @@
 // The project file's text: reading, completing and writing. Pure: no core calls here.
 
-import { ENCODED_TEXT, type EncodedText } from "../model/encodedText";
+import {
+  ENCODED_TEXT,
+  type BodySegment,
+  type EncodedText,
+  type SpliceSource,
+} from "../model/encodedText";
 import { defaultSettings, emptyContext, folderOf, newId } from "../model/helpers";
 import type { Project } from "../model/types";
 
@@ -206,13 +211,81 @@ export function serializeProject(project: Project): string {
   return pieceOf(project, 0).raw;
 }
 
-/** The project file text together with its JSON string literal, for writing through the core. */
-export function encodeProject(project: Project): EncodedText {
+/**
+ * Where the pieces of a file's text lie in the file as this page last wrote it (first byte and
+ * the byte after the last), under the core's name of that write.
+ */
+export interface FileLayout {
+  name: string;
+  pieces: WeakMap<object, readonly [number, number]>;
+}
+
+/**
+ * Pieces shorter than this are always sent: a range to copy costs about as much to describe
+ * as a short text does to send.
+ */
+export const MIN_COPIED_CHARS = 2048;
+
+/**
+ * The piece's text as `textParts` gives it, with each longer cached piece either sent or, when
+ * it lies in the earlier write, named as its range there; every longer piece is recorded in
+ * `next` where it lands. Records are immutable and their pieces cached by record, so a piece
+ * found in the earlier layout holds exactly the bytes at its range there.
+ */
+function* segmentsOf(
+  piece: Piece,
+  earlier: FileLayout["pieces"] | null,
+  next: FileLayout["pieces"],
+): Generator<BodySegment, void, void> {
+  if (!piece.parts) {
+    if (piece.raw.length < MIN_COPIED_CHARS) {
+      yield { text: piece.raw };
+      return;
+    }
+    const placed = (start: number, end: number) => next.set(piece, [start, end]);
+    const was = earlier?.get(piece);
+    yield was ? { copy: [was[0], was[1] - was[0]], placed } : { text: piece.raw, placed };
+    return;
+  }
+  const depth = piece.depth ?? 0;
+  const inner = indentOf(depth + 1);
+  const [open, close] = piece.isArray ? ["[", "]"] : ["{", "}"];
+  yield { text: open };
+  for (let i = 0; i < piece.parts.length; i++) {
+    const { keyRaw, child } = piece.parts[i]!;
+    yield { text: (i === 0 ? "\n" : ",\n") + inner + keyRaw };
+    yield* segmentsOf(child, earlier, next);
+  }
+  yield { text: "\n" + indentOf(depth) + close };
+}
+
+/**
+ * The project file text together with its JSON string literal, for writing through the core.
+ * Given the layout of the file as this page last wrote it, the text may be sent as what
+ * changed since; `remember` is then told the layout of this write once it is written.
+ */
+export function encodeProject(
+  project: Project,
+  earlier: FileLayout | null = null,
+  remember?: (layout: FileLayout) => void,
+): EncodedText {
   const piece = pieceOf(project, 0);
+  let next: FileLayout["pieces"] = new WeakMap();
+  const splice: SpliceSource | undefined = remember && {
+    from: earlier?.name ?? null,
+    segments(copies) {
+      next = new WeakMap();
+      return segmentsOf(piece, copies && earlier ? earlier.pieces : null, next);
+    },
+    written(name) {
+      remember({ name, pieces: next });
+    },
+  };
   return {
     [ENCODED_TEXT]: true,
     text: piece.raw,
     parts: () => textParts(piece),
+    ...(splice ? { splice } : {}),
     get jsonLiteral() {
       return '"' + escOf(piece) + '"';
     },

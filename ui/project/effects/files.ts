@@ -12,6 +12,7 @@ import {
   isBlank,
   parseProject,
   warmSerialization,
+  type FileLayout,
   type VersionCounts,
 } from "../format";
 import { SaveQueue } from "../saveQueue";
@@ -44,13 +45,25 @@ async function stampOf(path: string): Promise<string | null> {
   }
 }
 
+/*
+ * Where the pieces of each project file lie in it as this page last wrote it, under the core's
+ * name of that write: the next save sends only the pieces that changed and names the ranges of
+ * the rest, which the core copies from that file once it has checked that the file is still
+ * exactly what it wrote.
+ */
+const layouts = new Map<string, FileLayout>();
+
 /**
  * The project's file text, made in steps between the page's other work: after a change only
  * the changed pieces are written again, but the first save of a large project writes them all.
  */
 async function encodeInSteps(project: Project) {
   await inSteps(warmSerialization(project));
-  return encodeProject(project);
+  const path = project.filePath;
+  const earlier = layouts.get(path) ?? null;
+  // Until this write is answered the file may hold either text: nothing is copied from it.
+  layouts.delete(path);
+  return encodeProject(project, earlier, (layout) => layouts.set(path, layout));
 }
 
 async function writeNow(project: Project): Promise<void> {

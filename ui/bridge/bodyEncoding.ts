@@ -1,0 +1,144 @@
+// Large call bodies as UTF-8 parts, made in steps so the page keeps drawing and answering input
+// while a hundred megabytes are encoded. Pure apart from yielding to the page's event loop.
+
+import type { BodySegment } from "../model/encodedText";
+
+/** From this size on, a body is encoded in steps and sent in parts. */
+export const STEPPED_BODY_CHARS = 1 << 20;
+const STEP_MS = 8;
+
+/**
+ * Lets the page's other work (input, drawing, timers) run before going on. A message to
+ * oneself is not throttled like a nested zero-delay timer, which waits 4 ms each time.
+ */
+export function nextTurn(): Promise<void> {
+  if (typeof MessageChannel !== "function") {
+    return new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/** Runs `steps` to their end, giving the page a turn whenever it held it for a few ms. */
+export async function inSteps(steps: Iterator<unknown>): Promise<void> {
+  let since = performance.now();
+  while (!steps.next().done) {
+    if (performance.now() - since >= STEP_MS) {
+      await nextTurn();
+      since = performance.now();
+    }
+  }
+}
+
+/** `text` in slices of about `size` characters, never splitting a surrogate pair. */
+export function* slicesOf(text: string, size = STEPPED_BODY_CHARS): Generator<string, void, void> {
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(text.length, start + size);
+    const last = text.charCodeAt(end - 1);
+    // A pair is never split: it goes into this slice whole, or into the next.
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end += end - 1 > start ? -1 : 1;
+    yield text.slice(start, end);
+    start = end;
+  }
+}
+
+/**
+ * The steps that tell the core how a body is made of the sent text ("d<bytes>") and ranges of
+ * the earlier file ("c<offset>,<bytes>"). Neighbouring steps of one kind are merged.
+ */
+export class SpliceSteps {
+  private readonly done: string[] = [];
+  private kind: "d" | "c" | null = null;
+  private offset = 0;
+  private length = 0;
+
+  data(length: number): void {
+    if (length === 0) return;
+    if (this.kind !== "d") this.flush();
+    this.kind = "d";
+    this.length += length;
+  }
+
+  copy(offset: number, length: number): void {
+    if (length === 0) return;
+    if (this.kind !== "c" || this.offset + this.length !== offset) {
+      this.flush();
+      this.kind = "c";
+      this.offset = offset;
+    }
+    this.length += length;
+  }
+
+  text(): string {
+    this.flush();
+    return this.done.join(" ");
+  }
+
+  private flush(): void {
+    if (this.kind === "d") this.done.push(`d${this.length}`);
+    if (this.kind === "c") this.done.push(`c${this.offset},${this.length}`);
+    this.kind = null;
+    this.length = 0;
+  }
+}
+
+/**
+ * The text of `segments` as UTF-8 in parts of `partBytes` (the last one shorter), encoded piece
+ * by piece with the page's other work let in between. Ranges to copy are written into `steps`;
+ * without steps a body may not hold any. Each segment is told where it landed in the file. A
+ * part may end inside a character: the core joins the parts before it reads them.
+ */
+export async function* segmentParts(
+  segments: Iterable<BodySegment>,
+  steps: SpliceSteps | null,
+  partBytes: number,
+): AsyncGenerator<Uint8Array<ArrayBuffer>, void, void> {
+  const encoder = new TextEncoder();
+  // A part holds at least one character of any width.
+  partBytes = Math.max(4, partBytes);
+  let part = new Uint8Array(partBytes);
+  let filled = 0;
+  let at = 0;
+  let since = performance.now();
+  for (const segment of segments) {
+    const start = at;
+    if ("copy" in segment) {
+      if (!steps) throw new Error("A range of an earlier file needs the splice steps");
+      const [offset, length] = segment.copy;
+      steps.copy(offset, length);
+      at += length;
+    } else {
+      let rest = segment.text;
+      while (rest.length > 0) {
+        const { read, written } = encoder.encodeInto(rest, part.subarray(filled));
+        filled += written;
+        at += written;
+        steps?.data(written);
+        rest = read === rest.length ? "" : rest.slice(read);
+        // Full, or too full for the next character: the part goes as it is.
+        if (rest.length > 0 || filled === partBytes) {
+          yield part.subarray(0, filled);
+          part = new Uint8Array(partBytes);
+          filled = 0;
+        }
+      }
+    }
+    segment.placed?.(start, at);
+    if (performance.now() - since >= STEP_MS) {
+      await nextTurn();
+      since = performance.now();
+    }
+  }
+  if (filled > 0) yield part.subarray(0, filled);
+}
+
+/** A text, or the flat strings it is joined from, as segments to send. */
+export function* textSegments(texts: Iterable<string>): Generator<BodySegment, void, void> {
+  for (const text of texts) yield { text };
+}
