@@ -67,26 +67,30 @@ const PAGE = {
       else setTimeout(poll, 2);
     };
     poll();`,
-  // Stars one soundbite; answers the time until the save finished (the flag cleared) and the
-  // longest gap between turns of the page's event loop meanwhile.
+  // Stars one soundbite; answers the time until the save finished (the flag cleared), the
+  // change's own task (the store and React's render of it, up to the page's next turn), and the
+  // longest gap between turns of the page's event loop after that, while the save runs.
   saveAfterToggle: `const [n, done] = arguments;
     const store = window.__tessaro_store__;
     const s = store.getState();
     const t = s.currentProject().transcripts[n % s.currentProject().transcripts.length];
-    let last = performance.now(), worst = 0, on = true;
+    let last = 0, worst = 0, change = null, on = true;
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
       const now = performance.now();
-      worst = Math.max(worst, now - last);
+      if (change === null) change = now - t0;
+      else worst = Math.max(worst, now - last);
       last = now;
       if (on) channel.port2.postMessage(0);
     };
-    channel.port2.postMessage(0);
     const t0 = performance.now();
     s.toggleSoundbiteSelection(t.id, t.soundbiteVersions[0].soundbites[n % 20].id, "segment");
+    channel.port2.postMessage(0);
     const poll = () => {
-      if (!store.getState().isDirty) { on = false; done({ ms: performance.now() - t0, stall: worst }); }
-      else setTimeout(poll, 2);
+      if (!store.getState().isDirty) {
+        on = false;
+        done({ ms: performance.now() - t0, change, stall: worst });
+      } else setTimeout(poll, 2);
     };
     setTimeout(poll, 0);`,
 };
@@ -160,12 +164,13 @@ async function main() {
     rmSync(scratch, { recursive: true, force: true });
   }
   const f = (ms) => (ms === null || ms === undefined ? "" : `${ms.toFixed(0)} ms`);
-  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (median) | longest event-thread stall in a save | cp + sync |");
-  console.log("|---|---|---|---|---|---|---|---|---|");
+  // Each save in order: the first after opening writes the whole file; later ones may send only
+  // what changed.
+  const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
+  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | cp + sync |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    const ms = median(r.saves.map((s) => s.ms));
-    const stall = Math.max(...r.saves.map((s) => s.stall));
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${f(ms)} | ${f(stall)} | ${f(r.cp)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${f(r.cp)} |`);
   }
 }
 

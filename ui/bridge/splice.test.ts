@@ -2,7 +2,12 @@ import { describe, expect, it } from "vitest";
 import { segmentParts, SpliceSteps } from "./bodyEncoding";
 import type { Project } from "../model/types";
 import { project, soundbiteVersion, transcript } from "../testing/sampleProject";
-import { encodeProject, MIN_COPIED_CHARS, type FileLayout } from "../project/format";
+import {
+  encodeProject,
+  MIN_COPIED_CHARS,
+  warmSerialization,
+  type FileLayout,
+} from "../project/format";
 
 // Compared as text: a deep comparison of megabytes of bytes is slow.
 const textOf = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
@@ -124,6 +129,20 @@ describe("saves sent as what changed", () => {
       disk = next.file;
       layout = next.layout;
     }
+  });
+
+  it("finds the pieces of the last write when two serializations ran side by side", async () => {
+    // The idle warm-up and a save each make the pieces a cold project lacks, a step at a time:
+    // here the save starts and is written while the warm-up is half-way, which then ends.
+    const p = wordyProject();
+    const warmUp = warmSerialization(p);
+    for (let i = 0; i < 4; i++) warmUp.next();
+    const one = await save(p, null, null);
+    while (!warmUp.next().done);
+    const starred = starFirstBite(p, 2);
+    const two = await save(starred, one.layout, one.file);
+    expect(textOf(two.file)).toBe(JSON.stringify(starred, null, 2));
+    expect(two.sent).toBeLessThan(two.file.length * 0.05);
   });
 
   it("sends everything when there is no earlier write to copy from", async () => {

@@ -205,9 +205,10 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     // Another program changes the file in place, keeping its size: the core refuses to copy
     // from it, and the page sends the whole text.
     await watchWrites();
+    const unstarred = statSync(big).size;
     const changed = readFileSync(big, "utf8").replace('"Synthetic 30 h"', '"Synthetic 30 X"');
     writeFileSync(big, changed);
-    assert.equal(statSync(big).size, size);
+    assert.equal(statSync(big).size, unstarred);
     await toggleFirst();
     assert.equal(starredOnDisk(), true);
     assert.equal(sha256(readFileSync(big)), await pageDigest());

@@ -182,18 +182,27 @@ function* pieceSteps(value: unknown, depth: number): Generator<void, Piece, void
   }
   const hit = cache.get(value);
   if (hit && hit.depth === depth) return hit.piece;
-  let piece: Piece;
-  if (depth <= COMPOSE_DEPTH) {
-    piece = yield* composedSteps(value, depth);
-  } else {
-    piece =
-      Array.isArray(value) && value.length > SLICE_ITEMS
-        ? yield* slicedSteps(value, depth)
-        : nativePiece(value, depth);
-    cache.set(value, { depth, piece });
-    yield;
-    return piece;
-  }
+  if (depth <= COMPOSE_DEPTH) return keep(value, depth, yield* composedSteps(value, depth));
+  const piece = keep(
+    value,
+    depth,
+    Array.isArray(value) && value.length > SLICE_ITEMS
+      ? yield* slicedSteps(value, depth)
+      : nativePiece(value, depth),
+  );
+  yield;
+  return piece;
+}
+
+/**
+ * Caches the piece made for `value`, unless another serialization running in steps beside this
+ * one (the idle warm-up and a save) made it first: then that one is kept and answered, so every
+ * record has one piece, and a save that sends only what changed finds it where the last save
+ * put it.
+ */
+function keep(value: object, depth: number, piece: Piece): Piece {
+  const first = cache.get(value);
+  if (first && first.depth === depth) return first.piece;
   cache.set(value, { depth, piece });
   return piece;
 }
