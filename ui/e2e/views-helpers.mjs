@@ -3,7 +3,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { waitFor } from "./harness.mjs";
+import { scriptDialog, waitFor } from "./harness.mjs";
 
 function literal(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -63,6 +63,13 @@ export async function waitForText(driver, text) {
 /** The row of the recent list whose project name is `name`. */
 export function projectRowXPath(name) {
   return `//li[contains(@class,'project-row') and .//*[contains(@class,'project-name') and normalize-space(.)=${literal(name)}]]`;
+}
+
+/** Opens the project file at `path` through Open Project and its row named `name`. */
+export async function openProjectFile(driver, sandbox, path, name) {
+  scriptDialog(sandbox, { paths: [path] });
+  await clickButton(driver, "Open Project");
+  await click(driver, projectRowXPath(name), `the ${name} project`);
 }
 
 /**
