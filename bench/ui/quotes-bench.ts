@@ -16,8 +16,8 @@ import {
   reportClip,
 } from "../../ui/ai/quotes";
 import { checkQuote } from "../../ui/ai/quotes/check";
-import type { Clip, Transcript, Word } from "../../ui/model/types";
-import { generateProject, random } from "./generate";
+import type { Clip, Transcript } from "../../ui/model/types";
+import { generateProject, laidEndToEnd, random } from "./generate";
 import { medianTime } from "./measure";
 
 const ms = (n: number) => `${n.toFixed(2)} ms`;
@@ -57,33 +57,7 @@ function clipsOver(transcripts: Transcript[], count: number): Clip[] {
 }
 
 function threeHourTranscript(parts: Transcript[]): Transcript {
-  const words: Word[] = [];
-  const segments = [];
-  let offset = 0;
-  for (const part of parts) {
-    for (const s of part.segments) {
-      const shifted = s.words.map((w) => ({
-        ...w,
-        startTime: w.startTime + offset,
-        endTime: w.endTime + offset,
-      }));
-      segments.push({
-        ...s,
-        startTime: s.startTime + offset,
-        endTime: s.endTime + offset,
-        words: shifted,
-      });
-      words.push(...shifted);
-    }
-    offset += part.durationSeconds;
-  }
-  return {
-    ...(parts[0] as Transcript),
-    id: "t-3h",
-    segments,
-    words,
-    durationSeconds: offset,
-  };
+  return { ...(parts[0] as Transcript), id: "t-3h", ...laidEndToEnd(parts) };
 }
 
 const project = generateProject(30);

@@ -8,39 +8,16 @@
 import { buildSoundbitePrompt } from "../../ui/ai/soundbites/prompt";
 import type { Transcript } from "../../ui/model/types";
 import { fakeOutline } from "../../ui/testing/fakeModel";
-import { generateProject } from "./generate";
+import { generateProject, laidEndToEnd } from "./generate";
 import { argument, medianTime, tableHead, tableRow } from "./measure";
 
 /** One interview of `hours` hours: the generated hour-long transcripts laid end to end. */
 function interview(hours: number): Transcript {
   const parts = generateProject(hours, 7).transcripts;
-  const first = parts[0] as Transcript;
-  let offset = 0;
-  const segments = [];
-  const words = [];
-  for (const part of parts) {
-    for (const s of part.segments) {
-      const moved = s.words.map((w) => ({
-        ...w,
-        startTime: w.startTime + offset,
-        endTime: w.endTime + offset,
-      }));
-      segments.push({
-        ...s,
-        startTime: s.startTime + offset,
-        endTime: s.endTime + offset,
-        words: moved,
-      });
-      words.push(...moved);
-    }
-    offset += part.durationSeconds;
-  }
   return {
-    ...first,
+    ...(parts[0] as Transcript),
     speakers: parts.flatMap((p) => p.speakers),
-    segments,
-    words,
-    durationSeconds: offset,
+    ...laidEndToEnd(parts),
     soundbiteVersions: [],
   };
 }
