@@ -7,7 +7,7 @@ import { randomBytes } from "node:crypto";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { invoke, makeSandbox, startApp, waitFor } from "./harness.mjs";
+import { makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
   documentsFolder,
@@ -24,6 +24,8 @@ import {
   clickButton,
   find,
   openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -191,15 +193,13 @@ describe("create-narrative view", () => {
     });
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    for (const [provider, value] of Object.entries(KEYS))
-      assert.equal((await invoke(driver, "save_api_key", { provider, value })).ok, true);
+    for (const [provider, value] of Object.entries(KEYS)) await saveApiKey(driver, provider, value);
 
     await openProjectFile(driver, sandbox, projectPath, "Flood");
     // A project with transcripts and no cut yet opens into the create view.
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
-    // The settings view reads the key status afresh; closing it returns to the create view.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    // Closing the settings view returns to the create view.
+    await rereadKeyStatus(driver);
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
   });
 

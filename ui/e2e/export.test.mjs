@@ -36,6 +36,8 @@ import {
   dialogXPath,
   find,
   openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
   waitGone,
@@ -150,10 +152,7 @@ describe("export view", () => {
     model.answer("auto");
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.equal(
-      (await invoke(driver, "save_api_key", { provider: "anthropic", value: KEY })).ok,
-      true,
-    );
+    await saveApiKey(driver, "anthropic", KEY);
   });
 
   after(async () => {
@@ -418,8 +417,7 @@ describe("export view", () => {
   });
 
   it("makes themes from the view, then writes a new project's files into the folder it asks for once", async () => {
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    await rereadKeyStatus(driver);
     const freshFile = join(docs, "Fresh", "Fresh.tessaro");
     await openProject(freshFile, "Fresh");
     await waitForText(driver, "No Themes Generated");

@@ -6,7 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { invoke, makeSandbox, startApp, waitFor } from "./harness.mjs";
+import { makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
@@ -15,6 +15,8 @@ import {
   clickButton,
   find,
   openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -189,11 +191,8 @@ describe("narrative view", () => {
     model = fakeModel(services);
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    const saved = await invoke(driver, "save_api_key", { provider: "anthropic", value: "sk-e2e" });
-    assert.equal(saved.ok, true);
-    // The settings view reads the key status afresh.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    await saveApiKey(driver, "anthropic", "sk-e2e");
+    await rereadKeyStatus(driver);
   });
 
   after(async () => {

@@ -6,7 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { invoke, loadPage, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { loadPage, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
   documentsFolder,
@@ -24,6 +24,7 @@ import {
   dialogXPath,
   find,
   projectRowXPath,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -126,13 +127,7 @@ describe("soundbites view", () => {
     writeGrantStore(sandbox, { projects: [path], files: [path] });
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.deepEqual(
-      await invoke(driver, "save_api_key", { provider: "anthropic", value: "sk-e2e" }),
-      {
-        ok: true,
-        value: null,
-      },
-    );
+    await saveApiKey(driver, "anthropic", "sk-e2e");
     // The page learns which keys exist when it starts.
     await loadPage(driver);
   });

@@ -7,14 +7,7 @@ import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { copyFileSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import {
-  dialogRequests,
-  invoke,
-  makeSandbox,
-  scriptDialog,
-  startApp,
-  waitFor,
-} from "./harness.mjs";
+import { dialogRequests, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
 import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
 import { HOSTS, fixture, keyringWrapper, reply, sequence, startServices } from "./services.mjs";
 import {
@@ -23,6 +16,8 @@ import {
   clickButton,
   find,
   openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -145,10 +140,7 @@ describe("transcripts view", () => {
 
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.equal(
-      (await invoke(driver, "save_api_key", { provider: "assemblyai", value: KEY })).ok,
-      true,
-    );
+    await saveApiKey(driver, "assemblyai", KEY);
   });
 
   after(async () => {
@@ -161,9 +153,8 @@ describe("transcripts view", () => {
   it("opens the project into the transcripts view, asking for a key until one is stored", async () => {
     await openProjectFile(driver, sandbox, projectPath, "Harbour");
     await waitForText(driver, "Add interview transcripts to your project.");
-    // The settings view reads the key status afresh; back from it the button is enabled.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    // Back from the settings view the button is enabled.
+    await rereadKeyStatus(driver);
     const transcribe = await find(driver, buttonXPath("Select Files to Transcribe"));
     await waitFor(async () => transcribe.isEnabled(), { what: "the Transcribe button" });
     assert.doesNotMatch(await bodyText(driver), /AssemblyAI API key not set\./);
