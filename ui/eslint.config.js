@@ -68,8 +68,9 @@ export default tseslint.config(
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
-    // End-to-end tests run in Node and drive the page through WebDriver.
-    files: ["e2e/**/*.mjs"],
+    // End-to-end tests run in Node and drive the page through WebDriver; the test helpers they
+    // share with Vitest are plain modules too.
+    files: ["e2e/**/*.mjs", "testing/**/*.mjs"],
     languageOptions: { ecmaVersion: 2022, sourceType: "module", globals: { ...globals.node } },
   },
   {

@@ -17,11 +17,7 @@ import { selectsCounts } from "../../ui/export/view/derived";
 import type { Project } from "../../ui/model/types";
 import { addExportMaterial } from "./exportMaterial";
 import { generateProject } from "./generate";
-
-function argument(name: string, fallback: string): string {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 ? (process.argv[at + 1] ?? fallback) : fallback;
-}
+import { argument, median, tableHead, tableRow } from "./measure";
 
 const hoursList = argument("hours", "30").split(",").map(Number);
 const runs = Number(argument("runs", "3"));
@@ -81,11 +77,6 @@ async function once(choices: ExportChoices, folder: string): Promise<Run> {
   return { totalMs, groups, longestBlockMs, files };
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] as number;
-}
-
 async function main(): Promise<void> {
   for (const hours of hoursList) {
     const {
@@ -140,19 +131,14 @@ async function main(): Promise<void> {
       console.log(
         `JSON.stringify(project): ${base.toFixed(1)} ms (median of ${runs})`,
       );
-      console.log("| group | median ms | × JSON.stringify |");
-      console.log("|---|---|---|");
+      tableHead(["group", "median ms", "× JSON.stringify"]);
       for (const name of last.groups.keys()) {
         const ms = median(results.map((r) => r.groups.get(name) ?? 0));
-        console.log(
-          `| ${name} | ${ms.toFixed(1)} | ${(ms / base).toFixed(2)} |`,
-        );
+        tableRow([name, ms.toFixed(1), (ms / base).toFixed(2)]);
       }
       const total = median(results.map((r) => r.totalMs));
       const writes = median(direct);
-      console.log(
-        `| total | ${total.toFixed(1)} | ${(total / base).toFixed(2)} |`,
-      );
+      tableRow(["total", total.toFixed(1), (total / base).toFixed(2)]);
       console.log(
         `same bytes written directly, one write per file: ${writes.toFixed(1)} ms; ` +
           `longest stretch without a yield: ${median(results.map((r) => r.longestBlockMs)).toFixed(1)} ms; ` +

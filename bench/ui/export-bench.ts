@@ -3,7 +3,6 @@
 //
 //   cd ui && npx tsx ../bench/ui/export-bench.ts --hours 1,10,30 --runs 5
 
-import { performance } from "node:perf_hooks";
 import {
   writeCombinedSelectsXml,
   writeRoughCutXml,
@@ -11,22 +10,7 @@ import {
 } from "../../ui/export";
 import { addExportMaterial } from "./exportMaterial";
 import { generateProject } from "./generate";
-
-function argument(name: string, fallback: string): string {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 ? (process.argv[at + 1] ?? fallback) : fallback;
-}
-
-function median(runs: number, fn: () => unknown): number {
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    fn();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)] as number;
-}
+import { argument, medianTime, tableHead, tableRow } from "./measure";
 
 const hoursList = argument("hours", "1,10,30").split(",").map(Number);
 const runs = Number(argument("runs", "5"));
@@ -36,10 +20,14 @@ const segments = {
   includeAiPicks: true,
 };
 
-console.log(
-  "| hours | JSON.stringify (transcripts) | rough cut (300 clips) | combined selects | thematic | output sizes (KB) |",
-);
-console.log("|---|---|---|---|---|---|");
+tableHead([
+  "hours",
+  "JSON.stringify (transcripts)",
+  "rough cut (300 clips)",
+  "combined selects",
+  "thematic",
+  "output sizes (KB)",
+]);
 for (const hours of hoursList) {
   const { project, narrative, themes } = addExportMaterial(
     generateProject(hours),
@@ -54,11 +42,16 @@ for (const hours of hoursList) {
     () => writeThematicXml(transcripts, themes, settings, "Thematic", segments),
   ];
   sizes = writers.map((w) => Math.round(w().length / 1024));
-  const base = median(runs, () => JSON.stringify(transcripts));
-  const times = writers.map((w) => median(runs, w));
+  // No untimed first run: each writer's first run is part of what the export costs.
+  const untimed = { warmUp: false };
+  const base = medianTime(runs, () => JSON.stringify(transcripts), untimed);
+  const times = writers.map((w) => medianTime(runs, w, untimed));
   const cell = (ms: number) =>
     `${ms.toFixed(1)} ms (${(ms / base).toFixed(2)}x)`;
-  console.log(
-    `| ${hours} | ${base.toFixed(1)} ms | ${times.map(cell).join(" | ")} | ${sizes.join(" / ")} |`,
-  );
+  tableRow([
+    hours,
+    `${base.toFixed(1)} ms`,
+    ...times.map(cell),
+    sizes.join(" / "),
+  ]);
 }

@@ -123,6 +123,36 @@ function makeTranscript(
   };
 }
 
+/**
+ * Transcripts laid end to end as one long interview: their segments and words, each part's
+ * times moved on by the length of the parts before it, and the total length.
+ */
+export function laidEndToEnd(
+  parts: Transcript[],
+): Pick<Transcript, "segments" | "words" | "durationSeconds"> {
+  const segments: Segment[] = [];
+  const words: Word[] = [];
+  let offset = 0;
+  for (const part of parts) {
+    for (const s of part.segments) {
+      const moved = s.words.map((w) => ({
+        ...w,
+        startTime: w.startTime + offset,
+        endTime: w.endTime + offset,
+      }));
+      segments.push({
+        ...s,
+        startTime: s.startTime + offset,
+        endTime: s.endTime + offset,
+        words: moved,
+      });
+      words.push(...moved);
+    }
+    offset += part.durationSeconds;
+  }
+  return { segments, words, durationSeconds: offset };
+}
+
 /** A project of `hours` hours of interviews, one transcript per hour (the last one shorter). */
 export function generateProject(hours: number, seed = 1): Project {
   const rand = random(seed);

@@ -10,7 +10,6 @@
 //   - removeDuplicateClips on 100, 300 and 1,000 clips with distinct quotes (the worst case:
 //     every clip is compared with every one kept before it).
 
-import { performance } from "node:perf_hooks";
 import { extractJson } from "../../ui/ai/json";
 import { removeDuplicateClips } from "../../ui/ai/narrative/duplicates";
 import { buildStoryOutlinePrompt } from "../../ui/ai/narrative/outline";
@@ -23,30 +22,12 @@ import type {
   Transcript,
 } from "../../ui/model/types";
 import { generateProject } from "./generate";
+import { argument, medianTime } from "./measure";
 
 const VOCABULARY = (
   "the river came up over the bank that night and we had maybe an hour to get the animals " +
   "out my father stood in the doorway watching the water he said nothing for a long time"
 ).split(" ");
-
-function argument(name: string, fallback: string): string {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 ? (process.argv[at + 1] ?? fallback) : fallback;
-}
-
-function time(fn: () => unknown): number {
-  const start = performance.now();
-  fn();
-  return performance.now() - start;
-}
-
-function median(runs: number, fn: () => unknown): number {
-  fn(); // warm-up
-  const samples = Array.from({ length: runs }, () => time(fn)).sort(
-    (a, b) => a - b,
-  );
-  return samples[Math.floor(samples.length / 2)] as number;
-}
 
 const f = (ms: number) => `${ms.toFixed(1)} ms`;
 const ratio = (ms: number, base: number) => `${(ms / base).toFixed(2)}x`;
@@ -84,15 +65,15 @@ function promptFigures(hours: number, runs: number) {
   const { transcripts, context } = project;
   const words = transcripts.reduce((n, t) => n + t.words.length, 0);
   const punctuated = withSentenceEnds(transcripts);
-  const base = median(runs, () => JSON.stringify(transcripts));
-  const narrative = median(runs, () =>
+  const base = medianTime(runs, () => JSON.stringify(transcripts));
+  const narrative = medianTime(runs, () =>
     buildNarrativePrompt(transcripts, context, config),
   );
-  const outline = median(runs, () =>
+  const outline = medianTime(runs, () =>
     buildStoryOutlinePrompt(transcripts, context),
   );
-  const sentences = median(runs, () => allSentences(transcripts));
-  const sentencesPunctuated = median(runs, () => allSentences(punctuated));
+  const sentences = medianTime(runs, () => allSentences(transcripts));
+  const sentencesPunctuated = medianTime(runs, () => allSentences(punctuated));
   const size = buildNarrativePrompt(transcripts, context, config).user.length;
   console.log(
     `[bench] ${hours} h: ${transcripts.length} transcripts, ${words} words, ` +
@@ -137,12 +118,12 @@ function extractFigures(runs: number) {
   }
   bare = JSON.stringify(answer, null, 2);
   const wrapped = `I read every transcript [1] and here is my cut.\n\n${bare}\n\nLet me know {if} you want changes.`;
-  const base = median(runs, () => JSON.parse(bare));
-  const prose = median(runs, () => extractJson(wrapped));
+  const base = medianTime(runs, () => JSON.parse(bare));
+  const prose = medianTime(runs, () => extractJson(wrapped));
   const fencedAnswer = `Here:\n\`\`\`json\n${bare}\n\`\`\`\nDone.`;
-  const fenced = median(runs, () => extractJson(fencedAnswer));
+  const fenced = medianTime(runs, () => extractJson(fencedAnswer));
   const brace = wrapped.replace("[1]", "(1)");
-  const scanned = median(runs, () => extractJson(brace));
+  const scanned = medianTime(runs, () => extractJson(brace));
   console.log(
     `[bench] extractJson, ${(bare.length / 1e6).toFixed(2)} MB answer`,
   );
@@ -217,7 +198,7 @@ function duplicateFigures(runs: number) {
     let previous = 0;
     for (const count of [100, 300, 1000]) {
       const narrative = narrativeOf(count, quoteOf);
-      const ms = median(runs, () => removeDuplicateClips(narrative));
+      const ms = medianTime(runs, () => removeDuplicateClips(narrative));
       const left = removeDuplicateClips(narrative).sections.reduce(
         (n, s) => n + s.clips.length,
         0,

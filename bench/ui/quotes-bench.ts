@@ -9,7 +9,6 @@
 //   - the same 300 clips with "Fix timing" looked up for each differing one (20 of them);
 //   - the match search for one quote in a 3-hour transcript, found and not found.
 
-import { performance } from "node:perf_hooks";
 import {
   countStatuses,
   findQuoteTiming,
@@ -17,26 +16,9 @@ import {
   reportClip,
 } from "../../ui/ai/quotes";
 import { checkQuote } from "../../ui/ai/quotes/check";
-import type { Clip, Transcript, Word } from "../../ui/model/types";
-import { generateProject, random } from "./generate";
-
-function time(fn: () => unknown): number {
-  const start = performance.now();
-  fn();
-  return performance.now() - start;
-}
-
-function median(runs: number, fn: () => unknown, prepare?: () => void): number {
-  prepare?.();
-  fn(); // warm-up
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    prepare?.();
-    samples.push(time(fn));
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)] as number;
-}
+import type { Clip, Transcript } from "../../ui/model/types";
+import { generateProject, laidEndToEnd, random } from "./generate";
+import { medianTime } from "./measure";
 
 const ms = (n: number) => `${n.toFixed(2)} ms`;
 
@@ -75,33 +57,7 @@ function clipsOver(transcripts: Transcript[], count: number): Clip[] {
 }
 
 function threeHourTranscript(parts: Transcript[]): Transcript {
-  const words: Word[] = [];
-  const segments = [];
-  let offset = 0;
-  for (const part of parts) {
-    for (const s of part.segments) {
-      const shifted = s.words.map((w) => ({
-        ...w,
-        startTime: w.startTime + offset,
-        endTime: w.endTime + offset,
-      }));
-      segments.push({
-        ...s,
-        startTime: s.startTime + offset,
-        endTime: s.endTime + offset,
-        words: shifted,
-      });
-      words.push(...shifted);
-    }
-    offset += part.durationSeconds;
-  }
-  return {
-    ...(parts[0] as Transcript),
-    id: "t-3h",
-    segments,
-    words,
-    durationSeconds: offset,
-  };
+  return { ...(parts[0] as Transcript), id: "t-3h", ...laidEndToEnd(parts) };
 }
 
 const project = generateProject(30);
@@ -128,18 +84,16 @@ const summary = (transcripts: Transcript[]) =>
   );
 console.log(`[quotes] summary: "${summary(project.transcripts)}"`);
 // Shallow copies are new records, so the index cache misses as on a first showing.
-const cold = median(
-  9,
-  () => summary(fresh),
-  () => {
+const cold = medianTime(9, () => summary(fresh), {
+  prepare: () => {
     fresh = project.transcripts.map((t) => ({ ...t }));
   },
-);
-const warm = median(21, () => summary(project.transcripts));
-const reports = median(9, () =>
+});
+const warm = medianTime(21, () => summary(project.transcripts));
+const reports = medianTime(9, () =>
   clips.map((c) => reportClip(project.transcripts, c)),
 );
-const stringify30 = median(5, () => JSON.stringify(project.transcripts));
+const stringify30 = medianTime(5, () => JSON.stringify(project.transcripts));
 console.log(`[quotes] summary of 300 clips, cold:        ${ms(cold)}`);
 console.log(`[quotes] summary of 300 clips, warm:        ${ms(warm)}`);
 console.log(`[quotes] 300 reports with fixes (warm):     ${ms(reports)}`);
@@ -163,9 +117,9 @@ const timing = findQuoteTiming([long], found);
 console.log(
   `[quotes] 3 h transcript: ${long.words.length} words; quote of ${target.text.split(" ").length} words found at ${timing?.startTime.toFixed(2)} s (segment at ${target.startTime.toFixed(2)} s)`,
 );
-const search = median(15, () => findQuoteTiming([long], found));
-const searchMiss = median(15, () => findQuoteTiming([long], nowhere));
-const stringify3 = median(15, () => JSON.stringify(long));
+const search = medianTime(15, () => findQuoteTiming([long], found));
+const searchMiss = medianTime(15, () => findQuoteTiming([long], nowhere));
+const stringify3 = medianTime(15, () => JSON.stringify(long));
 console.log(`[quotes] match search in 3 h, found:       ${ms(search)}`);
 console.log(`[quotes] match search in 3 h, not found:   ${ms(searchMiss)}`);
 console.log(`[quotes] JSON.stringify of the 3 h transcript: ${ms(stringify3)}`);

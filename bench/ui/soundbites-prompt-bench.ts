@@ -5,61 +5,21 @@
 //
 //   cd ui && npx tsx ../bench/ui/soundbites-prompt-bench.ts --runs 9
 
-import { performance } from "node:perf_hooks";
 import { buildSoundbitePrompt } from "../../ui/ai/soundbites/prompt";
 import type { Transcript } from "../../ui/model/types";
 import { fakeOutline } from "../../ui/testing/fakeModel";
-import { generateProject } from "./generate";
-
-function argument(name: string, fallback: string): string {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 ? (process.argv[at + 1] ?? fallback) : fallback;
-}
+import { generateProject, laidEndToEnd } from "./generate";
+import { argument, medianTime, tableHead, tableRow } from "./measure";
 
 /** One interview of `hours` hours: the generated hour-long transcripts laid end to end. */
 function interview(hours: number): Transcript {
   const parts = generateProject(hours, 7).transcripts;
-  const first = parts[0] as Transcript;
-  let offset = 0;
-  const segments = [];
-  const words = [];
-  for (const part of parts) {
-    for (const s of part.segments) {
-      const moved = s.words.map((w) => ({
-        ...w,
-        startTime: w.startTime + offset,
-        endTime: w.endTime + offset,
-      }));
-      segments.push({
-        ...s,
-        startTime: s.startTime + offset,
-        endTime: s.endTime + offset,
-        words: moved,
-      });
-      words.push(...moved);
-    }
-    offset += part.durationSeconds;
-  }
   return {
-    ...first,
+    ...(parts[0] as Transcript),
     speakers: parts.flatMap((p) => p.speakers),
-    segments,
-    words,
-    durationSeconds: offset,
+    ...laidEndToEnd(parts),
     soundbiteVersions: [],
   };
-}
-
-function median(runs: number, fn: () => unknown): number {
-  fn();
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    fn();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(runs / 2)] as number;
 }
 
 const runs = Number(argument("runs", "9"));
@@ -68,21 +28,30 @@ const options = {
   autoSelect: true,
   outline: fakeOutline,
 };
-console.log(
-  "| interview | segments | request text | buildSoundbitePrompt | ms per hour | JSON.stringify | ratio |",
-);
-console.log("|---|---|---|---|---|---|---|");
+tableHead([
+  "interview",
+  "segments",
+  "request text",
+  "buildSoundbitePrompt",
+  "ms per hour",
+  "JSON.stringify",
+  "ratio",
+]);
 for (const hours of [1, 2, 3]) {
   const transcript = interview(hours);
   let chars = 0;
-  const build = median(runs, () => {
+  const build = medianTime(runs, () => {
     const { system, user } = buildSoundbitePrompt(transcript, options);
     chars = system.length + user.length;
   });
-  const json = median(runs, () => JSON.stringify(transcript));
-  console.log(
-    `| ${hours} h | ${transcript.segments.length} | ${(chars / 1e6).toFixed(2)} M chars | ` +
-      `${build.toFixed(1)} ms | ${(build / hours).toFixed(1)} ms | ${json.toFixed(1)} ms | ` +
-      `${(build / json).toFixed(2)}x |`,
-  );
+  const json = medianTime(runs, () => JSON.stringify(transcript));
+  tableRow([
+    `${hours} h`,
+    transcript.segments.length,
+    `${(chars / 1e6).toFixed(2)} M chars`,
+    `${build.toFixed(1)} ms`,
+    `${(build / hours).toFixed(1)} ms`,
+    `${json.toFixed(1)} ms`,
+    `${(build / json).toFixed(2)}x`,
+  ]);
 }

@@ -12,8 +12,8 @@
 // - the first render of TranscriptsView (React into jsdom) vs JSON.parse of the project file.
 
 import { createRequire, register } from "node:module";
-import { performance } from "node:perf_hooks";
 import { generateProject } from "./generate";
+import { argument, medianTime } from "./measure";
 import { serviceAnswer, srtText } from "./speechInput";
 
 // The view imports its style sheet, which only the bundler understands.
@@ -26,24 +26,6 @@ register(
        }`,
     ),
 );
-
-function argument(name: string, fallback: string): string {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 ? (process.argv[at + 1] ?? fallback) : fallback;
-}
-
-function median(runs: number, fn: () => unknown): number {
-  // One untimed run first, so the figures are of optimised code.
-  fn();
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    fn();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)] as number;
-}
 
 const ms = (x: number) => `${x.toFixed(1)} ms`.padStart(11);
 const ratio = (x: number, base: number) =>
@@ -62,8 +44,8 @@ async function main() {
     const { transcripts } = generateProject(hours);
     const answerText = JSON.stringify(serviceAnswer(transcripts));
     const answer = JSON.parse(answerText) as unknown;
-    const parseAnswer = median(runs, () => JSON.parse(answerText));
-    const convert = median(runs, () =>
+    const parseAnswer = medianTime(runs, () => JSON.parse(answerText));
+    const convert = medianTime(runs, () =>
       convertServiceTranscript(answer, "a.mov", "/m/a.mov"),
     );
     console.log(
@@ -71,13 +53,13 @@ async function main() {
     );
 
     const srt = srtText(transcripts);
-    const parseSrt = median(runs, () =>
+    const parseSrt = medianTime(runs, () =>
       parseSrtTranscript(srt, "a.srt", "", "Speaker"),
     );
     const transcriptJson = JSON.stringify(
       parseSrtTranscript(srt, "a.srt", "", "Speaker"),
     );
-    const parseTranscript = median(runs, () => JSON.parse(transcriptJson));
+    const parseTranscript = medianTime(runs, () => JSON.parse(transcriptJson));
     const cuesJson = JSON.stringify(
       transcripts.flatMap((t) =>
         t.segments.map((s, i) => ({
@@ -88,7 +70,7 @@ async function main() {
         })),
       ),
     );
-    const parseCues = median(runs, () => JSON.parse(cuesJson));
+    const parseCues = medianTime(runs, () => JSON.parse(cuesJson));
     console.log(
       `[bench] ${String(hours).padStart(2)} h SubRip file    ${mb(srt)}: parseSrtTranscript ${ms(parseSrt)}; JSON.parse of its transcript ${mb(transcriptJson)} ${ms(parseTranscript)} ${ratio(parseSrt, parseTranscript)}; of the bare cues ${ms(parseCues)} ${ratio(parseSrt, parseCues)}`,
     );
@@ -138,8 +120,8 @@ async function main() {
   for (const hours of [1, 3, 10, 30]) {
     const project = generateProject(hours);
     const fileText = serializeProjectUncached(project);
-    const parseFile = median(runs, () => JSON.parse(fileText));
-    const render = median(runs, () => {
+    const parseFile = medianTime(runs, () => JSON.parse(fileText));
+    const render = medianTime(runs, () => {
       appStore.setState({
         ...initialState(),
         projects: [JSON.parse(fileText)],

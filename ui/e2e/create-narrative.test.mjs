@@ -4,12 +4,18 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
-import { mkdirSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { invoke, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
+import { makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
-import { emptyProject } from "./projects.mjs";
+import {
+  documentsFolder,
+  emptyProject,
+  fileHolds,
+  readProject,
+  writeProject,
+} from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
   bodyText,
@@ -17,7 +23,9 @@ import {
   click,
   clickButton,
   find,
-  projectRowXPath,
+  openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -124,7 +132,7 @@ describe("create-narrative view", () => {
     held.get(n)();
   };
 
-  const onDisk = () => JSON.parse(readFileSync(projectPath, "utf8"));
+  const onDisk = () => readProject(projectPath);
   const store = (script) =>
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`);
   const createViewShown = async () =>
@@ -158,29 +166,20 @@ describe("create-narrative view", () => {
       timeoutMs: 30000,
       what: "the narrative view",
     });
-    await waitFor(() => onDisk().narratives.length === count, {
-      what: `${count} narratives on disk`,
-    });
-    return onDisk();
+    return fileHolds(projectPath, (p) => p.narratives.length === count && p, `${count} narratives`);
   };
 
   before(async () => {
     sandbox = makeSandbox();
-    const films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
-    mkdirSync(films);
-    projectPath = join(films, "Flood.tessaro");
+    projectPath = join(documentsFolder(sandbox, "Films"), "Flood.tessaro");
     const transcripts = [
       transcript("t-ana", "ana.mp4", "Ana", LINES),
       transcript("t-ben", "ben.mov", "Ben", OTHER_LINES),
     ];
     for (const t of transcripts) for (const s of t.segments) quotes.add(s.text);
-    writeFileSync(
+    writeProject(
       projectPath,
-      JSON.stringify(
-        emptyProject(projectPath, { name: "Flood", projectMode: "ai-cut", transcripts }),
-        null,
-        2,
-      ),
+      emptyProject(projectPath, { name: "Flood", projectMode: "ai-cut", transcripts }),
     );
 
     services = await startServices(join(sandbox.root, "services"));
@@ -194,17 +193,13 @@ describe("create-narrative view", () => {
     });
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    for (const [provider, value] of Object.entries(KEYS))
-      assert.equal((await invoke(driver, "save_api_key", { provider, value })).ok, true);
+    for (const [provider, value] of Object.entries(KEYS)) await saveApiKey(driver, provider, value);
 
-    scriptDialog(sandbox, { paths: [projectPath] });
-    await clickButton(driver, "Open Project");
-    await (await find(driver, projectRowXPath("Flood"))).click();
+    await openProjectFile(driver, sandbox, projectPath, "Flood");
     // A project with transcripts and no cut yet opens into the create view.
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
-    // The settings view reads the key status afresh; closing it returns to the create view.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    // Closing the settings view returns to the create view.
+    await rereadKeyStatus(driver);
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
   });
 
@@ -292,7 +287,7 @@ describe("create-narrative view", () => {
       );
       assert.ok(backups.length > 0, "a narrative backup");
       const newest = backups.sort().at(-1);
-      const backup = JSON.parse(readFileSync(join(projectPath, "..", newest), "utf8"));
+      const backup = readProject(join(projectPath, "..", newest));
       assert.equal(backup.narratives.length, index + 1);
     });
   }
@@ -382,9 +377,7 @@ describe("create-narrative view", () => {
       await (await find(driver, "//select[@id='model-choice']")).getAttribute("value"),
       "gpt",
     );
-    await waitFor(() => onDisk().lastNarrativeConfig.modelChoice === "gpt", {
-      what: "the options stored",
-    });
+    await fileHolds(projectPath, (p) => p.lastNarrativeConfig.modelChoice === "gpt", "the options");
     assert.equal(onDisk().narratives.length, 5);
     assert.ok(!(await bodyText(driver)).includes("Generating Narrative"));
     assert.ok(await (await find(driver, buttonXPath("Generate Narrative"))).isEnabled());

@@ -10,7 +10,6 @@ import {
   mkdirSync,
   readFileSync,
   readdirSync,
-  realpathSync,
   renameSync,
   rmSync,
   writeFileSync,
@@ -23,9 +22,11 @@ import {
   scriptDialog,
   startApp,
   waitFor,
+  writeGrantStore,
 } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import { riverProject, freshProject, EDL_25, NARRATION } from "./exportProjects.mjs";
+import { documentsFolder, fileHolds, writeProject } from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
   bodyText,
@@ -34,7 +35,9 @@ import {
   clickButton,
   dialogXPath,
   find,
-  projectRowXPath,
+  openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
   waitGone,
@@ -109,9 +112,7 @@ describe("export view", () => {
 
   async function openProject(path, name) {
     await click(driver, buttonXPath("Tessaro"), "home");
-    scriptDialog(sandbox, { paths: [path] });
-    await clickButton(driver, "Open Project");
-    await (await find(driver, projectRowXPath(name))).click();
+    await openProjectFile(driver, sandbox, path, name);
     await clickButton(driver, "Export", "//nav[@aria-label='Workflow steps']");
     await waitForText(
       driver,
@@ -121,7 +122,7 @@ describe("export view", () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    docs = realpathSync(join(sandbox.home, "Documents"));
+    docs = documentsFolder(sandbox);
     exportsDir = join(docs, "Exports");
     const mediaDir = join(docs, "Media");
     const films = join(docs, "Films");
@@ -142,42 +143,17 @@ describe("export view", () => {
     writeFileSync(media.one, "not really a film");
     writeFileSync(media.two, "not really a film");
     riverPath = join(films, "River.tessaro");
-    writeFileSync(riverPath, JSON.stringify(riverProject(riverPath, exportsDir, media), null, 2));
-    writeFileSync(
-      join(fresh, "Fresh.tessaro"),
-      JSON.stringify(freshProject(join(fresh, "Fresh.tessaro")), null, 2),
-    );
-    writeGrants();
+    writeProject(riverPath, riverProject(riverPath, exportsDir, media));
+    writeProject(join(fresh, "Fresh.tessaro"), freshProject(join(fresh, "Fresh.tessaro")));
+    writeGrantStore(sandbox, { trees: [exportsDir, mediaDir] });
 
     services = await startServices(join(sandbox.root, "services"));
     model = fakeModel(services);
     model.answer("auto");
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.equal(
-      (await invoke(driver, "save_api_key", { provider: "anthropic", value: KEY })).ok,
-      true,
-    );
+    await saveApiKey(driver, "anthropic", KEY);
   });
-
-  function writeGrants() {
-    const store = { trees: [exportsDir, join(docs, "Media")] };
-    mkdirSync(join(sandbox.appData, "state"), { recursive: true });
-    writeFileSync(
-      join(sandbox.appData, "state", "access.json"),
-      JSON.stringify({
-        projects: [],
-        trees: store.trees,
-        shallow: [],
-        files: [],
-        stems: [],
-        read_only: [],
-        read_only_stems: [],
-        has_keys: false,
-        version: 3,
-      }),
-    );
-  }
 
   after(async () => {
     await app?.stop();
@@ -224,12 +200,10 @@ describe("export view", () => {
     await clickButton(driver, "25");
     await clickButton(driver, "1080p");
     await waitForText(driver, "25 fps · 1920×1080");
-    const saved = await waitFor(
-      () => {
-        const file = JSON.parse(readFileSync(riverPath, "utf8"));
-        return file.settings.frameRate === 25 && file.settings.resolution.width === 1920 && file;
-      },
-      { what: "the settings saved" },
+    const saved = await fileHolds(
+      riverPath,
+      (file) => file.settings.frameRate === 25 && file.settings.resolution.width === 1920 && file,
+      "the settings",
     );
     assert.equal(saved.settings.multiTrackExport, true);
   });
@@ -439,14 +413,11 @@ describe("export view", () => {
     assert.deepEqual([request.kind, request.title], ["open_folders", "Choose export folder"]);
     await waitForText(driver, "Done — 15 files exported");
     assert.equal(readdirSync(chosen).filter((n) => !n.startsWith(".")).length, 16);
-    await waitFor(() => JSON.parse(readFileSync(riverPath, "utf8")).exportFolder === chosen, {
-      what: "the chosen folder in the project file",
-    });
+    await fileHolds(riverPath, (file) => file.exportFolder === chosen, "the chosen folder");
   });
 
   it("makes themes from the view, then writes a new project's files into the folder it asks for once", async () => {
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    await rereadKeyStatus(driver);
     const freshFile = join(docs, "Fresh", "Fresh.tessaro");
     await openProject(freshFile, "Fresh");
     await waitForText(driver, "No Themes Generated");
@@ -454,12 +425,10 @@ describe("export view", () => {
     await waitForText(driver, "Thematic Exports (2 themes)");
     assert.equal(model.requests.length, 1);
     assert.match(model.requests[0].user, /identify thematic categories/);
-    const file = await waitFor(
-      () => {
-        const saved = JSON.parse(readFileSync(freshFile, "utf8"));
-        return saved.themeVersions?.length === 1 && saved;
-      },
-      { what: "the theme version saved" },
+    const file = await fileHolds(
+      freshFile,
+      (saved) => saved.themeVersions?.length === 1 && saved,
+      "the theme version",
     );
     assert.match(file.themeVersions[0].label, /^Claude .+ — [A-Z][a-z]{2} \d{1,2}$/);
 
@@ -484,8 +453,6 @@ describe("export view", () => {
       readdirSync(join(docs, "Fresh")).filter((n) => n.endsWith(".txt") || n.endsWith(".xml")),
       [],
     );
-    await waitFor(() => JSON.parse(readFileSync(freshFile, "utf8")).exportFolder === out, {
-      what: "the granted folder remembered",
-    });
+    await fileHolds(freshFile, (saved) => saved.exportFolder === out, "the granted folder");
   });
 });

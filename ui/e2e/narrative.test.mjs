@@ -4,18 +4,19 @@
 // and the first version shown again. After each change the file on disk holds exactly that cut.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { invoke, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
+import { makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
-import { emptyProject } from "./projects.mjs";
+import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
   buttonXPath,
   clickButton,
   find,
-  projectRowXPath,
+  openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -154,20 +155,15 @@ describe("narrative view", () => {
   let driver;
   let path;
 
-  const onDisk = () => JSON.parse(readFileSync(path, "utf8"));
   /** Waits until the file's narrative at `index` (default: its current one) passes `check`. */
   const fileShows = async (check, what, index) =>
-    waitFor(
-      () => {
-        try {
-          const project = onDisk();
-          const narrative = project.narratives[index ?? project.currentNarrativeIndex];
-          return narrative && check(narrative, project) ? project : false;
-        } catch {
-          return false;
-        }
+    fileHolds(
+      path,
+      (project) => {
+        const narrative = project.narratives[index ?? project.currentNarrativeIndex];
+        return narrative && check(narrative, project) ? project : false;
       },
-      { what: `the file to hold ${what}` },
+      what,
     );
   const keys = (...sequence) =>
     driver
@@ -182,9 +178,7 @@ describe("narrative view", () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    const films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
-    mkdirSync(films);
-    path = join(films, "Flood.tessaro");
+    path = join(documentsFolder(sandbox, "Films"), "Flood.tessaro");
     const project = emptyProject(path, {
       name: "Flood",
       projectMode: "ai-cut",
@@ -192,16 +186,13 @@ describe("narrative view", () => {
       narratives: [firstCut],
       currentNarrativeIndex: 0,
     });
-    writeFileSync(path, JSON.stringify(project, null, 2));
+    writeProject(path, project);
     services = await startServices(join(sandbox.root, "services"));
     model = fakeModel(services);
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    const saved = await invoke(driver, "save_api_key", { provider: "anthropic", value: "sk-e2e" });
-    assert.equal(saved.ok, true);
-    // The settings view reads the key status afresh.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    await saveApiKey(driver, "anthropic", "sk-e2e");
+    await rereadKeyStatus(driver);
   });
 
   after(async () => {
@@ -211,9 +202,7 @@ describe("narrative view", () => {
   });
 
   it("opens the cut from disk with its approach, balance and sections", async () => {
-    scriptDialog(sandbox, { paths: [path] });
-    await clickButton(driver, "Open Project");
-    await (await find(driver, projectRowXPath("Flood"))).click();
+    await openProjectFile(driver, sandbox, path, "Flood");
     await waitForText(driver, "Editorial Approach");
     await waitForText(driver, "Target: Auto · Generated: 35s");
     await screenshot(driver, "narrative-expanded");

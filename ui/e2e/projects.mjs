@@ -1,5 +1,54 @@
 // Project records for the end-to-end tests to write before the app starts: a project file is
 // plain JSON, so a test can hold any state without clicking through the views to make it.
+import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { waitFor } from "./harness.mjs";
+
+/**
+ * A folder under the sandbox's Documents, made if need be, by its real path: the app grants and
+ * reports real paths, so a test compares against these.
+ * @param {{home: string}} sandbox
+ * @param {...string} names
+ */
+export function documentsFolder(sandbox, ...names) {
+  const folder = join(realpathSync(join(sandbox.home, "Documents")), ...names);
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+/** Writes `project` as the project file at `path`. @param {string} path @param {object} project */
+export function writeProject(path, project) {
+  writeFileSync(path, JSON.stringify(project, null, 2));
+}
+
+/** The project file at `path` as it is on disk now. @param {string} path */
+export function readProject(path) {
+  return JSON.parse(readFileSync(path, "utf8"));
+}
+
+/**
+ * Waits until the project file at `path` holds what `check` looks for and returns what `check`
+ * returned. The file is read afresh each time; one caught mid-write, or without the part `check`
+ * reads, counts as not yet.
+ * @template T
+ * @param {string} path
+ * @param {(project: any) => T} check
+ * @param {string} what
+ * @param {{timeoutMs?: number}} [options]
+ * @returns {Promise<T>}
+ */
+export function fileHolds(path, check, what, options = {}) {
+  return waitFor(
+    () => {
+      try {
+        return check(readProject(path));
+      } catch {
+        return false;
+      }
+    },
+    { ...options, what: `the project file to hold ${what}` },
+  );
+}
 
 /**
  * A project with no material at `path`, exported beside it, with `fields` laid over it.

@@ -4,16 +4,16 @@
 // puts the old ones back (on disk too). The transcript is a real word-timed speech answer.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
-import { emptyProject } from "./projects.mjs";
+import { makeSandbox, startApp, waitFor } from "./harness.mjs";
+import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
 import {
   buttonXPath,
   click,
   clickButton,
   find,
-  projectRowXPath,
+  openProjectFile,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -130,15 +130,17 @@ describe("quote checks", () => {
   let driver;
   let path;
 
-  const movedOnDisk = () => {
-    try {
-      const project = JSON.parse(readFileSync(path, "utf8"));
-      const c = project.narratives[0].sections[0].clips.find((x) => x.id === "c-moved");
-      return { clip: c, section: project.narratives[0].sections[0] };
-    } catch {
-      return null;
-    }
-  };
+  /** Waits until the moved clip starts at `startTime` on disk; returns it with its section. */
+  const movedOnDisk = (startTime, what) =>
+    fileHolds(
+      path,
+      (project) => {
+        const section = project.narratives[0].sections[0];
+        const clip = section.clips.find((x) => x.id === "c-moved");
+        return clip.startTime === startTime && { clip, section };
+      },
+      what,
+    );
   const summary = () =>
     driver.executeScript(`return document.querySelector(".quote-summary")?.textContent ?? ""`);
   const waitSummary = (text) =>
@@ -148,9 +150,7 @@ describe("quote checks", () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    const films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
-    mkdirSync(films);
-    path = join(films, "Smoke.tessaro");
+    path = join(documentsFolder(sandbox, "Films"), "Smoke.tessaro");
     const project = emptyProject(path, {
       name: "Smoke",
       projectMode: "ai-cut",
@@ -158,7 +158,7 @@ describe("quote checks", () => {
       narratives: [cut],
       currentNarrativeIndex: 0,
     });
-    writeFileSync(path, JSON.stringify(project, null, 2));
+    writeProject(path, project);
     app = await startApp(sandbox);
     driver = app.driver;
   });
@@ -169,9 +169,7 @@ describe("quote checks", () => {
   });
 
   it("shows each clip's check and how many quotes differ", async () => {
-    scriptDialog(sandbox, { paths: [path] });
-    await clickButton(driver, "Open Project");
-    await (await find(driver, projectRowXPath("Smoke"))).click();
+    await openProjectFile(driver, sandbox, path, "Smoke");
     await waitForText(driver, "Editorial Approach");
     await waitSummary("2 of 4 quotes differ from the transcript");
     await find(
@@ -230,13 +228,7 @@ describe("quote checks", () => {
       `${row("1.2")}//*[@role='img' and @aria-label='Quote matches the transcript']`,
     );
 
-    const saved = await waitFor(
-      () => {
-        const found = movedOnDisk();
-        return found?.clip.startTime === moved.startTime ? found : false;
-      },
-      { what: "the file to hold the fixed times" },
-    );
+    const saved = await movedOnDisk(moved.startTime, "the fixed times");
     assert.equal(saved.clip.endTime, moved.endTime);
     assert.equal(saved.clip.quoteText, moved.text);
     assert.ok(Math.abs(saved.clip.durationSeconds - (moved.endTime - moved.startTime)) < 1e-9);
@@ -245,13 +237,7 @@ describe("quote checks", () => {
 
     await clickButton(driver, "Undo");
     await waitSummary("2 of 4 quotes differ from the transcript");
-    const restored = await waitFor(
-      () => {
-        const found = movedOnDisk();
-        return found?.clip.startTime === moved.startTime - 20 ? found : false;
-      },
-      { what: "the file to hold the old times again" },
-    );
+    const restored = await movedOnDisk(moved.startTime - 20, "the old times again");
     assert.equal(restored.clip.endTime, moved.endTime - 20);
   });
 });

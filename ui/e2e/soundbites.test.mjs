@@ -4,12 +4,17 @@
 // After each change the project file on disk is read back.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { invoke, loadPage, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { loadPage, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
-import { emptyProject } from "./projects.mjs";
+import {
+  documentsFolder,
+  emptyProject,
+  fileHolds,
+  readProject,
+  writeProject,
+} from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
   buttonXPath,
@@ -19,6 +24,7 @@ import {
   dialogXPath,
   find,
   projectRowXPath,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -86,18 +92,8 @@ describe("soundbites view", () => {
   let driver;
   let path;
 
-  const onDisk = () => JSON.parse(readFileSync(path, "utf8"));
-  const waitForDisk = (predicate, what) =>
-    waitFor(
-      () => {
-        try {
-          return predicate(onDisk());
-        } catch {
-          return false;
-        }
-      },
-      { what: `the file on disk: ${what}`, timeoutMs: 30000 },
-    );
+  const onDisk = () => readProject(path);
+  const waitForDisk = (predicate, what) => fileHolds(path, predicate, what, { timeoutMs: 30000 });
   const rows = () => driver.findElements(By.css("li.soundbite-row"));
   const rowTexts = async () =>
     Promise.all(
@@ -119,31 +115,19 @@ describe("soundbites view", () => {
     sandbox = makeSandbox();
     services = await startServices(join(sandbox.root, "services"));
     model = fakeModel(services);
-    const films = join(sandbox.home, "Documents", "Films");
-    mkdirSync(films, { recursive: true });
-    path = join(films, "Flood.tessaro");
-    writeFileSync(
+    path = join(documentsFolder(sandbox, "Films"), "Flood.tessaro");
+    writeProject(
       path,
-      JSON.stringify(
-        emptyProject(path, {
-          name: "Flood",
-          projectMode: "selects",
-          transcripts: FILES.map((file, index) => transcript(index, file)),
-        }),
-        null,
-        2,
-      ),
+      emptyProject(path, {
+        name: "Flood",
+        projectMode: "selects",
+        transcripts: FILES.map((file, index) => transcript(index, file)),
+      }),
     );
     writeGrantStore(sandbox, { projects: [path], files: [path] });
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.deepEqual(
-      await invoke(driver, "save_api_key", { provider: "anthropic", value: "sk-e2e" }),
-      {
-        ok: true,
-        value: null,
-      },
-    );
+    await saveApiKey(driver, "anthropic", "sk-e2e");
     // The page learns which keys exist when it starts.
     await loadPage(driver);
   });

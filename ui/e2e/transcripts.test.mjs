@@ -5,31 +5,19 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import {
-  copyFileSync,
-  mkdirSync,
-  readFileSync,
-  readdirSync,
-  realpathSync,
-  writeFileSync,
-} from "node:fs";
+import { copyFileSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import {
-  dialogRequests,
-  invoke,
-  makeSandbox,
-  scriptDialog,
-  startApp,
-  waitFor,
-} from "./harness.mjs";
-import { emptyProject } from "./projects.mjs";
+import { dialogRequests, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
+import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
 import { HOSTS, fixture, keyringWrapper, reply, sequence, startServices } from "./services.mjs";
 import {
   bodyText,
   buttonXPath,
   clickButton,
   find,
-  projectRowXPath,
+  openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -101,10 +89,9 @@ describe("transcripts view", () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
-    mkdirSync(films);
+    films = documentsFolder(sandbox, "Films");
     projectPath = join(films, "Harbour.tessaro");
-    writeFileSync(projectPath, JSON.stringify(project(projectPath), null, 2));
+    writeProject(projectPath, project(projectPath));
 
     // One second each: a video with a tone, a video with an upper-case extension, and audio.
     const tone = ["-f", "lavfi", "-i", "sine=frequency=330:duration=1"];
@@ -153,10 +140,7 @@ describe("transcripts view", () => {
 
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
-    assert.equal(
-      (await invoke(driver, "save_api_key", { provider: "assemblyai", value: KEY })).ok,
-      true,
-    );
+    await saveApiKey(driver, "assemblyai", KEY);
   });
 
   after(async () => {
@@ -167,13 +151,10 @@ describe("transcripts view", () => {
   });
 
   it("opens the project into the transcripts view, asking for a key until one is stored", async () => {
-    scriptDialog(sandbox, { paths: [projectPath] });
-    await clickButton(driver, "Open Project");
-    await (await find(driver, projectRowXPath("Harbour"))).click();
+    await openProjectFile(driver, sandbox, projectPath, "Harbour");
     await waitForText(driver, "Add interview transcripts to your project.");
-    // The settings view reads the key status afresh; back from it the button is enabled.
-    await clickButton(driver, "Settings");
-    await clickButton(driver, "Close settings");
+    // Back from the settings view the button is enabled.
+    await rereadKeyStatus(driver);
     const transcribe = await find(driver, buttonXPath("Select Files to Transcribe"));
     await waitFor(async () => transcribe.isEnabled(), { what: "the Transcribe button" });
     assert.doesNotMatch(await bodyText(driver), /AssemblyAI API key not set\./);
@@ -243,16 +224,10 @@ describe("transcripts view", () => {
     await waitForText(driver, "2 transcripts added · TRT 9:22");
     await screenshot(driver, "transcripts-after-batch");
 
-    const saved = await waitFor(
-      () => {
-        try {
-          const file = JSON.parse(readFileSync(projectPath, "utf8"));
-          return file.transcripts.length === 2 && file;
-        } catch {
-          return false;
-        }
-      },
-      { what: "the project file with both transcripts" },
+    const saved = await fileHolds(
+      projectPath,
+      (file) => file.transcripts.length === 2 && file,
+      "both transcripts",
     );
     assert.deepEqual(
       saved.transcripts.map((t) => [t.sourceFileName, t.mediaFilePath, t.importMethod]),

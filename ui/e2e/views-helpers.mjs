@@ -1,9 +1,10 @@
 // Finding and using the interface's controls by what the user sees: button texts, accessible
 // labels and dialog titles.
+import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { waitFor } from "./harness.mjs";
+import { invoke, scriptDialog, waitFor } from "./harness.mjs";
 
 function literal(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -63,6 +64,27 @@ export async function waitForText(driver, text) {
 /** The row of the recent list whose project name is `name`. */
 export function projectRowXPath(name) {
   return `//li[contains(@class,'project-row') and .//*[contains(@class,'project-name') and normalize-space(.)=${literal(name)}]]`;
+}
+
+/** Opens the project file at `path` through Open Project and its row named `name`. */
+export async function openProjectFile(driver, sandbox, path, name) {
+  scriptDialog(sandbox, { paths: [path] });
+  await clickButton(driver, "Open Project");
+  await click(driver, projectRowXPath(name), `the ${name} project`);
+}
+
+/** Stores a language-model or speech key through the core, as the settings view does. */
+export async function saveApiKey(driver, provider, value) {
+  assert.deepEqual(await invoke(driver, "save_api_key", { provider, value }), {
+    ok: true,
+    value: null,
+  });
+}
+
+/** Visits Settings and closes it again: the views read the stored keys' status afresh. */
+export async function rereadKeyStatus(driver) {
+  await clickButton(driver, "Settings");
+  await clickButton(driver, "Close settings");
 }
 
 /**
