@@ -1,6 +1,8 @@
-// The quote check and play control of each soundbite row, fed once through a context by the
-// view. Each row's element is kept per soundbite record, so the memoised rows still redraw
-// only when their own soundbite changes.
+// The quote check and play control of each soundbite row, fed through two contexts: the view's
+// tools, which stay the same while the view lives, and each group's own transcript. A star or a
+// fixed clip then redraws the tools of the rows of one transcript, not of every row of a long
+// project. Each row's element is kept per soundbite record, so the memoised rows still redraw
+// only when their own soundbite or transcript changes.
 
 import { createContext, useContext, useMemo, type ReactElement } from "react";
 import type { QuoteReport } from "../../ai/quotes";
@@ -12,12 +14,14 @@ import { QuoteBadge } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 
 export interface SoundbiteToolsValue {
-  transcripts: readonly Transcript[];
   playback: Playback;
   onFixTiming(transcriptId: string, soundbite: Soundbite, report: QuoteReport): void;
 }
 
 export const SoundbiteToolsContext = createContext<SoundbiteToolsValue | null>(null);
+
+/** The transcript whose soundbites a group lists: their quotes are checked against its words. */
+export const GroupTranscriptContext = createContext<Transcript | null>(null);
 
 /** The soundbite's range in its transcript's media file ("" when the transcript is gone). */
 export function soundbiteRequest(
@@ -44,7 +48,8 @@ function SoundbiteTools({
   soundbite: Soundbite;
 }) {
   const tools = useContext(SoundbiteToolsContext);
-  const transcripts = tools?.transcripts;
+  const transcript = useContext(GroupTranscriptContext);
+  const transcripts = useMemo(() => (transcript ? [transcript] : undefined), [transcript]);
   const report = useMemo(
     () => (transcripts ? soundbiteReportOf(transcripts, soundbite) : null),
     [transcripts, soundbite],

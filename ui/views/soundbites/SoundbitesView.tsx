@@ -134,8 +134,8 @@ function SoundbitesContent({ project }: { project: Project }) {
   );
   const playback = usePlayback();
   const tools = useMemo<SoundbiteToolsValue>(
-    () => ({ transcripts, playback, onFixTiming: moveSoundbite }),
-    [transcripts, playback],
+    () => ({ playback, onFixTiming: moveSoundbite }),
+    [playback],
   );
 
   const toggleStar = useCallback(
@@ -247,9 +247,7 @@ function SoundbitesContent({ project }: { project: Project }) {
                 return (
                   <TranscriptGroup
                     key={transcript.id}
-                    transcriptId={transcript.id}
-                    sourceFileName={transcript.sourceFileName}
-                    durationSeconds={transcript.durationSeconds}
+                    transcript={transcript}
                     soundbites={soundbites}
                     filter={filter}
                     expanded={isExpanded}

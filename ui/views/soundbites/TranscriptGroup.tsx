@@ -3,15 +3,13 @@
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { memo, useMemo } from "react";
 import { formatDuration } from "../../model/helpers";
-import type { Soundbite } from "../../model/types";
+import type { Soundbite, Transcript } from "../../model/types";
 import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
 import { SoundbiteRow } from "./SoundbiteRow";
-import { soundbiteTools } from "./SoundbiteTools";
+import { GroupTranscriptContext, soundbiteTools } from "./SoundbiteTools";
 
 export interface TranscriptGroupProps {
-  transcriptId: string;
-  sourceFileName: string;
-  durationSeconds: number;
+  transcript: Transcript;
   /** The transcript's soundbites on the current tab, before filtering. */
   soundbites: readonly Soundbite[];
   filter: SoundbiteFilter;
@@ -26,9 +24,7 @@ export interface TranscriptGroupProps {
 }
 
 function TranscriptGroupView({
-  transcriptId,
-  sourceFileName,
-  durationSeconds,
+  transcript,
   soundbites,
   filter,
   expanded,
@@ -38,6 +34,7 @@ function TranscriptGroupView({
   onToggleStar,
   onFocusRow,
 }: TranscriptGroupProps) {
+  const { id: transcriptId, sourceFileName, durationSeconds } = transcript;
   const listed = useMemo(() => filterSoundbites(soundbites, filter), [soundbites, filter]);
   if (!groupShown(listed.length, filter)) return null;
   const Chevron = expanded ? ChevronDown : ChevronRight;
@@ -59,20 +56,22 @@ function TranscriptGroupView({
         <span className="group-duration mono">{formatDuration(durationSeconds)}</span>
       </button>
       {expanded && (
-        <ul className="soundbite-list" id={listId}>
-          {listed.map((soundbite, index) => (
-            <SoundbiteRow
-              key={soundbite.id}
-              soundbite={soundbite}
-              transcriptId={transcriptId}
-              focused={soundbite.id === focusedId}
-              position={offset + index}
-              onToggle={onToggleStar}
-              onFocusRow={onFocusRow}
-              extra={soundbiteTools(transcriptId, soundbite)}
-            />
-          ))}
-        </ul>
+        <GroupTranscriptContext.Provider value={transcript}>
+          <ul className="soundbite-list" id={listId}>
+            {listed.map((soundbite, index) => (
+              <SoundbiteRow
+                key={soundbite.id}
+                soundbite={soundbite}
+                transcriptId={transcriptId}
+                focused={soundbite.id === focusedId}
+                position={offset + index}
+                onToggle={onToggleStar}
+                onFocusRow={onFocusRow}
+                extra={soundbiteTools(transcriptId, soundbite)}
+              />
+            ))}
+          </ul>
+        </GroupTranscriptContext.Provider>
       )}
     </section>
   );
