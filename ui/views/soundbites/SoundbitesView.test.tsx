@@ -281,6 +281,24 @@ describe("SoundbitesView", () => {
     expect(screen.getByRole("button", { name: "Mine (2)" })).toBeTruthy();
   });
 
+  it("draws a long list a batch at a time, and a row the keyboard reaches before its turn", async () => {
+    const long = (name: string) => {
+      const t = transcript({ sourceFileName: name });
+      const bites = Array.from({ length: 150 }, (_, i) => bite(t.id, `${name} ${i + 1}`));
+      return { ...t, soundbiteVersions: [soundbiteVersion(t.id, { soundbites: bites })] };
+    };
+    open(project({ transcripts: [long("a.mp4"), long("b.mp4")] }));
+    const { user } = renderView(<SoundbitesView />);
+    // The first rows at once, in order; the headers count every clip.
+    expect(rows().length).toBeLessThan(300);
+    expect(rowTexts()[0]).toBe("“a.mp4 1”");
+    expect(screen.getByRole("button", { name: /b\.mp4.*150 clips/ })).toBeTruthy();
+    await user.keyboard("{ArrowDown>170/}");
+    expect(focusedText()).toBe("“b.mp4 20”");
+    await waitFor(() => expect(rows()).toHaveLength(300));
+    expect(rowTexts()[299]).toBe("“b.mp4 150”");
+  });
+
   it("shows a failed run's message, keeps the finished transcript's version, then switches tab on success", async () => {
     const names = ["a.mp4", "b.mp4"];
     open(

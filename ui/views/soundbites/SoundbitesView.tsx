@@ -26,6 +26,7 @@ import { usePlayback } from "../shared/playback/usePlayback";
 import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
+import { useRevealedCount } from "../shared/useRevealedCount";
 import { AnalysisStatus, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
 import {
@@ -160,6 +161,13 @@ function SoundbitesContent({ project }: { project: Project }) {
       return true;
     },
   });
+  // A project of many hours has thousands of rows: they are drawn a batch at a time, all at once
+  // when the keyboard moves to one not drawn yet.
+  const [revealed, revealAll] = useRevealedCount(rows.length);
+  const focusedAt = focused === null ? -1 : order.indexOf(focused);
+  useEffect(() => {
+    if (focusedAt >= revealed) revealAll();
+  }, [focusedAt, revealed, revealAll]);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {
@@ -252,6 +260,7 @@ function SoundbitesContent({ project }: { project: Project }) {
                     filter={filter}
                     expanded={isExpanded}
                     offset={groupOffset}
+                    limit={Math.max(0, revealed - groupOffset)}
                     focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
                     onToggleExpanded={toggleExpanded}
                     onToggleStar={toggleStar}

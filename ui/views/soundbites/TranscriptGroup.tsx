@@ -16,6 +16,8 @@ export interface TranscriptGroupProps {
   expanded: boolean;
   /** The visible-list position of the group's first row. */
   offset: number;
+  /** How many of its rows to draw for now (the rest follow as the list is drawn). */
+  limit: number;
   /** The focused soundbite's id when it is one of this group's, else null. */
   focusedId: string | null;
   onToggleExpanded(transcriptId: string): void;
@@ -29,6 +31,7 @@ function TranscriptGroupView({
   filter,
   expanded,
   offset,
+  limit,
   focusedId,
   onToggleExpanded,
   onToggleStar,
@@ -58,7 +61,7 @@ function TranscriptGroupView({
       {expanded && (
         <GroupTranscriptContext.Provider value={transcript}>
           <ul className="soundbite-list" id={listId}>
-            {listed.map((soundbite, index) => (
+            {listed.slice(0, limit).map((soundbite, index) => (
               <SoundbiteRow
                 key={soundbite.id}
                 soundbite={soundbite}
