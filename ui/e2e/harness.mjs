@@ -255,9 +255,11 @@ export async function postRaw(driver, text) {
 // the load returned, and tests would otherwise drive a page that is not there yet.
 /** @param {import("selenium-webdriver").WebDriver} driver */
 export async function loadPage(driver) {
+  // The benchmarks' bare window serves a page of its own ("Bare"), with no interface to wait for.
   const started = async () =>
     driver.executeScript(
-      "return window.__tessaro_store__ !== undefined && window.__tessaro_export__ !== undefined" +
+      "if (document.title === 'Bare') return document.readyState === 'complete';" +
+        "return window.__tessaro_store__ !== undefined && window.__tessaro_export__ !== undefined" +
         " && (document.getElementById('root')?.childElementCount ?? 0) > 0",
     );
   for (let attempt = 1; ; attempt++) {
