@@ -5,7 +5,7 @@
 //
 // Projects are made by bench/ui/generate.ts (N hours of two-speaker interviews with word timings).
 import { spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } from "../bridge/common.mjs";
 
@@ -22,8 +22,18 @@ function generate(hours, out) {
 }
 
 // A copy of a project file under another id and name (the id is the file's first member).
+// A project file placed at `target` names itself there, as a file the app saved would.
+function placeAt(source, target) {
+  const text = readFileSync(source, "utf8").replace(
+    /"filePath": "[^"]*"/,
+    () => `"filePath": ${JSON.stringify(target)}`,
+  );
+  writeFileSync(target, text);
+}
+
 function copyAs(source, target, n) {
-  const text = readFileSync(source, "utf8");
+  placeAt(source, target);
+  const text = readFileSync(target, "utf8");
   const id = /"id": "([^"]+)"/.exec(text)[1];
   const renamed = text.replace(`"id": "${id}"`, `"id": "${id.slice(0, -4)}${String(n).padStart(4, "0")}"`)
     .replace(/"name": "([^"]+)"/, (_, name) => `"name": "${name} #${n}"`);
@@ -101,7 +111,7 @@ async function run(harness, files, scratch, label) {
   mkdirSync(films, { recursive: true });
   const paths = files.map((f, i) => {
     const p = join(films, `p${i}.tessaro`);
-    copyFileSync(f, p);
+    placeAt(f, p);
     return p;
   });
   harness.writeGrantStore(sandbox, { projects: paths, files: paths });

@@ -110,11 +110,11 @@ void route_call(Executor& executor, const Dispatcher& dispatcher, std::string me
 void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeUploads& uploads,
                        WrittenFiles& written_files, const Vault& vault,
                        platform::SchemeRequest request, platform::SchemeReply reply) {
-  auto answer = [reply = std::move(reply)](SchemeAnswer a, std::string written = {}) {
+  auto answer = [reply = std::move(reply)](SchemeAnswer a, platform::SchemeFileNote note = {}) {
     const auto kind = a.kind == SchemeAnswer::Kind::value  ? platform::SchemeResultKind::value
                       : a.kind == SchemeAnswer::Kind::text ? platform::SchemeResultKind::text
                                                            : platform::SchemeResultKind::error;
-    reply(kind, std::move(a.body), std::move(written));
+    reply(kind, std::move(a.body), std::move(note));
   };
   const auto malformed = [&answer](const std::string& why) {
     answer(scheme_refusal("Malformed command message: " + why));
@@ -128,10 +128,14 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
     if (!kept) return malformed(kept.error());
     return answer({SchemeAnswer::Kind::value, "null"});
   }
-  // The file a write names, when its writes are remembered.
+  // The file a write names, when its writes are remembered; the file a read names, whose text
+  // is remembered the same way.
   std::optional<std::string> written_path;
+  std::optional<std::string> read_path;
   if (request.command == kSplicedCommand && request.body_arg == kSplicedBodyArg) {
     written_path = scheme_text_arg(request.encoded_args, kSplicedPathArg);
+  } else if (request.command == kReadCommand && request.body_arg.empty()) {
+    read_path = scheme_text_arg(request.encoded_args, kSplicedPathArg);
   }
   if (!request.splice.empty() && !written_path) {
     return malformed("only a file's own text can be put together from its earlier write");
@@ -166,13 +170,18 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
   const CommandKind kind = prepared->command->kind;
   run_by_kind(executor, kind,
               [prepared = std::move(*prepared), answer = std::move(answer), &written_files,
-               written_path = std::move(written_path), digest, size]() mutable {
+               written_path = std::move(written_path), read_path = std::move(read_path), digest,
+               size]() mutable {
                 SchemeAnswer outcome = answer_scheme_call(prepared);
-                std::string written;
+                platform::SchemeFileNote note;
                 if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
-                  written = written_files.record(*written_path, size, *digest);
+                  note.written = written_files.record(*written_path, size, *digest);
+                } else if (read_path && outcome.kind == SchemeAnswer::Kind::text) {
+                  note.written = written_files.record(*read_path, outcome.body.size(),
+                                                      text_digest(outcome.body));
+                  note.digest = check_digest(outcome.body);
                 }
-                answer(std::move(outcome), std::move(written));
+                answer(std::move(outcome), std::move(note));
               });
 }
 

@@ -32,6 +32,22 @@ std::uint64_t text_digest(std::string_view bytes) {
   return std::hash<std::string_view>{}(bytes) ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
 }
 
+std::string check_digest(std::string_view bytes) {
+  std::uint32_t first = 0x811C9DC5u;
+  std::uint32_t second = 0x9E3779B9u;
+  for (unsigned char byte : bytes) {
+    first = (first ^ byte) * 16777619u;
+    second = (second ^ (byte ^ 0xA5u)) * 16777619u;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 0; i < 8; ++i) {
+    out[7 - i] = kHex[(first >> (4 * i)) & 15];
+    out[15 - i] = kHex[(second >> (4 * i)) & 15];
+  }
+  return out;
+}
+
 Result<std::string> splice_text(std::string_view recipe, std::string_view data,
                                 std::string_view earlier, std::size_t limit) {
   // First the steps and the size, so the body is allocated once and only when it may be written.

@@ -38,6 +38,14 @@ inline constexpr std::string_view kSplicedPathArg = "path";
 // A digest of a file's bytes, to tell the file that was written from any other.
 std::uint64_t text_digest(std::string_view bytes);
 
+// A digest of a text's bytes that the page computes the same way (ui/bridge/bodyEncoding.ts),
+// as 16 hex digits: the page compares it with the digest of its own text of a project it read,
+// and only when they agree treats the file as one it wrote. Two 32-bit FNV-1a lanes.
+std::string check_digest(std::string_view bytes);
+
+// The command whose text result is a file's content, and so may be remembered like a write.
+inline constexpr std::string_view kReadCommand = "read_text_file";
+
 // The body described by `recipe`: space-separated steps, "d<n>" for the next n bytes of
 // `data` and "c<offset>,<n>" for n bytes of `earlier` from offset. Every byte of `data` must
 // be used; nothing may reach past the end of `earlier`; the result is at most `limit` bytes.

@@ -28,6 +28,9 @@ inline constexpr const char* kSchemePartsHeader = "X-Tessaro-Parts";
 // in the written header.
 inline constexpr const char* kSchemeSpliceHeader = "X-Tessaro-Splice";
 inline constexpr const char* kSchemeWrittenHeader = "X-Tessaro-Written";
+// A file's text read over the scheme is remembered like a write (named in the written header),
+// with the check digest of its bytes in the digest header.
+inline constexpr const char* kSchemeDigestHeader = "X-Tessaro-Digest";
 
 struct SchemeRequest {
   std::string command;
@@ -42,10 +45,16 @@ struct SchemeRequest {
 
 enum class SchemeResultKind { value, text, error };
 
-// Answers one call, with the name of the write it made when it wrote a file whose later writes
-// may be spliced (else empty). Safe to call from any thread, exactly once.
+// What an answer says about the file a call wrote or read, for later saves of it that send only
+// what changed: the core's name of that content and, for a read, its check digest.
+struct SchemeFileNote {
+  std::string written;
+  std::string digest;
+};
+
+// Answers one call. Safe to call from any thread, exactly once.
 using SchemeReply =
-    std::function<void(SchemeResultKind kind, std::string body, std::string written)>;
+    std::function<void(SchemeResultKind kind, std::string body, SchemeFileNote note)>;
 using SchemeCallHandler = std::function<void(SchemeRequest request, SchemeReply reply)>;
 
 }  // namespace tessaro::platform

@@ -142,3 +142,37 @@ export async function* segmentParts(
 export function* textSegments(texts: Iterable<string>): Generator<BodySegment, void, void> {
   for (const text of texts) yield { text };
 }
+
+/**
+ * A digest of a text's UTF-8 bytes that the core computes the same way (two 32-bit FNV-1a
+ * lanes, as 16 hex digits): with it the page tells whether its own text of a project it read is
+ * the file's text byte for byte.
+ */
+export class TextDigest {
+  private first = 0x811c9dc5;
+  private second = 0x9e3779b9;
+
+  update(bytes: Uint8Array): void {
+    let first = this.first;
+    let second = this.second;
+    for (let i = 0; i < bytes.length; i++) {
+      const byte = bytes[i]!;
+      first = Math.imul(first ^ byte, 16777619);
+      second = Math.imul(second ^ (byte ^ 0xa5), 16777619);
+    }
+    this.first = first;
+    this.second = second;
+  }
+
+  hex(): string {
+    const hex = (lane: number) => (lane >>> 0).toString(16).padStart(8, "0");
+    return hex(this.first) + hex(this.second);
+  }
+}
+
+/** The check digest of the text of `segments`, encoded in steps; each is told where it landed. */
+export async function digestOfSegments(segments: Iterable<BodySegment>): Promise<string> {
+  const digest = new TextDigest();
+  for await (const part of segmentParts(segments, null, 1 << 20)) digest.update(part);
+  return digest.hex();
+}

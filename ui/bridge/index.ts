@@ -3,10 +3,10 @@
 import { isEncodedText, type EncodedText } from "../model/encodedText";
 import { errorText } from "../model/errorText";
 import type { CommandName, Commands } from "./commands.gen";
-import { webkitTransport, type CallBody, type Transport } from "./transport";
+import { webkitTransport, type CallBody, type ReadNote, type Transport } from "./transport";
 
 export type { CommandName, Commands } from "./commands.gen";
-export type { CallBody, Transport } from "./transport";
+export type { CallBody, ReadNote, Transport } from "./transport";
 export { NO_CORE_MESSAGE } from "./transport";
 
 export type ArgsOf<C extends CommandName> = Commands[C]["args"];
@@ -105,6 +105,30 @@ export async function invoke<C extends CommandName>(
       return (await transport.call(cmd, plan.args, plan.body)) as ResultOf<C>;
     }
     return (await transport.post(encodeEnvelope(cmd, args))) as ResultOf<C>;
+  } catch (reason) {
+    throw toError(reason);
+  }
+}
+
+/**
+ * A file's text, with what the core says about it when the read went over the scheme (null over
+ * the message channel, or when it says nothing).
+ */
+export async function readTextFileNoted(
+  path: string,
+): Promise<{ text: string; note: ReadNote | null }> {
+  let note: ReadNote | null = null;
+  try {
+    if (transport.call) {
+      const text = (await transport.call("read_text_file", { path }, undefined, (n) => {
+        note = n;
+      })) as string;
+      return { text, note };
+    }
+    return {
+      text: (await transport.post(encodeEnvelope("read_text_file", { path }))) as string,
+      note,
+    };
   } catch (reason) {
     throw toError(reason);
   }

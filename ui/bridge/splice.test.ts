@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { segmentParts, SpliceSteps } from "./bodyEncoding";
+import { digestOfSegments, segmentParts, SpliceSteps, TextDigest } from "./bodyEncoding";
 import type { Project } from "../model/types";
 import { project, soundbiteVersion, transcript } from "../testing/sampleProject";
 import {
   encodeProject,
+  layoutOfText,
   MIN_COPIED_CHARS,
   warmSerialization,
   type FileLayout,
@@ -143,6 +144,30 @@ describe("saves sent as what changed", () => {
     const two = await save(starred, one.layout, one.file);
     expect(textOf(two.file)).toBe(JSON.stringify(starred, null, 2));
     expect(two.sent).toBeLessThan(two.file.length * 0.05);
+  });
+
+  it("sends only what changed from a file it read, once its own text is shown to be the file's", async () => {
+    const p = wordyProject();
+    const fileText = JSON.stringify(p, null, 2);
+    const file = new TextEncoder().encode(fileText);
+    const digestOf = (bytes: Uint8Array) => {
+      const digest = new TextDigest();
+      digest.update(bytes);
+      return digest.hex();
+    };
+    // What the core says of the read, and the page's own text of the project it parsed.
+    const { layout, segments } = layoutOfText(p, "7");
+    expect(await digestOfSegments(segments)).toBe(digestOf(file));
+    const starred = starFirstBite(p, 1);
+    const next = await save(starred, layout, file);
+    expect(textOf(next.file)).toBe(JSON.stringify(starred, null, 2));
+    expect(next.sent).toBeLessThan(next.file.length * 0.05);
+    // A file that holds the same project in other formatting is not the page's text.
+    const other = new TextEncoder().encode(JSON.stringify(p, null, 1));
+    expect(digestOf(other)).not.toBe(digestOf(file));
+    // Lanes as the core computes them ("a" is plain 32-bit FNV-1a e40c292c in its first half).
+    expect(digestOf(new TextEncoder().encode("a"))).toBe("e40c292c8e543fc7");
+    expect(digestOf(new TextEncoder().encode("Zürich — 東京 😀"))).toBe("3727d649b111d408");
   });
 
   it("sends everything when there is no earlier write to copy from", async () => {

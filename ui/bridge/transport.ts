@@ -9,7 +9,7 @@ import {
   textSegments,
 } from "./bodyEncoding";
 
-export { inSteps, nextTurn, slicesOf, STEPPED_BODY_CHARS } from "./bodyEncoding";
+export { digestOfSegments, inSteps, nextTurn, slicesOf, STEPPED_BODY_CHARS } from "./bodyEncoding";
 
 /** The text argument that travels as the body of a call over the scheme. */
 export interface CallBody {
@@ -21,6 +21,15 @@ export interface CallBody {
   splice?: SpliceSource;
 }
 
+/**
+ * What the core says about the file a call read: its name for that content, which a later save
+ * may copy ranges from, and the check digest of the text (`TextDigest`).
+ */
+export interface ReadNote {
+  name: string;
+  digest: string;
+}
+
 export interface Transport {
   /** Sends one encoded `{cmd, args}` envelope; resolves with the command's JSON value. */
   post(envelope: string): Promise<unknown>;
@@ -29,7 +38,12 @@ export interface Transport {
    * arguments, `body` (when given) taken out of `args` and sent as it is. Resolves with the
    * command's value exactly as `post` would.
    */
-  call?(cmd: string, args: Record<string, unknown>, body?: CallBody): Promise<unknown>;
+  call?(
+    cmd: string,
+    args: Record<string, unknown>,
+    body?: CallBody,
+    noted?: (note: ReadNote) => void,
+  ): Promise<unknown>;
   /** Asks the window shell to close the main window, which ends the application. */
   closeWindow(): void;
 }
@@ -59,6 +73,7 @@ const PART_HEADER = "X-Tessaro-Part";
 const PARTS_HEADER = "X-Tessaro-Parts";
 const SPLICE_HEADER = "X-Tessaro-Splice";
 const WRITTEN_HEADER = "X-Tessaro-Written";
+const DIGEST_HEADER = "X-Tessaro-Digest";
 
 /** The core's answer to ranges of a file that changed since: the whole text is sent instead. */
 export const STALE_SPLICE_MESSAGE =
@@ -176,6 +191,7 @@ async function schemeCall(
   cmd: string,
   args: Record<string, unknown>,
   body?: CallBody,
+  noted?: (note: ReadNote) => void,
 ): Promise<unknown> {
   if (body?.splice) return splicedCall(cmd, args, body, body.splice);
   const headers = callHeaders(args, body);
@@ -185,7 +201,12 @@ async function schemeCall(
     payload = last;
     if (parts !== null) headers[PARTS_HEADER] = parts;
   }
-  return answerOf(await post(cmd, headers, payload));
+  const response = await post(cmd, headers, payload);
+  const value = await answerOf(response);
+  const name = response.headers.get(WRITTEN_HEADER);
+  const digest = response.headers.get(DIGEST_HEADER);
+  if (noted && name && digest) noted({ name, digest });
+  return value;
 }
 
 function callHeaders(args: Record<string, unknown>, body?: CallBody): Record<string, string> {

@@ -178,29 +178,20 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   it("opens, stars, saves and reopens a 30-hour project with disk equal to the page", async () => {
     await openRow("Synthetic 30 h");
     assert.equal(await store("return s.currentProject().transcripts.length"), 30);
-    const [transcriptId, soundbiteId] = await firstSoundbite();
-    await store(
-      `s.toggleSoundbiteSelection(arguments[0], arguments[1], "segment");`,
-      transcriptId,
-      soundbiteId,
-    );
-    await waitFor(async () => !(await store("return s.isDirty")), {
-      ...LONG,
-      what: "the starred project to be saved",
-    });
-    assert.equal(starredOnDisk(), true);
-    assert.equal(sha256(readFileSync(big)), await pageDigest());
-
-    // The next saves send only what changed: the star is taken back and given again.
-    await watchWrites();
+    // Saves send only what changed, the first one after opening too (from the file as read):
+    // a star given, taken back and given again.
     const size = statSync(big).size;
-    await toggleFirst();
-    assert.equal(starredOnDisk(), false);
-    assert.equal(sha256(readFileSync(big)), await pageDigest());
-    let [spliced] = await writes();
-    assert.notEqual(spliced.splice, null);
-    assert.equal(spliced.result, "value");
-    assert.ok(spliced.parts < size / 20, `${spliced.parts} bytes sent of ${size}`);
+    const [, soundbiteId] = await firstSoundbite();
+    for (const starred of [true, false]) {
+      await watchWrites();
+      await toggleFirst();
+      assert.equal(starredOnDisk(), starred);
+      assert.equal(sha256(readFileSync(big)), await pageDigest());
+      const [spliced] = await writes();
+      assert.notEqual(spliced.splice, null);
+      assert.equal(spliced.result, "value");
+      assert.ok(spliced.parts < size / 20, `${spliced.parts} bytes sent of ${size}`);
+    }
 
     // Another program changes the file in place, keeping its size: the core refuses to copy
     // from it, and the page sends the whole text.

@@ -269,6 +269,22 @@ function* segmentsOf(
 }
 
 /**
+ * The layout of the project's text, under `name`: where its pieces would lie in a file that
+ * holds exactly that text, found by encoding it without sending it. The caller keeps the
+ * layout only once it has shown (by digest) that the file holds exactly this text.
+ */
+export function layoutOfText(
+  project: Project,
+  name: string,
+): { layout: FileLayout; segments: Iterable<BodySegment> } {
+  const pieces: FileLayout["pieces"] = new WeakMap();
+  return {
+    layout: { name, pieces },
+    segments: segmentsOf(pieceOf(project, 0), null, pieces),
+  };
+}
+
+/**
  * The project file text together with its JSON string literal, for writing through the core.
  * Given the layout of the file as this page last wrote it, the text may be sent as what
  * changed since; `remember` is then told the layout of this write once it is written.

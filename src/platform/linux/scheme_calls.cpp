@@ -27,7 +27,7 @@ struct PendingAnswer {
   WebKitURISchemeRequest* request;
   SchemeResultKind kind;
   std::string body;
-  std::string written;
+  SchemeFileNote note;
 };
 
 // Hands the body to WebKit without a copy: the stream reads the string in place and frees it
@@ -42,7 +42,7 @@ GInputStream* stream_of(std::string body) {
 }
 
 void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string body,
-            const std::string& written = {}) {
+            const SchemeFileNote& note = {}) {
   const gint64 length = static_cast<gint64>(body.size());
   GInputStream* stream = stream_of(std::move(body));
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
@@ -55,7 +55,12 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   soup_message_headers_append(headers, kSchemeResultHeader, kind_name(kind));
-  if (!written.empty()) soup_message_headers_append(headers, kSchemeWrittenHeader, written.c_str());
+  if (!note.written.empty()) {
+    soup_message_headers_append(headers, kSchemeWrittenHeader, note.written.c_str());
+  }
+  if (!note.digest.empty()) {
+    soup_message_headers_append(headers, kSchemeDigestHeader, note.digest.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -64,7 +69,7 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
 
 gboolean deliver_answer(gpointer data) {
   std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
-  finish(pending->request, pending->kind, std::move(pending->body), pending->written);
+  finish(pending->request, pending->kind, std::move(pending->body), pending->note);
   g_object_unref(pending->request);
   return G_SOURCE_REMOVE;
 }
@@ -146,9 +151,9 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
                                      });
   call.read_body = [body]() { return read_all(body.get()); };
   g_object_ref(request);
-  SchemeReply reply = [request](SchemeResultKind kind, std::string text, std::string written) {
+  SchemeReply reply = [request](SchemeResultKind kind, std::string text, SchemeFileNote note) {
     g_main_context_invoke(nullptr, deliver_answer,
-                          new PendingAnswer{request, kind, std::move(text), std::move(written)});
+                          new PendingAnswer{request, kind, std::move(text), std::move(note)});
   };
   handler(std::move(call), std::move(reply));
 }

@@ -67,5 +67,20 @@ TEST(SpliceText, RefusesStepsThatDoNotFit) {
   EXPECT_NE(large.error().find("write"), std::string::npos) << large.error();
 }
 
+TEST(CheckDigest, IsTwoFnv1aLanesInHex) {
+  // The first lane is plain 32-bit FNV-1a ("a" is e40c292c); the page computes the same.
+  struct Case {
+    std::string text;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "811c9dc59e3779b9"},
+      {"a", "e40c292c8e543fc7"},
+      {"Z\xC3\xBCrich \xE2\x80\x94 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80", "3727d649b111d408"},
+      {"{\n  \"name\": \"River\"\n}", "39948bc23ed06015"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_digest(c.text), c.digest) << c.text;
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,7 +1,7 @@
 // Project files on disk, through the core's file and registry commands.
 
-import { invoke } from "../../bridge";
-import { inSteps } from "../../bridge/transport";
+import { invoke, readTextFileNoted, type ReadNote } from "../../bridge";
+import { digestOfSegments, inSteps } from "../../bridge/transport";
 import { nowTimestamp } from "../../model/helpers";
 import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
@@ -10,6 +10,7 @@ import {
   encodeProject,
   guardRefusal,
   isBlank,
+  layoutOfText,
   parseProject,
   warmSerialization,
   type FileLayout,
@@ -34,7 +35,7 @@ const lastWritten = new Map<
  * read: a file whose stamp is unchanged is not read and parsed again. Anything that changes the
  * file (this page or another program) changes the stamp.
  */
-const listed = new Map<string, { stamp: string; project: Project }>();
+const listed = new Map<string, { stamp: string; project: Project; read?: ReadNote }>();
 
 /** The core's stamp of a file, or null when it gives none (the file is then read as before). */
 async function stampOf(path: string): Promise<string | null> {
@@ -43,6 +44,21 @@ async function stampOf(path: string): Promise<string | null> {
   } catch {
     return null;
   }
+}
+
+/**
+ * The layout of a file this page has read but not written yet, when its own text of the project
+ * it read is the file's text byte for byte (the core's digest of the read says so): then even
+ * the first save after opening sends only what changed. Worked out once per read.
+ */
+async function layoutAsRead(path: string): Promise<FileLayout | null> {
+  const entry = listed.get(path);
+  const read = entry?.read;
+  if (!entry || !read) return null;
+  delete entry.read;
+  await inSteps(warmSerialization(entry.project));
+  const { layout, segments } = layoutOfText(entry.project, read.name);
+  return (await digestOfSegments(segments)) === read.digest ? layout : null;
 }
 
 /*
@@ -60,7 +76,7 @@ const layouts = new Map<string, FileLayout>();
 async function encodeInSteps(project: Project) {
   await inSteps(warmSerialization(project));
   const path = project.filePath;
-  const earlier = layouts.get(path) ?? null;
+  const earlier = layouts.get(path) ?? (await layoutAsRead(path));
   // Until this write is answered the file may hold either text: nothing is copied from it.
   layouts.delete(path);
   return encodeProject(project, earlier, (layout) => layouts.set(path, layout));
@@ -153,10 +169,10 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
     }
     listed.delete(path);
     try {
-      const text = await invoke("read_text_file", { path });
+      const { text, note } = await readTextFileNoted(path);
       if (isBlank(text)) continue;
       const project = parseProject(text, path);
-      if (stamp !== null) listed.set(path, { stamp, project });
+      if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
       projects.push(project);
     } catch {
       unreadable.push(path);
