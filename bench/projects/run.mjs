@@ -12,6 +12,10 @@ import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } 
 const HOURS = (process.env.BENCH_HOURS ?? "5,30").split(",").map(Number);
 const LIST = Number(process.env.BENCH_LIST ?? 5);
 const SAVES = Number(process.env.BENCH_SAVES ?? 3);
+// With BENCH_SETTLE=1 the first change waits until the opened view has finished its own work
+// (no turn of the page's event loop longer than 50 ms for a whole second), as when an editor
+// looks at a project before changing it; without, it comes right after opening.
+const SETTLE = process.env.BENCH_SETTLE === "1";
 
 function generate(hours, out) {
   const made = spawnSync("npx", ["tsx", "../bench/ui/generate.ts", "--hours", String(hours), "--out", out], {
@@ -77,6 +81,20 @@ const PAGE = {
       else setTimeout(poll, 2);
     };
     poll();`,
+  // Waits until no turn of the event loop took over 50 ms for a second (at most a minute);
+  // answers the milliseconds waited.
+  settle: `const done = arguments[0];
+    const t0 = performance.now();
+    let last = t0, quietSince = t0;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      if (now - last > 50) quietSince = now;
+      last = now;
+      if (now - quietSince >= 1000 || now - t0 > 60000) done(now - t0);
+      else setTimeout(() => channel.port2.postMessage(0), 5);
+    };
+    channel.port2.postMessage(0);`,
   // Stars one soundbite; answers the time until the save finished (the flag cleared), the
   // change's own task (the store and React's render of it, up to the page's next turn), and the
   // longest gap between turns of the page's event loop after that, while the save runs.
@@ -128,6 +146,7 @@ async function run(harness, files, scratch, label) {
     out.firstHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
     out.againHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
     out.open = await driver.executeAsyncScript(PAGE.open, 0);
+    if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
     out.saves = [];
     for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
     console.log(`[projects] ${label}: ${JSON.stringify(out)}`);

@@ -46,19 +46,34 @@ async function stampOf(path: string): Promise<string | null> {
   }
 }
 
-/**
+/*
  * The layout of a file this page has read but not written yet, when its own text of the project
  * it read is the file's text byte for byte (the core's digest of the read says so): then even
- * the first save after opening sends only what changed. Worked out once per read.
+ * the first save after opening sends only what changed. Worked out once per read, by the idle
+ * warm-up after opening or by the first save, whichever asks first; the first save takes it.
  */
-async function layoutAsRead(path: string): Promise<FileLayout | null> {
+const layoutsAsRead = new Map<string, Promise<FileLayout | null>>();
+
+function layoutAsRead(path: string): Promise<FileLayout | null> {
+  const known = layoutsAsRead.get(path);
+  if (known) return known;
   const entry = listed.get(path);
   const read = entry?.read;
-  if (!entry || !read) return null;
+  if (!entry || !read) return Promise.resolve(null);
   delete entry.read;
-  await inSteps(warmSerialization(entry.project));
-  const { layout, segments } = layoutOfText(entry.project, read.name);
-  return (await digestOfSegments(segments)) === read.digest ? layout : null;
+  const made = (async () => {
+    await inSteps(warmSerialization(entry.project));
+    const { layout, segments } = layoutOfText(entry.project, read.name);
+    return (await digestOfSegments(segments)) === read.digest ? layout : null;
+  })().catch(() => null);
+  layoutsAsRead.set(path, made);
+  return made;
+}
+
+async function takeLayoutAsRead(path: string): Promise<FileLayout | null> {
+  const layout = await layoutAsRead(path);
+  layoutsAsRead.delete(path);
+  return layout;
 }
 
 /*
@@ -76,7 +91,7 @@ const layouts = new Map<string, FileLayout>();
 async function encodeInSteps(project: Project) {
   await inSteps(warmSerialization(project));
   const path = project.filePath;
-  const earlier = layouts.get(path) ?? (await layoutAsRead(path));
+  const earlier = layouts.get(path) ?? (await takeLayoutAsRead(path));
   // Until this write is answered the file may hold either text: nothing is copied from it.
   layouts.delete(path);
   return encodeProject(project, earlier, (layout) => layouts.set(path, layout));
@@ -86,6 +101,7 @@ async function writeNow(project: Project): Promise<void> {
   const path = project.filePath;
   const contents = await encodeInSteps(project);
   listed.delete(path);
+  layoutsAsRead.delete(path);
   await invoke("write_text_file", { path, contents });
   const stamp = await stampOf(path);
   lastWritten.set(path, { text: contents.text, stamp, counts: countVersions(project) });
@@ -168,6 +184,7 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
       continue;
     }
     listed.delete(path);
+    layoutsAsRead.delete(path);
     try {
       const { text, note } = await readTextFileNoted(path);
       if (isBlank(text)) continue;
@@ -199,6 +216,7 @@ export async function deleteProjectFile(path: string): Promise<void> {
   // The text last written there is only kept to guard the next save of that file.
   lastWritten.delete(path);
   listed.delete(path);
+  layoutsAsRead.delete(path);
   try {
     await invoke("delete_file", { path });
   } catch {
@@ -253,7 +271,11 @@ export function warmSaveCache(project: Project): () => void {
   const step = () => {
     const since = performance.now();
     while (performance.now() - since < WARM_STEP_MS) {
-      if (steps.next().done) return;
+      if (steps.next().done) {
+        // Then where the pieces lie in the file as it was read, for the first save.
+        void layoutAsRead(project.filePath);
+        return;
+      }
     }
     timer = setTimeout(step, 0);
   };
