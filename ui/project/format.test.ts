@@ -1,16 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { Project } from "../model/types";
 import { narrative, project, soundbiteVersion, transcript } from "../testing/sampleProject";
-import {
-  completeProject,
-  countVersions,
-  encodeProject,
-  warmSerialization,
-  guardRefusal,
-  parseProject,
-  serializeProject,
-  SLICE_ITEMS,
-} from "./format";
+import { encodeProject, warmSerialization, serializeProject, SLICE_ITEMS } from "./format";
+import { completeProject, countVersions, guardRefusal, parseProject } from "./reading";
 
 /** A file as some later version of the application might have written it. */
 const FUTURE_FILE = `{

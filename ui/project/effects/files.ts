@@ -5,17 +5,8 @@ import { digestOfSegments, inSteps } from "../../bridge/transport";
 import { nowTimestamp } from "../../model/helpers";
 import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
-import {
-  countVersions,
-  encodeProject,
-  guardRefusal,
-  isBlank,
-  layoutOfText,
-  parseProject,
-  warmSerialization,
-  type FileLayout,
-  type VersionCounts,
-} from "../format";
+import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
+import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
 import { SaveQueue } from "../saveQueue";
 
 const queue = new SaveQueue();
