@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { joinedBytes } from "../testing/bytes";
 import { digestOfSegments, segmentParts, SpliceSteps, TextDigest } from "./bodyEncoding";
 import type { Project } from "../model/types";
 import { project, soundbiteVersion, transcript } from "../testing/sampleProject";
@@ -12,16 +13,6 @@ import {
 
 // Compared as text: a deep comparison of megabytes of bytes is slow.
 const textOf = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
-
-function concat(parts: Uint8Array[]): Uint8Array {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
-}
 
 /** What the core does with the steps: the sent bytes and ranges of the earlier file, in order. */
 function applySteps(steps: string, data: Uint8Array, earlier: Uint8Array): Uint8Array {
@@ -39,7 +30,7 @@ function applySteps(steps: string, data: Uint8Array, earlier: Uint8Array): Uint8
     }
   }
   expect(used).toBe(data.length);
-  return concat(out);
+  return joinedBytes(out);
 }
 
 /**
@@ -55,7 +46,7 @@ async function save(p: Project, earlier: FileLayout | null, disk: Uint8Array | n
   for await (const part of segmentParts(encoded.splice!.segments(copies), steps, 64 * 1024)) {
     sent.push(part.slice());
   }
-  const data = concat(sent);
+  const data = joinedBytes(sent);
   const file = steps ? applySteps(steps.text(), data, disk!) : data;
   encoded.splice!.written(earlier ? `${Number(earlier.name) + 1}` : "1");
   return { file, sent: data.length, layout: layout as FileLayout | null };

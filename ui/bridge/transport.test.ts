@@ -1,19 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { joinedBytes } from "../testing/bytes";
 import { slicesOf, utf8Parts } from "./transport";
 
 async function collect(parts: AsyncIterable<Uint8Array>): Promise<Uint8Array[]> {
   const out: Uint8Array[] = [];
   for await (const part of parts) out.push(part.slice());
-  return out;
-}
-
-function joined(parts: Uint8Array[]): Uint8Array {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
   return out;
 }
 
@@ -28,13 +19,13 @@ describe("encoding a large body in parts", () => {
         const parts = await collect(
           utf8Parts({ name: "contents", text: "", parts: () => slices }, partBytes),
         );
-        expect(joined(parts)).toEqual(whole);
+        expect(joinedBytes(parts)).toEqual(whole);
         // Every part but the last is full, short only of a character that did not fit.
         parts.slice(0, -1).forEach((p) => expect(p.length).toBeGreaterThan(partBytes - 4));
         parts.forEach((p) => expect(p.length).toBeLessThanOrEqual(partBytes));
       }
     }
-    expect(joined(await collect(utf8Parts({ name: "contents", text }, 6)))).toEqual(whole);
+    expect(joinedBytes(await collect(utf8Parts({ name: "contents", text }, 6)))).toEqual(whole);
     expect(await collect(utf8Parts({ name: "contents", text: "" }))).toEqual([]);
   });
 });
