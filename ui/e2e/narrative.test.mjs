@@ -261,6 +261,9 @@ describe("narrative view", () => {
         layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c1 c2 | Starting Over: c6 c7",
       "c3 dragged to the end of the Night",
     );
+    // The drag library swallows clicks for 50 ms after a drop, by the page's own timers: let
+    // them run past it so the next test's first click is not taken for the end of this drag.
+    await driver.executeAsyncScript("setTimeout(arguments[0], 100)");
   });
 
   it("inserts a reserve section at its suggested place and a clip whose placement names nothing", async () => {
@@ -270,6 +273,7 @@ describe("narrative view", () => {
       "Reserve Material1 section, 2 clips",
     );
     await (await find(driver, header)).click();
+    await find(driver, `${header}[@aria-expanded='true']`, "the reserve panel open");
     await waitForText(driver, "→ After: The Night — it widens the story before the morning.");
     await screenshot(driver, "narrative-reserve-open", 100000);
     await clickButton(driver, "Add at position");
