@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libsodium-dev libssl-dev openssl
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev clang-format
+  libgtest-dev libgmock-dev clang-format ccache
   gnome-keyring dbus dbus-x11
   ffmpeg xvfb xauth webkit2gtk-driver curl bc time
   # The web view's player: MP4/MOV demuxing, WAV and MP3 (good), H.264 parsing (bad), H.264,
