@@ -3,7 +3,7 @@
 
 import type { Transcript, Word } from "../../model/types";
 import { alignWords, findOccurrences } from "./align";
-import { canonicalWords, plainWords } from "./normalise";
+import { canonicalWords, plainWords, plainWordsOfWord } from "./normalise";
 import {
   indexTranscript,
   isTimeOrdered,
@@ -89,7 +89,7 @@ export function checkQuoteIn(
   const starts: number[] = [];
   for (const word of spoken) {
     starts.push(rangePlain.length);
-    rangePlain.push(...plainWords(word.word));
+    for (const p of plainWordsOfWord(word.word)) rangePlain.push(p);
   }
   starts.push(rangePlain.length);
   const transcriptText = spoken.map((w) => w.word).join(" ");

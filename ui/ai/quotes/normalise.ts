@@ -82,6 +82,23 @@ export function plainWords(text: string): string[] {
   return words;
 }
 
+// Plain forms of single transcript words. A project says the same few thousand words over and
+// over, and every row of a long soundbite list checks its range word by word; the regular
+// expressions above are most of that check's cost.
+const wordForms = new Map<string, readonly string[]>();
+const WORD_FORMS_KEPT = 100_000;
+
+/** `plainWords` of one transcript word, kept per distinct text. */
+export function plainWordsOfWord(word: string): readonly string[] {
+  let known = wordForms.get(word);
+  if (known === undefined) {
+    if (wordForms.size >= WORD_FORMS_KEPT) wordForms.clear();
+    known = Object.freeze(plainWords(word));
+    wordForms.set(word, known);
+  }
+  return known;
+}
+
 export function isFiller(word: string): boolean {
   return FILLERS.has(word);
 }

@@ -3,7 +3,7 @@
 // changed, so an index stays valid as long as its transcript record lives.
 
 import type { Transcript, Word } from "../../model/types";
-import { canonicalWords, plainWords, type CanonicalWord } from "./normalise";
+import { canonicalWords, plainWordsOfWord, type CanonicalWord } from "./normalise";
 
 export interface TranscriptIndex {
   words: readonly Word[];
@@ -50,7 +50,7 @@ export function indexTranscript(transcript: Transcript): TranscriptIndex {
   for (let w = 0; w < words.length; w++) {
     const word = words[w] as Word;
     plainStart[w] = plain.length;
-    for (const p of plainWords(word.word)) {
+    for (const p of plainWordsOfWord(word.word)) {
       plain.push(p);
       origin.push(w);
     }
