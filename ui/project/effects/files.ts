@@ -8,6 +8,7 @@ import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
 import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
 import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
 import { SaveQueue } from "../saveQueue";
+import { beginUrgentWork, urgently } from "../urgentWork";
 
 const queue = new SaveQueue();
 
@@ -102,7 +103,7 @@ async function writeNow(project: Project): Promise<void> {
 
 /** Writes the project file as it is, after any save of the same file already started. */
 export function writeProject(project: Project): Promise<void> {
-  return queue.schedule(project.filePath, () => writeNow(project));
+  return urgently(() => queue.schedule(project.filePath, () => writeNow(project)));
 }
 
 function countsOnDisk(path: string, text: string): VersionCounts {
@@ -154,7 +155,7 @@ async function guardedSave(project: Project): Promise<boolean> {
  * one runs collapse into one save of the latest state.
  */
 export function saveProjectSafely(project: Project): Promise<boolean> {
-  return queue.schedule(project.filePath, () => guardedSave(project), true);
+  return urgently(() => queue.schedule(project.filePath, () => guardedSave(project), true));
 }
 
 export async function loadRegisteredProjects(): Promise<Project[]> {
@@ -258,18 +259,23 @@ const WARM_STEP_MS = 8;
  */
 export function warmSaveCache(project: Project): () => void {
   const steps = warmSerialization(project);
+  // The first save waits for this work, so it goes before drawing what is not in view yet.
+  const end = beginUrgentWork();
   let timer: ReturnType<typeof setTimeout> | undefined;
   const step = () => {
     const since = performance.now();
     while (performance.now() - since < WARM_STEP_MS) {
       if (steps.next().done) {
         // Then where the pieces lie in the file as it was read, for the first save.
-        void layoutAsRead(project.filePath);
+        void layoutAsRead(project.filePath).finally(end);
         return;
       }
     }
     timer = setTimeout(step, 0);
   };
   timer = setTimeout(step, 0);
-  return () => clearTimeout(timer);
+  return () => {
+    clearTimeout(timer);
+    end();
+  };
 }

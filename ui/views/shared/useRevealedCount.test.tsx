@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beginUrgentWork } from "../../project/urgentWork";
 import { useRevealedCount } from "./useRevealedCount";
 
 describe("rows revealed a batch at a time", () => {
@@ -29,6 +30,26 @@ describe("rows revealed a batch at a time", () => {
     expect(result.current[0]).toBe(16);
     rerender({ total: 5 });
     expect(result.current[0]).toBe(5);
+  });
+
+  it("adds no batch while a save runs, and goes on once it ends or after waiting long enough", () => {
+    const { result } = renderHook(() => useRevealedCount(100, { first: 3, batch: 4 }));
+    // A frame and the task after it, without running the longer wait for the save as well.
+    const frameOnly = () => act(() => vi.advanceTimersToNextFrame() && vi.advanceTimersByTime(1));
+    let endSave = beginUrgentWork();
+    frameOnly();
+    frameOnly();
+    expect(result.current[0]).toBe(3);
+    act(() => endSave());
+    frameOnly();
+    expect(result.current[0]).toBe(7);
+    // A save that hangs holds the list back for a while, not for ever.
+    endSave = beginUrgentWork();
+    frameOnly();
+    expect(result.current[0]).toBe(7);
+    act(() => vi.advanceTimersByTime(3000));
+    expect(result.current[0]).toBe(11);
+    endSave();
   });
 
   it("draws everything at once when asked", () => {
