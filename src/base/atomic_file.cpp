@@ -53,7 +53,8 @@ Status sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             struct stat* written) {
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::string name = target.filename().string();
@@ -95,6 +96,7 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
     return written;
   }
   if (::fsync(fd) != 0) return abandon(errno);
+  if (written != nullptr && ::fstat(fd, written) != 0) return abandon(errno);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

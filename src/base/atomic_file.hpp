@@ -1,6 +1,8 @@
 // Whole-file replacement that never leaves a half-written target behind.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -13,7 +15,10 @@ namespace tessaro {
 // the system's "Permission denied") and keeps its permission bits, which the temporary file has
 // before its first byte. On failure the target is unchanged, the temporary file is removed, and
 // the message is the system's error text; a failed flush of the folder is reported too, with
-// the new content already in place.
-Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+// the new content already in place. With `written`, it receives the status of the file as it
+// was renamed into place (its size, modification time and identity stay so until something
+// else changes the file).
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             struct stat* written = nullptr);
 
 }  // namespace tessaro

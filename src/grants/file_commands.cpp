@@ -26,15 +26,23 @@ bool refused_as_read_only(const Vault& vault, const fs::path& target) {
   return vault.with_store([&](const Store& store) { return read_only_refuses(store, target); });
 }
 
-Status write_bytes(const fs::path& target, std::string_view bytes) {
+std::string stamp_of(const struct stat& st) {
+  auto n = [](auto v) { return std::to_string(v); };
+  return n(st.st_size) + ":" + n(st.st_mtim.tv_sec) + "." + n(st.st_mtim.tv_nsec) + ":" +
+         n(st.st_dev) + ":" + n(st.st_ino);
+}
+
+Status write_bytes(const fs::path& target, std::string_view bytes, std::string* stamp = nullptr) {
   std::error_code ec;
   if (auto parent = target.parent_path(); !parent.empty()) {
     fs::create_directories(parent, ec);
     if (ec) return fail("Failed to create directory: " + ec.message());
   }
-  if (auto written = write_file_atomically(target, bytes); !written) {
+  struct stat st {};
+  if (auto written = write_file_atomically(target, bytes, stamp ? &st : nullptr); !written) {
     return fail("Failed to write file: " + written.error());
   }
+  if (stamp) *stamp = stamp_of(st);
   return ok();
 }
 
@@ -61,14 +69,15 @@ Result<std::string> read_text_file(const Vault& vault, std::string_view path) {
   return text;
 }
 
-Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents) {
+Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents,
+                       std::string* stamp) {
   auto target = validate_path_for_write(vault, path);
   if (!target) return fail(target.error());
   if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
   if (contents.size() > kTextLimitBytes) {
     return fail(size_limit_message("write", contents.size(), 128));
   }
-  return write_bytes(*target, contents);
+  return write_bytes(*target, contents, stamp);
 }
 
 Status write_binary_file_base64(const Vault& vault, std::string_view path,
@@ -121,10 +130,7 @@ Result<std::string> file_stamp(const Vault& vault, std::string_view path) {
   if (::stat(resolved->c_str(), &st) != 0) {
     return fail("Failed to read file: " + system_error_text(errno));
   }
-  auto n = [](auto v) { return std::to_string(v); };
-  return n(st.st_size) + ":" + n(st.st_mtim.tv_sec) + "." + n(st.st_mtim.tv_nsec) + ":" +
-         n(st.st_ctim.tv_sec) + "." + n(st.st_ctim.tv_nsec) + ":" + n(st.st_dev) + ":" +
-         n(st.st_ino);
+  return stamp_of(st);
 }
 
 Status delete_file(const Vault& vault, std::string_view path) {

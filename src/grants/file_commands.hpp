@@ -13,8 +13,11 @@ namespace tessaro {
 
 Result<std::string> read_text_file(const Vault& vault, std::string_view path);
 
-// Replaces the whole file atomically: on failure the old content is still there.
-Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents);
+// Replaces the whole file atomically: on failure the old content is still there. With `stamp`,
+// it receives the file stamp (below) of the file this write put in place, taken from the
+// write itself: a stamp asked for afterwards may already be that of another program's write.
+Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents,
+                       std::string* stamp = nullptr);
 
 Status write_binary_file_base64(const Vault& vault, std::string_view path,
                                 std::string_view data_base64);
@@ -26,9 +29,11 @@ Result<bool> check_file_exists(const Vault& vault, std::string_view path);
 
 Status delete_file(const Vault& vault, std::string_view path);
 
-// A fingerprint of a readable file as it is now: size, modification and change times, and the
-// file's identity. Equal stamps mean the page need not read the file again to know what it
-// holds (each write renames a new file into place). Same policy and messages as a read.
+// A fingerprint of a readable file as it is now: size, modification time and the file's
+// identity. Equal stamps mean the page need not read the file again to know what it holds
+// (each write renames a new file into place). The change time is left out: the rename of a
+// write changes it, so a write could not know its own stamp. Same policy and messages as a
+// read.
 Result<std::string> file_stamp(const Vault& vault, std::string_view path);
 
 }  // namespace tessaro

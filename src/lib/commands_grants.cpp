@@ -1,5 +1,10 @@
 #include "lib/commands_grants.hpp"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "grants/file_commands.hpp"
 #include "grants/file_dialogs.hpp"
 #include "grants/registry.hpp"
@@ -13,6 +18,30 @@ Result<Json> null_or_error(const Status& status) {
   if (!status) return fail(status.error());
   return Json(nullptr);
 }
+
+// The stamp of the file each text write put in place, by the path the page gave. The page asks
+// for it after its write instead of stamping the file again, which by then may hold another
+// program's write that the page would take for its own.
+class LastWriteStamps {
+ public:
+  void record(const std::string& path, std::optional<std::string> stamp) {
+    std::lock_guard lock(mutex_);
+    if (stamp) {
+      stamps_[path] = std::move(*stamp);
+    } else {
+      stamps_.erase(path);
+    }
+  }
+  Json of(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto found = stamps_.find(path);
+    return found == stamps_.end() ? Json(nullptr) : Json(found->second);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> stamps_;
+};
 
 Json strings_json(std::vector<std::string> items) {
   Json out = Json::array();
@@ -38,19 +67,26 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      if (!text) return fail(text.error());
                      return Json(std::move(*text));
                    }});
+  auto last_writes = std::make_shared<LastWriteStamps>();
   table.push_back({"write_text_file",
                    {{"path", str}, {"contents", str}},
                    "null",
                    sync,
-                   [&vault](const CallArgs& a) {
-                     return null_or_error(
-                         write_text_file(vault, a.string("path"), a.string("contents")));
+                   [&vault, last_writes](const CallArgs& a) {
+                     const std::string path = a.string("path");
+                     std::string stamp;
+                     Status written = write_text_file(vault, path, a.string("contents"), &stamp);
+                     // A failed write may have left either file; nothing is known of it.
+                     last_writes->record(path,
+                                         written ? std::optional(std::move(stamp)) : std::nullopt);
+                     return null_or_error(written);
                    }});
   table.push_back({"write_binary_file_base64",
                    {{"path", str}, {"dataBase64", str}},
                    "null",
                    sync,
-                   [&vault](const CallArgs& a) {
+                   [&vault, last_writes](const CallArgs& a) {
+                     last_writes->record(a.string("path"), std::nullopt);
                      return null_or_error(
                          write_binary_file_base64(vault, a.string("path"), a.string("dataBase64")));
                    }});
@@ -78,9 +114,18 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
          if (!stamp) return fail(stamp.error());
          return Json(std::move(*stamp));
        }});
-  table.push_back({"delete_file", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
-                     return null_or_error(delete_file(vault, a.string("path")));
+  table.push_back({"last_write_stamp",
+                   {{"path", str}},
+                   "string | null",
+                   sync,
+                   [last_writes](const CallArgs& a) -> Result<Json> {
+                     return last_writes->of(a.string("path"));
                    }});
+  table.push_back(
+      {"delete_file", {{"path", str}}, "null", sync, [&vault, last_writes](const CallArgs& a) {
+         last_writes->record(a.string("path"), std::nullopt);
+         return null_or_error(delete_file(vault, a.string("path")));
+       }});
   table.push_back({"pick_open",
                    {{"opts", ArgType::pick_opts}},
                    "string | string[] | null",

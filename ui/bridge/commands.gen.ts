@@ -60,6 +60,13 @@ export interface Commands {
     result: string;
     kind: "sync";
   };
+  last_write_stamp: {
+    args: {
+      path: string;
+    };
+    result: string | null;
+    kind: "sync";
+  };
   delete_file: {
     args: {
       path: string;

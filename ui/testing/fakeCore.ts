@@ -27,7 +27,10 @@ export interface FakeCoreOptions {
   manualAnswers?: boolean;
   /** Also answers calls over the scheme (`call`), as the shell does for the page it serves. */
   scheme?: boolean;
-  /** Answers `file_stamp` with a fingerprint of the file's text. */
+  /**
+   * Answers `file_stamp` with a fingerprint of the file's text, and `last_write_stamp` with the
+   * fingerprint of the text each write put in place.
+   */
   stamps?: boolean;
 }
 
@@ -45,6 +48,7 @@ interface Pending {
 
 export class FakeCore implements Transport {
   readonly files = new Map<string, string>();
+  private readonly lastWriteStamps = new Map<string, string>();
   readonly registry: string[] = [];
   readonly calls: Call[] = [];
   readonly pending: Pending[] = [];
@@ -146,9 +150,14 @@ export class FakeCore implements Transport {
         return text;
       }
       case "write_text_file":
+        this.lastWriteStamps.delete(path);
         if (failure) throw new Error(failure);
         this.files.set(path, String(args.contents));
+        this.lastWriteStamps.set(path, stampOfText(String(args.contents)));
         return null;
+      case "last_write_stamp":
+        if (!this.options.stamps) throw new Error(`Unknown command: ${cmd}`);
+        return this.lastWriteStamps.get(path) ?? null;
       case "file_stamp": {
         if (!this.options.stamps) throw new Error(`Unknown command: ${cmd}`);
         if (failure) throw new Error(failure);
@@ -157,6 +166,7 @@ export class FakeCore implements Transport {
         return stampOfText(text);
       }
       case "delete_file":
+        this.lastWriteStamps.delete(path);
         if (!this.files.delete(path)) throw new Error("Failed to delete file: not found");
         return null;
       case "list_directory":

@@ -47,6 +47,21 @@ TEST_F(FileCommandsTest, ReadsAndWritesAGrantedProject) {
   EXPECT_EQ(read_text_file(vault(), project_.string()).value(), "caf\xC3\xA9");
 }
 
+TEST_F(FileCommandsTest, AWriteKnowsTheStampOfTheFileItPutInPlaceButNotOfALaterOne) {
+  std::string stamp;
+  ASSERT_TRUE(write_text_file(vault(), project_.string(), "{\"name\":\"Ours\"}", &stamp));
+  EXPECT_EQ(file_stamp(vault(), project_.string()).value(), stamp);
+
+  // Another program writes the file afterwards: the stamp of the write is not the file's now.
+  write(project_, "{\"name\":\"Theirs\"}");
+  EXPECT_NE(file_stamp(vault(), project_.string()).value(), stamp);
+
+  // A failed write leaves the stamp it was given alone.
+  std::string unchanged = "untouched";
+  EXPECT_FALSE(write_text_file(vault(), (home_ / "Elsewhere.tessaro").string(), "x", &unchanged));
+  EXPECT_EQ(unchanged, "untouched");
+}
+
 TEST_F(FileCommandsTest, ReplacingAFileKeepsItsPermissionBitsAndLeavesNoTemporaryFile) {
   fs::permissions(project_, fs::perms(0640));
   ASSERT_TRUE(write_text_file(vault(), project_.string(), "new"));

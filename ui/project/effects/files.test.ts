@@ -139,7 +139,9 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
       }
       await all;
       // Asking for a file's stamp reads nothing; the order of reads and writes is the point.
-      const fileCalls = held.calls.map((c) => c.cmd).filter((cmd) => cmd !== "file_stamp");
+      const fileCalls = held.calls
+        .map((c) => c.cmd)
+        .filter((cmd) => cmd !== "file_stamp" && cmd !== "last_write_stamp");
       expect(fileCalls).toEqual(["read_text_file", "write_text_file", "write_text_file"]);
       expect(held.files.get(PATH)).toBe(serializeProject(restored));
     });
@@ -319,6 +321,34 @@ describe("with the core's file stamps", () => {
     core.files.set(PATH, serializeProject(withNarratives(2)));
     expect(await saveProjectSafely(p)).toBe(false);
     expect(reads()).toBe(before + 1);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
+  it("protects a file another program wrote right after this page's write was made", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const held = new FakeCore({ scheme: true, stamps: true, manualAnswers: true });
+    setTransport(held);
+    /** Answers the calls `promise` makes in turn, `before` each answer. */
+    const answered = async <T>(promise: Promise<T>, before?: (cmd: string) => void) => {
+      let done = false;
+      const out = promise.finally(() => (done = true));
+      for (let round = 0; round < 200 && !done; round++) {
+        await settle();
+        const next = held.pending[0];
+        if (!next) continue;
+        before?.(next.call.cmd);
+        held.release();
+      }
+      return out;
+    };
+    const theirs = serializeProject(withNarratives(2));
+    // The other program's write lands after this page's write, before the page hears of it.
+    const saved = answered(saveProjectSafely(withNarratives(1)), (cmd) => {
+      if (cmd === "write_text_file") held.files.set(PATH, theirs);
+    });
+    expect(await saved).toBe(true);
+    expect(await answered(saveProjectSafely(withNarratives(1, { name: "renamed" })))).toBe(false);
+    expect(held.files.get(PATH)).toBe(theirs);
     expect(warn).toHaveBeenCalledTimes(1);
   });
 

@@ -38,6 +38,18 @@ async function stampOf(path: string): Promise<string | null> {
   }
 }
 
+/**
+ * The core's stamp of the file its last write of `path` put in place, or null. Not the file's
+ * stamp now: another program may have written the file since, and its text is not this page's.
+ */
+async function stampOfOwnWrite(path: string): Promise<string | null> {
+  try {
+    return await invoke("last_write_stamp", { path });
+  } catch {
+    return null;
+  }
+}
+
 /*
  * The layout of a file this page has read but not written yet, when its own text of the project
  * it read is the file's text byte for byte (the core's digest of the read says so): then even
@@ -95,7 +107,7 @@ async function writeNow(project: Project): Promise<void> {
   listed.delete(path);
   layoutsAsRead.delete(path);
   await invoke("write_text_file", { path, contents });
-  const stamp = await stampOf(path);
+  const stamp = await stampOfOwnWrite(path);
   lastWritten.set(path, { text: contents.text, stamp, counts: countVersions(project) });
   // What was just written is what a read would give back.
   if (stamp !== null) listed.set(path, { stamp, project });
