@@ -1,7 +1,7 @@
 // Project files on disk, through the core's file and registry commands.
 
 import { invoke, readTextFileNoted, type ReadNote } from "../../bridge";
-import { digestOfSegments, inSteps } from "../../bridge/transport";
+import { digestOfSegments, inSteps, nextTurn } from "../../bridge/transport";
 import { nowTimestamp } from "../../model/helpers";
 import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
@@ -263,31 +263,31 @@ export async function restoreBackup(backupPath: string, projectFilePath: string)
   return restored;
 }
 
-const WARM_STEP_MS = 8;
+/** `steps`, stopping early once `stopped` says so. */
+function* until(steps: Iterator<unknown>, stopped: () => boolean): Generator<void, void, void> {
+  while (!stopped() && !steps.next().done) yield;
+}
 
 /**
  * Prepares the save text of a project in small steps between other work, so the first save
  * after opening a large project is as quick as the ones after it. Returns a cancel function.
  */
 export function warmSaveCache(project: Project): () => void {
-  const steps = warmSerialization(project);
   // The first save waits for this work, so it goes before drawing what is not in view yet.
   const end = beginUrgentWork();
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const step = () => {
-    const since = performance.now();
-    while (performance.now() - since < WARM_STEP_MS) {
-      if (steps.next().done) {
-        // Then where the pieces lie in the file as it was read, for the first save.
-        void layoutAsRead(project.filePath).finally(end);
-        return;
-      }
-    }
-    timer = setTimeout(step, 0);
-  };
-  timer = setTimeout(step, 0);
+  let cancelled = false;
+  void (async () => {
+    // Not in the change that asked for it: that is the store's, and a page turn may be drawn.
+    await nextTurn();
+    await inSteps(until(warmSerialization(project), () => cancelled));
+    // Then where the pieces lie in the file as it was read, for the first save.
+    if (!cancelled) await layoutAsRead(project.filePath);
+  })()
+    // A step that fails leaves the work to the first save, which reports what goes wrong.
+    .catch(() => undefined)
+    .finally(end);
   return () => {
-    clearTimeout(timer);
+    cancelled = true;
     end();
   };
 }
