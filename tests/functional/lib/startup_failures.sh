@@ -11,9 +11,12 @@ expect_failure() {
   local name="$1" message="$2"
   shift 2
   local out rc
-  # A session bus of its own: the application registers its single instance there.
-  out="$(timeout 60 dbus-run-session -- "$@" 2>&1)"
+  # A session bus of its own: the application registers its single instance there. The output
+  # goes to a file, not a pipe: a helper the desktop starts for the application (the
+  # accessibility registry) outlives it with the same output, and a pipe would then never end.
+  timeout 60 dbus-run-session -- "$@" >"$work/out" 2>&1
   rc=$?
+  out="$(cat "$work/out")"
   if [ "$rc" -eq 0 ] || [ "$rc" -eq 124 ]; then
     echo "FAIL $name: exit code $rc"
     status=1
