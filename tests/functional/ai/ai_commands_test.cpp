@@ -161,10 +161,9 @@ TEST_F(AiCommandsTest, AssemblyAiKeyCheck) {
   EXPECT_EQ(r.header("authorization"), "aai-typed");
   EXPECT_TRUE(r.body.empty());
 
-  server.reply(
-      "GET", "/v2/transcript", 401,
-      testing::read_file(std::string(TESSARO_FIXTURES) +
-                         "/speech/error_401_Unauthorized.openapi-example.json"));
+  server.reply("GET", "/v2/transcript", 401,
+               testing::read_file(std::string(TESSARO_FIXTURES) +
+                                  "/speech/error_401_Unauthorized.openapi-example.json"));
   auto checked = call("test_api_key", {{"provider", "assemblyai"}, {"key", "aai-bad"}});
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error(), "AssemblyAI error (401 Unauthorized)");
