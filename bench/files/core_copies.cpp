@@ -96,6 +96,10 @@ class MovingSax {
   std::string key_;
 };
 
+// Steps whose child did not finish (killed for memory, a crash): the run fails, not just
+// misses a row of its table.
+int failed_steps = 0;
+
 void run_step(const char* name, std::size_t payload, const std::function<void()>& prepare,
               const std::function<void()>& step) {
   std::fflush(stdout);
@@ -117,7 +121,11 @@ void run_step(const char* name, std::size_t payload, const std::function<void()>
     std::_Exit(0);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "step failed: %s\n", name);
+    ++failed_steps;
+  }
 }
 
 }  // namespace
@@ -180,5 +188,5 @@ int main(int argc, char** argv) {
     std::string out = std::move(result.get_ref<std::string&>());
     std::printf("%s", out.empty() ? "?" : "");
   });
-  return 0;
+  return failed_steps == 0 ? 0 : 1;
 }

@@ -30,12 +30,13 @@ function addNarrative(path) {
   const segments = project.transcripts.flatMap((t) =>
     t.segments.map((s) => ({ t, s })),
   );
-  const step = Math.floor(segments.length / (SECTIONS * CLIPS_PER_SECTION));
+  // A project with fewer segments than clips (a small BENCH_HOURS) gives some segments twice.
+  const step = Math.max(1, Math.floor(segments.length / (SECTIONS * CLIPS_PER_SECTION)));
   const sections = [];
   for (let i = 0; i < SECTIONS; i++) {
     const clips = [];
     for (let j = 0; j < CLIPS_PER_SECTION; j++) {
-      const { t, s } = segments[(i * CLIPS_PER_SECTION + j) * step];
+      const { t, s } = segments[((i * CLIPS_PER_SECTION + j) * step) % segments.length];
       const speaker = t.speakers.find((p) => p.id === s.speakerId);
       clips.push({
         id: `clip-${i}-${j}`,

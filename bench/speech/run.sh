@@ -3,8 +3,8 @@
 #  - the upload of a file of each size to a loopback TLS server, against `curl -T` of the same
 #    file to the same server in the same run (with a length, and chunked from standard input as
 #    the application sends it), with the peak memory of each uploading process;
-#  - the extraction of a 10-minute video (made with ffmpeg's test sources at low resolution)
-#    against the same ffmpeg command run alone.
+#  - the extraction of a 10-minute video (BENCH_MINUTES long; made with ffmpeg's test sources at
+#    low resolution) against the same ffmpeg command run alone.
 # Each figure is the median of three runs. Not part of ctest: it measures, it does not assert
 # (except that every upload arrived whole). Every file lives in one folder under /tmp, removed
 # at the end.
@@ -19,6 +19,8 @@ cmake --build --preset bench --target speech_bench -j "${JOBS:-2}" >/dev/null
 bench="$build/tests/functional/speech/speech_bench"
 ffmpeg=$(command -v ffmpeg)
 [ $# -gt 0 ] || set -- 100 1024
+minutes="${BENCH_MINUTES:-10}"
+seconds=$((minutes * 60))
 
 work=$(mktemp -d /tmp/tessaro-speech-bench.XXXXXX)
 server_pid=""
@@ -101,11 +103,11 @@ for mib in "$@"; do
 done
 
 echo
-echo "extraction of a 10-minute video (160x120, 25 fps, H.264 + AAC tone; median of 3)"
+echo "extraction of a $minutes-minute video (160x120, 25 fps, H.264 + AAC tone; median of 3)"
 video="$work/interview.mp4"
 "$ffmpeg" -nostdin -hide_banner -loglevel error \
-  -f lavfi -i testsrc=size=160x120:rate=25:duration=600 \
-  -f lavfi -i sine=frequency=440:duration=600 \
+  -f lavfi -i "testsrc=size=160x120:rate=25:duration=$seconds" \
+  -f lavfi -i "sine=frequency=440:duration=$seconds" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest -y "$video"
 run extract /dev/null "$bench" extract "$ffmpeg" "$video" "$work"
 wav_bytes=$(cat "$work/out.txt")

@@ -1,13 +1,14 @@
 // Cost of the quote check on large projects.
 //
-//   cd ui && npm run bench:quotes
+//   cd ui && npm run bench:quotes [-- --hours 30]
 //
 // Figures, each against JSON.stringify of the same material in the same run:
 //   - the summary of a 300-clip narrative over a 30-hour project (every clip checked against
 //     its transcript's words), cold (the transcripts' word indexes built on the way, as on the
 //     first showing of the narrative) and warm (indexes kept, as on every later render);
 //   - the same 300 clips with "Fix timing" looked up for each differing one (20 of them);
-//   - the match search for one quote in a 3-hour transcript, found and not found.
+//   - the match search for one quote in a 3-hour transcript (the first three interviews laid
+//     end to end; fewer in a shorter project), found and not found.
 
 import {
   countStatuses,
@@ -18,7 +19,7 @@ import {
 import { checkQuote } from "../../ui/ai/quotes/check";
 import type { Clip, Transcript } from "../../ui/model/types";
 import { generateProject, laidEndToEnd, random } from "./generate";
-import { medianTime } from "./measure";
+import { argument, medianTime } from "./measure";
 
 const ms = (n: number) => `${n.toFixed(2)} ms`;
 
@@ -56,15 +57,16 @@ function clipsOver(transcripts: Transcript[], count: number): Clip[] {
   return clips;
 }
 
-function threeHourTranscript(parts: Transcript[]): Transcript {
+function longTranscript(parts: Transcript[]): Transcript {
   return { ...(parts[0] as Transcript), id: "t-3h", ...laidEndToEnd(parts) };
 }
 
-const project = generateProject(30);
+const hours = Number(argument("hours", "30"));
+const project = generateProject(hours);
 const clips = clipsOver(project.transcripts, 300);
 const words = project.transcripts.reduce((n, t) => n + t.words.length, 0);
 console.log(
-  `[quotes] 30 h project: ${project.transcripts.length} transcripts, ${words} words, 300 clips`,
+  `[quotes] ${hours} h project: ${project.transcripts.length} transcripts, ${words} words, 300 clips`,
 );
 
 let fresh: Transcript[] = project.transcripts;
@@ -93,15 +95,16 @@ const warm = medianTime(21, () => summary(project.transcripts));
 const reports = medianTime(9, () =>
   clips.map((c) => reportClip(project.transcripts, c)),
 );
-const stringify30 = medianTime(5, () => JSON.stringify(project.transcripts));
+const stringifyAll = medianTime(5, () => JSON.stringify(project.transcripts));
 console.log(`[quotes] summary of 300 clips, cold:        ${ms(cold)}`);
 console.log(`[quotes] summary of 300 clips, warm:        ${ms(warm)}`);
 console.log(`[quotes] 300 reports with fixes (warm):     ${ms(reports)}`);
 console.log(
-  `[quotes] JSON.stringify of the 30 h transcripts: ${ms(stringify30)}`,
+  `[quotes] JSON.stringify of the ${hours} h transcripts: ${ms(stringifyAll)}`,
 );
 
-const long = threeHourTranscript(project.transcripts.slice(0, 3));
+const long = longTranscript(project.transcripts.slice(0, 3));
+const longHours = Number((long.durationSeconds / 3600).toFixed(1));
 const target = long.segments[Math.floor(long.segments.length * 0.8)]!;
 const found = {
   text: target.text,
@@ -115,11 +118,17 @@ const nowhere = {
 };
 const timing = findQuoteTiming([long], found);
 console.log(
-  `[quotes] 3 h transcript: ${long.words.length} words; quote of ${target.text.split(" ").length} words found at ${timing?.startTime.toFixed(2)} s (segment at ${target.startTime.toFixed(2)} s)`,
+  `[quotes] ${longHours} h transcript: ${long.words.length} words; quote of ${target.text.split(" ").length} words found at ${timing?.startTime.toFixed(2)} s (segment at ${target.startTime.toFixed(2)} s)`,
 );
 const search = medianTime(15, () => findQuoteTiming([long], found));
 const searchMiss = medianTime(15, () => findQuoteTiming([long], nowhere));
-const stringify3 = medianTime(15, () => JSON.stringify(long));
-console.log(`[quotes] match search in 3 h, found:       ${ms(search)}`);
-console.log(`[quotes] match search in 3 h, not found:   ${ms(searchMiss)}`);
-console.log(`[quotes] JSON.stringify of the 3 h transcript: ${ms(stringify3)}`);
+const stringifyLong = medianTime(15, () => JSON.stringify(long));
+console.log(
+  `[quotes] match search in ${longHours} h, found:       ${ms(search)}`,
+);
+console.log(
+  `[quotes] match search in ${longHours} h, not found:   ${ms(searchMiss)}`,
+);
+console.log(
+  `[quotes] JSON.stringify of the ${longHours} h transcript: ${ms(stringifyLong)}`,
+);

@@ -23,17 +23,18 @@ try {
   ]) {
     const samples = [];
     for (let i = 0; i < runs; i++) {
-      samples.push(
-        await app.driver.executeAsyncScript(
-          `const [name, folder, resolution, done] = arguments;
-           const start = performance.now();
-           window.__tessaro_export__.makeSlates([name], folder, resolution).then(
-             () => done(performance.now() - start), (e) => done(String(e)));`,
-          `Theme number ${i} of the run`,
-          folder,
-          { width, height },
-        ),
+      const ms = await app.driver.executeAsyncScript(
+        `const [name, folder, resolution, done] = arguments;
+         const start = performance.now();
+         window.__tessaro_export__.makeSlates([name], folder, resolution).then(
+           () => done(performance.now() - start), (e) => done(String(e)));`,
+        `Theme number ${i} of the run`,
+        folder,
+        { width, height },
       );
+      // A failed slate answers its error, which must not pass for a time.
+      if (typeof ms !== "number") throw new Error(`slate ${width}x${height} failed: ${ms}`);
+      samples.push(ms);
     }
     const sorted = [...samples].sort((a, b) => a - b);
     console.log(

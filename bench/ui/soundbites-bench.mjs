@@ -84,9 +84,11 @@ const PAGE = {
       }
       main.append(list);
     }).then((figures) => done({ ...figures, rows: rows.length }));`,
-  // One class changed on one plain row: the floor of any redraw of one row.
+  // One class changed on one plain row: the floor of any redraw of one row. Row 1000, or the
+  // last of a shorter list.
   plainToggle: `const done = arguments[0];
-    const li = document.querySelectorAll(".bench-plain li")[1000];
+    const rows = document.querySelectorAll(".bench-plain li");
+    const li = rows[Math.min(1000, rows.length - 1)];
     __bench__.measure(async () => { li.classList.toggle("focused"); }).then(done);`,
   removePlain: `document.querySelector(".bench-plain")?.remove();`,
   // A star toggle by a click on the row's star button, until its label changed.

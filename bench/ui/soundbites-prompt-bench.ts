@@ -1,9 +1,9 @@
 // Cost of the soundbite request text of one long interview: buildSoundbitePrompt (sentence
-// splitting of every segment, one timed line per sentence) of a 1-, 2- and 3-hour interview,
-// against JSON.stringify of the same transcript in the same run. Linear when the ms per hour
-// stay flat.
+// splitting of every segment, one timed line per sentence) of a 1-, 2- and 3-hour interview
+// (--hours), against JSON.stringify of the same transcript in the same run. Linear when the ms
+// per hour stay flat.
 //
-//   cd ui && npx tsx ../bench/ui/soundbites-prompt-bench.ts --runs 9
+//   cd ui && npx tsx ../bench/ui/soundbites-prompt-bench.ts --runs 9 [--hours 1,2,3]
 
 import { buildSoundbitePrompt } from "../../ui/ai/soundbites/prompt";
 import type { Transcript } from "../../ui/model/types";
@@ -23,6 +23,7 @@ function interview(hours: number): Transcript {
 }
 
 const runs = Number(argument("runs", "9"));
+const hoursList = argument("hours", "1,2,3").split(",").map(Number);
 const options = {
   durationRange: { min: 5, max: 30 },
   autoSelect: true,
@@ -37,7 +38,7 @@ tableHead([
   "JSON.stringify",
   "ratio",
 ]);
-for (const hours of [1, 2, 3]) {
+for (const hours of hoursList) {
   const transcript = interview(hours);
   let chars = 0;
   const build = medianTime(runs, () => {

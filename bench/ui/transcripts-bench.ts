@@ -1,8 +1,8 @@
 // Cost of the transcript readers and of the transcripts view's first render, each against
 // JSON.parse of the same input in the same run, for interviews of 1, 3 and 10 hours (and the
-// view for projects of those sizes and 30 hours).
+// view for projects of those sizes and 30 hours); --hours gives both one list of sizes.
 //
-//   cd ui && npx tsx ../bench/ui/transcripts-bench.ts [--runs 5]
+//   cd ui && npx tsx ../bench/ui/transcripts-bench.ts [--runs 5] [--hours 1,3,10]
 //
 // - convertServiceTranscript(answer) vs JSON.parse(answer's JSON text): the answer is what the
 //   core hands the page, already parsed; JSON.parse is the page's least cost of receiving it.
@@ -35,12 +35,14 @@ const mb = (text: string) =>
 
 async function main() {
   const runs = Number(argument("runs", "5"));
+  const sizes = (fallback: string) =>
+    argument("hours", fallback).split(",").map(Number);
   const { convertServiceTranscript } =
     await import("../../ui/transcription/serviceTranscript");
   const { parseSrtTranscript } = await import("../../ui/transcription/srt");
 
   console.log("[bench] readers: median of", runs, "runs each");
-  for (const hours of [1, 3, 10]) {
+  for (const hours of sizes("1,3,10")) {
     const { transcripts } = generateProject(hours);
     const answerText = JSON.stringify(serviceAnswer(transcripts));
     const answer = JSON.parse(answerText) as unknown;
@@ -117,7 +119,7 @@ async function main() {
     await import("../../ui/views/transcripts/TranscriptsView");
 
   console.log("[bench] first render of the transcripts view (jsdom)");
-  for (const hours of [1, 3, 10, 30]) {
+  for (const hours of sizes("1,3,10,30")) {
     const project = generateProject(hours);
     const fileText = serializeProjectUncached(project);
     const parseFile = medianTime(runs, () => JSON.parse(fileText));
