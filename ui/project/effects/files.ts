@@ -29,22 +29,18 @@ const lastWritten = new Map<
  */
 const listed = new Map<string, { stamp: string; project: Project; read?: ReadNote }>();
 
-/** The core's stamp of a file, or null when it gives none (the file is then read as before). */
-async function stampOf(path: string): Promise<string | null> {
-  try {
-    return await invoke("file_stamp", { path });
-  } catch {
-    return null;
-  }
-}
-
 /**
- * The core's stamp of the file its last write of `path` put in place, or null. Not the file's
- * stamp now: another program may have written the file since, and its text is not this page's.
+ * The core's stamp of a file as it is now (`file_stamp`), or of the file the core's last write
+ * of `path` put in place (`last_write_stamp`): after its own write the page takes the latter,
+ * since another program may have written the file since and its text is not this page's. Null
+ * when the core gives none; the file is then read as before.
  */
-async function stampOfOwnWrite(path: string): Promise<string | null> {
+async function stampOf(
+  path: string,
+  which: "file_stamp" | "last_write_stamp" = "file_stamp",
+): Promise<string | null> {
   try {
-    return await invoke("last_write_stamp", { path });
+    return await invoke(which, { path });
   } catch {
     return null;
   }
@@ -107,7 +103,7 @@ async function writeNow(project: Project): Promise<void> {
   listed.delete(path);
   layoutsAsRead.delete(path);
   await invoke("write_text_file", { path, contents });
-  const stamp = await stampOfOwnWrite(path);
+  const stamp = await stampOf(path, "last_write_stamp");
   lastWritten.set(path, { text: contents.text, stamp, counts: countVersions(project) });
   // What was just written is what a read would give back.
   if (stamp !== null) listed.set(path, { stamp, project });
