@@ -58,6 +58,8 @@ export interface Segment {
   startTime: number;
   endTime: number;
   words: Word[];
+  /** True once an editor corrected the text; absent on a segment as the service gave it. */
+  corrected?: boolean;
 }
 
 export interface Soundbite {

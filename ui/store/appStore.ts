@@ -18,12 +18,14 @@ import type {
   ProjectContext,
   ProjectMode,
   ProjectSettings,
+  Segment,
   SoundbiteVersion,
   StoryOutline,
   ThemeVersion,
   Transcript,
   UpdateManifest,
 } from "../model/types";
+import { correctSegment, withSegment } from "../transcription/wordAlignment";
 import { refineNarrative, type RefineOutcome } from "./refineNarrative";
 import {
   runSoundbiteAnalysis,
@@ -105,6 +107,13 @@ export interface AppActions {
     soundbiteId: string,
     timing: { startTime: number; endTime: number },
   ): void;
+  /**
+   * Corrects a segment's text, its words keeping their timings. Answers the message of a
+   * refusal (a correction that leaves no words), or null.
+   */
+  correctSegmentText(transcriptId: string, segmentId: string, text: string): string | null;
+  /** Puts back a segment record as it was before a correction (the reader's undo). */
+  restoreSegment(transcriptId: string, segment: Segment): void;
   addNarrative(narrative: Narrative): void;
   setCurrentNarrative(index: number): void;
   updateNarrative(narrative: Narrative): void;
@@ -386,6 +395,26 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
         changeTranscript(transcriptId, (t) => {
           const moved = applyTranscriptSoundbiteTiming(t, soundbiteId, timing);
           return moved === t ? undefined : moved;
+        }),
+      correctSegmentText: (transcriptId, segmentId, text) => {
+        let refusal: string | null = null;
+        changeTranscript(transcriptId, (t) => {
+          const segment = t.segments.find((s) => s.id === segmentId);
+          if (!segment) return undefined;
+          const outcome = correctSegment(segment, text);
+          if (!outcome.ok) {
+            refusal = outcome.message;
+            return undefined;
+          }
+          const changed = withSegment(t, outcome.segment);
+          return changed === t ? undefined : changed;
+        });
+        return refusal;
+      },
+      restoreSegment: (transcriptId, segment) =>
+        changeTranscript(transcriptId, (t) => {
+          const changed = withSegment(t, segment);
+          return changed === t ? undefined : changed;
         }),
       addNarrative: (narrative) =>
         changeCurrent((p) => ({

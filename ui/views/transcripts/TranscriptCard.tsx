@@ -5,6 +5,7 @@ import { memo } from "react";
 import { Button, Chip, type ChipTone } from "../../components";
 import { formatDuration } from "../../model/helpers";
 import type { ImportMethod, Transcript } from "../../model/types";
+import { correctedCount } from "../../transcription/wordAlignment";
 
 const BADGES: Record<ImportMethod, { label: string; tone: ChipTone }> = {
   assemblyai: { label: "Transcribed", tone: "success" },
@@ -32,6 +33,7 @@ export const TranscriptCard = memo(function TranscriptCard({
 }) {
   const badge = BADGES[transcript.importMethod] ?? BADGES.text;
   const name = transcript.sourceFileName;
+  const corrected = correctedCount(transcript);
   return (
     <li className="transcript-card">
       <FileText size={20} className="transcript-icon" aria-hidden="true" />
@@ -41,6 +43,11 @@ export const TranscriptCard = memo(function TranscriptCard({
         </span>
         <span className="transcript-meta">
           <Chip tone={badge.tone}>{badge.label}</Chip>
+          {corrected > 0 && (
+            <span title={`${plural(corrected, "segment")} corrected by hand`}>
+              <Chip tone="warning">Corrected</Chip>
+            </span>
+          )}
           <span className="mono">{formatDuration(transcript.durationSeconds)}</span>
           <span>{plural(transcript.segments.length, "segment")}</span>
           <span>{plural(transcript.speakers.length, "speaker")}</span>

@@ -1,13 +1,18 @@
 // A transcript read segment by segment, each with a play control for its range of the media.
-// Rows take the focus (Tab, or a click), and Space plays or pauses the focused one.
+// Rows take the focus (Tab, or a click), and Space plays or pauses the focused one. A segment's
+// text can be corrected in place; "Undo" (or Ctrl+Z in the reader) takes back the last one.
 
-import { memo } from "react";
+import { Undo2 } from "lucide-react";
+import { memo, type KeyboardEvent } from "react";
+import { Button } from "../../components";
 import { speakerNames } from "../../ai/transcriptText";
 import type { Segment, Transcript } from "../../model/types";
 import type { PlayRequest } from "../../playback/model/media";
 import { PlayButton } from "../shared/playback/PlayButton";
 import { spaceToggles, type Playback } from "../shared/playback/usePlayback";
 import { formatTimecode } from "../../model/helpers";
+import { SegmentText } from "./SegmentText";
+import { useCorrections } from "./useCorrections";
 
 function clock(seconds: number): string {
   return formatTimecode(seconds).slice(0, 8);
@@ -29,12 +34,14 @@ const SegmentRow = memo(function SegmentRow({
   segment,
   playback,
   playing,
+  onCorrect,
 }: {
   request: PlayRequest;
   speaker: string;
   segment: Segment;
   playback: Pick<Playback, "toggle" | "isPlaying">;
   playing: boolean;
+  onCorrect(segmentId: string, text: string): string | null;
 }) {
   return (
     <li
@@ -50,7 +57,13 @@ const SegmentRow = memo(function SegmentRow({
       />
       <span className="reader-time mono">{clock(segment.startTime)}</span>
       <span className="reader-speaker">{speaker}</span>
-      <span className="reader-text">{segment.text}</span>
+      <SegmentText
+        segmentId={segment.id}
+        text={segment.text}
+        corrected={segment.corrected === true}
+        where={`segment at ${clock(segment.startTime)}`}
+        onCorrect={onCorrect}
+      />
     </li>
   );
 });
@@ -64,21 +77,48 @@ export function TranscriptReader({
 }) {
   const nameOf = speakerNames(transcript);
   const playingKey = playback.status === "playing" ? playback.request?.key : undefined;
+  const corrections = useCorrections(transcript.id);
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    // A text field keeps its own undo of what is being typed.
+    const target = event.target as HTMLElement;
+    if (target.closest("textarea, input")) return;
+    if ((event.ctrlKey || event.metaKey) && !event.shiftKey && event.key.toLowerCase() === "z") {
+      event.preventDefault();
+      corrections.undo();
+    }
+  };
   return (
-    <ol className="transcript-reader" aria-label={`Transcript of ${transcript.sourceFileName}`}>
-      {transcript.segments.map((segment) => {
-        const speaker = nameOf(segment.speakerId);
-        return (
-          <SegmentRow
-            key={segment.id}
-            request={requestOf(transcript, segment, speaker)}
-            speaker={speaker}
-            segment={segment}
-            playback={playback}
-            playing={playingKey === segment.id}
-          />
-        );
-      })}
-    </ol>
+    <div className="reader-frame" onKeyDown={onKeyDown}>
+      <div className="reader-toolbar">
+        <Button
+          size="sm"
+          icon={<Undo2 size={14} aria-hidden="true" />}
+          disabled={!corrections.canUndo}
+          aria-keyshortcuts="Control+Z"
+          onClick={corrections.undo}
+        >
+          Undo
+        </Button>
+        <span className="reader-notice text-secondary" role="status">
+          {corrections.notice}
+        </span>
+      </div>
+      <ol className="transcript-reader" aria-label={`Transcript of ${transcript.sourceFileName}`}>
+        {transcript.segments.map((segment) => {
+          const speaker = nameOf(segment.speakerId);
+          return (
+            <SegmentRow
+              key={segment.id}
+              request={requestOf(transcript, segment, speaker)}
+              speaker={speaker}
+              segment={segment}
+              playback={playback}
+              playing={playingKey === segment.id}
+              onCorrect={corrections.correct}
+            />
+          );
+        })}
+      </ol>
+    </div>
   );
 }
