@@ -10,6 +10,9 @@ import {
 } from "../testing/sampleProject";
 import { createAppStore, initialState, type AppStore } from "./appStore";
 import { noAiDeps } from "../testing/fakeModel";
+import { serializeProject } from "../project/format";
+import { parseProject } from "../project/reading";
+import { EMPTY_CORRECTION } from "../transcription/wordAlignment";
 
 const T0 = "2026-01-01T00:00:00.000Z";
 const LATER = "2026-07-07T07:07:07.007Z";
@@ -426,6 +429,102 @@ describe("content actions", () => {
     s().addSoundbiteVersion("t", soundbiteVersion("t"));
     expect((current() as unknown as Record<string, unknown>).futureKey).toBe(1);
     expect((current().transcripts[0] as unknown as Record<string, unknown>).colour).toBe("red");
+  });
+});
+
+describe("correctSegmentText", () => {
+  const word = (w: string, startTime: number, endTime: number) => ({
+    word: w,
+    startTime,
+    endTime,
+    confidence: 0.8,
+    speakerId: "spk-1",
+  });
+  const first = [word("We", 1, 1.3), word("baked", 1.3, 1.8), word("bread.", 1.8, 2.4)];
+  const second = [word("At", 3, 3.2), word("the", 3.2, 3.4), word("bakry.", 3.4, 4)];
+  const interview = transcript({
+    id: "t",
+    segments: [
+      {
+        id: "g1",
+        speakerId: "spk-1",
+        text: "We baked bread.",
+        startTime: 1,
+        endTime: 2.5,
+        words: first,
+      },
+      {
+        id: "g2",
+        speakerId: "spk-1",
+        text: "At the bakry.",
+        startTime: 3,
+        endTime: 4,
+        words: second,
+      },
+    ],
+    words: [...first, ...second],
+  });
+  const path = "/home/u/Films/Bakery.tessaro";
+  // A file as an older version wrote it: no segment says whether it was corrected.
+  const fileText = JSON.stringify(
+    project({ filePath: path, updatedAt: T0, transcripts: [interview] }),
+    null,
+    2,
+  );
+  const load = () => {
+    clock = T0;
+    return open(parseProject(fileText, path));
+  };
+  const segmentOf = (id: string) => current().transcripts[0]!.segments.find((g) => g.id === id)!;
+
+  it("corrects the segment and the transcript's words, saving like any change", () => {
+    const before = load();
+    clock = LATER;
+    expect(s().correctSegmentText("t", "g2", "At the bakery.")).toBeNull();
+    const t = current().transcripts[0]!;
+    expect(t.segments[0]).toBe(before.transcripts[0]!.segments[0]);
+    expect(t.segments[1]).toEqual({
+      id: "g2",
+      speakerId: "spk-1",
+      text: "At the bakery.",
+      startTime: 3,
+      endTime: 4,
+      words: [...second.slice(0, 2), { ...word("bakery.", 3.4, 4), confidence: 1 }],
+      corrected: true,
+    });
+    expect(t.words.map((w) => w.word)).toEqual(["We", "baked", "bread.", "At", "the", "bakery."]);
+    expect(current().updatedAt).toBe(LATER);
+    expect(s().isDirty).toBe(true);
+  });
+
+  it.each([
+    ["a correction that leaves no words", "t", "g2", "  \n ", EMPTY_CORRECTION],
+    ["the text the segment has", "t", "g2", "At the bakry.", null],
+    ["an unknown segment", "t", "g9", "Words.", null],
+    ["an unknown transcript", "x", "g2", "Words.", null],
+  ])("changes nothing for %s", (_name, transcriptId, segmentId, text, answer) => {
+    const before = load();
+    expect(s().correctSegmentText(transcriptId, segmentId, text)).toBe(answer);
+    expect(current()).toBe(before);
+    expect(s().isDirty).toBe(false);
+  });
+
+  it("is taken back by restoring the segment, down to the file's text", () => {
+    const loaded = load();
+    expect(serializeProject(loaded)).toBe(fileText);
+    const original = segmentOf("g1");
+    s().correctSegmentText("t", "g1", "We baked sourdough bread.");
+    expect(segmentOf("g1").words.map((w) => [w.word, w.startTime, w.endTime])).toEqual([
+      ["We", 1, 1.3],
+      ["baked", 1.3, 1.8],
+      ["sourdough", 1.8, 1.8],
+      ["bread.", 1.8, 2.4],
+    ]);
+    expect(serializeProject(current())).toContain('"corrected": true');
+    s().restoreSegment("t", original);
+    expect(segmentOf("g1")).toBe(original);
+    expect(current().transcripts[0]!.words).toEqual(interview.words);
+    expect(serializeProject(current())).toBe(fileText);
   });
 });
 
