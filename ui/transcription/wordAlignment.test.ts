@@ -446,6 +446,49 @@ describe("withSegment", () => {
     ]);
   });
 
+  it("has the segment's own soundbite follow its text, in segment-based versions only", () => {
+    const bite = (id: string, of: Segment, userSelected: boolean) => ({
+      id,
+      transcriptId: "tr",
+      sourceFileName: "a.mp4",
+      speakerName: "Ana",
+      speakerId: "spk-1",
+      text: of.text,
+      startTime: of.startTime,
+      endTime: of.endTime,
+      durationSeconds: of.endTime - of.startTime,
+      aiSelected: false,
+      userSelected,
+    });
+    const version = (id: string, isSegmentBased: boolean, bites: ReturnType<typeof bite>[]) => ({
+      id,
+      label: id,
+      soundbites: bites,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      isSegmentBased,
+      durationRange: null,
+    });
+    const segments = version("segments", true, [
+      bite("b1", first, false),
+      bite("b2", second, true),
+    ]);
+    const model = version("model", false, [bite("m2", second, false)]);
+    const withBites = { ...transcript, soundbiteVersions: [segments, model] };
+    const outcome = correctSegment(second, "We met in Boston.");
+    if (!outcome.ok) throw new Error("refused");
+    const changed = withSegment(withBites, outcome.segment) as Transcript;
+    const [segmentsNow, modelNow] = changed.soundbiteVersions;
+    expect(segmentsNow?.soundbites[0]).toBe(segments.soundbites[0]);
+    expect(segmentsNow?.soundbites[1]).toEqual({
+      ...segments.soundbites[1],
+      text: "We met in Boston.",
+    });
+    expect(modelNow).toBe(model);
+    // Putting the old record back puts the old text back.
+    const undone = withSegment(changed, second) as Transcript;
+    expect(undone.soundbiteVersions[0]?.soundbites[1]).toEqual(segments.soundbites[1]);
+  });
+
   it("answers undefined for a segment the transcript does not hold", () => {
     expect(withSegment(transcript, segment("elsewhere", [], 0, 1))).toBeUndefined();
   });

@@ -5,7 +5,7 @@
 // inserted words share the gap they fill. The segment's own times never move.
 
 import { plainWordsOfWord } from "../ai/quotes/normalise";
-import type { Segment, Transcript, Word } from "../model/types";
+import type { Segment, SoundbiteVersion, Transcript, Word } from "../model/types";
 
 export const EMPTY_CORRECTION =
   "A correction cannot leave the segment without words: remove words, not the segment.";
@@ -243,9 +243,41 @@ function sameTimedWords(a: readonly Word[], b: readonly Word[]): boolean {
 }
 
 /**
+ * The segment-based soundbite versions with the soundbite that is `previous` (its times and
+ * text) saying `next`'s text; stars and every other soundbite are left as they are.
+ */
+function followInSegmentVersions(
+  versions: readonly SoundbiteVersion[],
+  previous: Segment,
+  next: Segment,
+): SoundbiteVersion[] | undefined {
+  let changed = false;
+  const followed = versions.map((version) => {
+    if (version.isSegmentBased !== true) return version;
+    let touched = false;
+    const soundbites = version.soundbites.map((bite) => {
+      if (
+        bite.startTime !== previous.startTime ||
+        bite.endTime !== previous.endTime ||
+        bite.text !== previous.text
+      ) {
+        return bite;
+      }
+      touched = true;
+      return { ...bite, text: next.text };
+    });
+    if (!touched) return version;
+    changed = true;
+    return { ...version, soundbites };
+  });
+  return changed ? followed : undefined;
+}
+
+/**
  * The transcript with segment `next.id` replaced by `next`, and the segment's words replaced
  * in the transcript's own word list too, which holds every segment's words in segment order.
- * Undefined when the transcript has no such segment.
+ * The segment's own soundbite in the segment-based versions follows its text. Undefined when
+ * the transcript has no such segment.
  */
 export function withSegment(transcript: Transcript, next: Segment): Transcript | undefined {
   const index = transcript.segments.findIndex((s) => s.id === next.id);
@@ -262,7 +294,11 @@ export function withSegment(transcript: Transcript, next: Segment): Transcript |
   const words = inPlace
     ? [...all.slice(0, offset), ...(next.words ?? []), ...all.slice(offset + oldWords.length)]
     : segments.flatMap((s) => s.words ?? []);
-  return { ...transcript, segments, words };
+  const versions =
+    previous.text === next.text
+      ? undefined
+      : followInSegmentVersions(transcript.soundbiteVersions ?? [], previous, next);
+  return { ...transcript, segments, words, ...(versions ? { soundbiteVersions: versions } : {}) };
 }
 
 /** How many of the transcript's segments an editor corrected. */
