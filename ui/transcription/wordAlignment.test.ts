@@ -391,8 +391,9 @@ describe("correctSegment", () => {
 
   it("answers the same record for the text it already has", () => {
     expect(correctSegment(seg, "We met  in Newark.")).toEqual({ ok: true, segment: seg });
-    const outcome = correctSegment(seg, "We met in Newark.");
-    expect(outcome.ok && outcome.segment).toBe(seg);
+    const spaced = { ...seg, text: "We met\n in  Newark." };
+    const outcome = correctSegment(spaced, "We met in Newark.");
+    expect(outcome.ok && outcome.segment).toBe(spaced);
   });
 
   it("takes control characters for spaces between words", () => {

@@ -223,13 +223,17 @@ export type CorrectionOutcome = { ok: true; segment: Segment } | { ok: false; me
 
 /**
  * The segment with its text corrected to `text` (white space runs as single spaces), its words
- * aligned and marked as corrected; the same record when the text says what it says already.
+ * aligned and marked as corrected; the same record when the text has the words it has already
+ * (spacing aside).
  */
 export function correctSegment(segment: Segment, text: string): CorrectionOutcome {
   const tokens = correctionTokens(text);
   if (tokens.length === 0) return { ok: false, message: EMPTY_CORRECTION };
+  const had = correctionTokens(segment.text);
+  if (had.length === tokens.length && had.every((t, k) => t === tokens[k])) {
+    return { ok: true, segment };
+  }
   const corrected = tokens.join(" ");
-  if (corrected === segment.text) return { ok: true, segment };
   const words = alignCorrection(segment.words ?? [], tokens, segment);
   return { ok: true, segment: { ...segment, text: corrected, words, corrected: true } };
 }

@@ -41,6 +41,10 @@ function openInterview() {
 
 const now = (): Transcript => appStore.getState().currentProject()!.transcripts[0]!;
 const segmentNow = (): Segment => now().segments[0]!;
+const undoButton = () =>
+  within(screen.getByRole("toolbar", { name: "Corrections of one.mov" })).getByRole("button", {
+    name: "Undo",
+  });
 const card = () =>
   screen.getByRole("button", { name: "Remove one.mov" }).closest("li") as HTMLElement;
 
@@ -83,12 +87,12 @@ describe("corrections in the transcript reader", () => {
       ),
     );
 
-    await user.click(screen.getByRole("button", { name: "Undo" }));
+    await user.click(undoButton());
     expect(segmentNow()).toBe(interview.segments[0]);
     expect(now().words).toEqual(interview.words);
     expect(within(card()).queryByText("Corrected")).toBeNull();
     expect(screen.getByRole("status").textContent).toBe("Correction undone.");
-    expect(screen.getByRole("button", { name: "Undo" })).toHaveProperty("disabled", true);
+    expect(undoButton()).toHaveProperty("disabled", true);
   });
 
   it("refuses a correction that empties the segment and keeps the editor open", async () => {
@@ -105,7 +109,7 @@ describe("corrections in the transcript reader", () => {
     await user.type(field, "x{Escape}");
     expect(screen.queryByRole("textbox")).toBeNull();
     expect(segmentNow()).toBe(interview.segments[0]);
-    expect(screen.getByRole("button", { name: "Undo" })).toHaveProperty("disabled", true);
+    expect(undoButton()).toHaveProperty("disabled", true);
   });
 
   it("undoes one correction per Ctrl+Z, newest first, and drops one the segment outgrew", async () => {
@@ -132,6 +136,6 @@ describe("corrections in the transcript reader", () => {
     expect(screen.getByRole("status").textContent).toBe(
       "That correction can no longer be undone: the segment has changed since.",
     );
-    expect(screen.getByRole("button", { name: "Undo" })).toHaveProperty("disabled", true);
+    expect(undoButton()).toHaveProperty("disabled", true);
   });
 });

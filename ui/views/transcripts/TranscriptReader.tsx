@@ -89,7 +89,11 @@ export function TranscriptReader({
   };
   return (
     <div className="reader-frame" onKeyDown={onKeyDown}>
-      <div className="reader-toolbar">
+      <div
+        className="reader-toolbar"
+        role="toolbar"
+        aria-label={`Corrections of ${transcript.sourceFileName}`}
+      >
         <Button
           size="sm"
           icon={<Undo2 size={14} aria-hidden="true" />}
