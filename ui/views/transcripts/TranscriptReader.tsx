@@ -81,7 +81,7 @@ export function TranscriptReader({
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     // A text field keeps its own undo of what is being typed.
     const target = event.target as HTMLElement;
-    if (target.closest("textarea, input")) return;
+    if (target.closest("textarea, input, select, [contenteditable]")) return;
     if ((event.ctrlKey || event.metaKey) && !event.shiftKey && event.key.toLowerCase() === "z") {
       event.preventDefault();
       corrections.undo();
