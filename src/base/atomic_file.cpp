@@ -18,21 +18,21 @@
 namespace tessaro {
 namespace {
 
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 std::string random_suffix() {
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 rng{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof(kChars) - 2);
   std::string out;
-  for (int i = 0; i < 8; ++i) out.push_back(kChars[pick(rng)]);
+  for (std::size_t i = 0; i < kSuffixLength; ++i) out.push_back(kChars[pick(rng)]);
   return out;
 }
 
 // The temporary name: hidden, beside the target, unique. A target name close to the file
 // system's limit of 255 bytes is shortened in the temporary name (at a character boundary), so
-// any name the target may have can be written.
-constexpr std::size_t kSuffixLength = 8;
-constexpr std::string_view kTemporaryEnd = ".tmp";
-
+// any name the target may have can be written. This is the part before the random suffix.
 std::string temporary_start(const std::string& name) {
   constexpr std::size_t kNameMax = 255;
   constexpr std::size_t kAdded = 1 + 1 + kSuffixLength + kTemporaryEnd.size();
@@ -70,11 +70,17 @@ void remove_stale_temporaries(const std::filesystem::path& folder, const std::st
   const int dir_fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     if (!is_temporary_of(entry->d_name, start)) continue;
-    const int fd =
-        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat named {};
+    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+      continue;
+    }
+    // The writer needed write access to the target, not always read access to its own file.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, entry->d_name, O_WRONLY | kFlags);
     if (fd < 0) continue;
     struct stat held {};
-    struct stat named {};
     // Still the same regular file under that name once locked: only then is it the stale one.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
         ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
