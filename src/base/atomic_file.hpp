@@ -17,7 +17,8 @@ namespace tessaro {
 // the message is the system's error text; a failed flush of the folder is reported too, with
 // the new content already in place. With `written`, it receives the status of the file as it
 // was renamed into place (its size, modification time and identity stay so until something
-// else changes the file).
+// else changes the file). Temporary files of the same target that no live writer holds (left
+// by a writer that was killed or crashed) are removed first; nothing else in the folder is.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              struct stat* written = nullptr);
 

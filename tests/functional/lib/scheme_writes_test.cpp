@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../grants/grants_fixture.hpp"
+#include "../grants/small_disk.hpp"
 #include "grants/file_commands.hpp"
 
 namespace tessaro::testing {
@@ -90,6 +93,42 @@ TEST_F(WrittenFilesTest, OnlyAFileThisCoreWroteAndThePageMayReadIsUsed) {
   EXPECT_NE(revoked.error(), kStale);
   EXPECT_NE(revoked.error().find("Tessaro can only reach files"), std::string::npos)
       << revoked.error();
+}
+
+// A spliced save that meets a full disk fails as a whole one does and is not remembered: the
+// file still holds the last write, so the next save may still copy from it, and lands whole.
+TEST_F(WrittenFilesTest, ASpliceThatMeetsAFullDiskLeavesTheLastWriteToSpliceFrom) {
+  SmallDisk disk(home_ / "Small disk", 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.why_not();
+  project_ = home_ / "Small disk" / "river.tessaro";
+  grant_file(project_);
+  const std::string words(200 * 1024, 'w');
+  const std::string earlier = R"({"name": "River", "words": ")" + words + "\"}";
+  const std::string next = R"({"name": "Delta", "words": ")" + words + "\"}";
+  const std::string recipe = "c0,10 d5 c15," + std::to_string(earlier.size() - 15);
+  const std::string name = save(earlier);
+
+  disk.fill(64 * 1024);
+  auto body = files_.splice(vault(), project_.string(), name, recipe, "Delta");
+  ASSERT_TRUE(body) << body.error();
+  ASSERT_EQ(*body, next);
+  const Status refused = write_text_file(vault(), project_.string(), *body);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Failed to write file: No space left on device");
+  EXPECT_EQ(read(project_), earlier);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(project_.parent_path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "river.tessaro"}));
+
+  disk.free();
+  auto again = files_.splice(vault(), project_.string(), name, recipe, "Delta");
+  ASSERT_TRUE(again) << again.error();
+  const Status written = write_text_file(vault(), project_.string(), *again);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read(project_), next);
 }
 
 }  // namespace
