@@ -200,6 +200,27 @@ TEST_F(PreviewRouteTest, MediaThatNamesOtherFilesIsNotPlayed) {
   }
 }
 
+// ffmpeg reads the file that was checked: another renamed over its path meanwhile does not
+// take its place. The stand-in for ffmpeg renames a decoy over the path, then writes what it
+// reads from the descriptor it was handed as the cut (its last argument).
+TEST_F(PreviewRouteTest, FfmpegReadsTheCheckedFileWhateverIsRenamedOverItsPath) {
+  const std::string original = read(video_);
+  const fs::path decoy = shoot_ / "decoy.mov";
+  write(decoy, "#EXTM3U\n");
+  const fs::path stand_in = root_ / "bin" / "ffmpeg";
+  write(stand_in,
+        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
+            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
+  fs::permissions(stand_in, fs::perms::owner_all);
+  auto cut = answer_preview(vault(), stand_in, query(video_, "0", "1"), log_);
+  ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+  std::string bytes(cut.length, '\0');
+  EXPECT_EQ(::pread(cut.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(cut.length));
+  EXPECT_TRUE(bytes == original) << "the cut is not the checked file's bytes";
+  EXPECT_EQ(read(video_), "#EXTM3U\n");  // the rename did happen
+  ::close(cut.fd);
+}
+
 // Every kind of media the application takes still plays: its container passes the limits on
 // what ffmpeg may open.
 TEST_F(PreviewRouteTest, EveryKindOfMediaTheApplicationTakesIsPlayed) {
