@@ -111,8 +111,9 @@ video="$work/interview.mp4"
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest -y "$video"
 run extract /dev/null "$bench" extract "$ffmpeg" "$video" "$work"
 wav_bytes=$(cat "$work/out.txt")
-run plain /dev/null "$ffmpeg" -protocol_whitelist file,pipe -i "$video" -vn -acodec pcm_s16le \
-  -ar 16000 -ac 1 -y "$work/plain.wav"
+run plain /dev/null "$ffmpeg" -protocol_whitelist file \
+  -format_whitelist mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mxf,wav,mp3,aac,flac,ogg \
+  -i "file:$video" -vn -acodec pcm_s16le -ar 16000 -ac 1 -y "file:$work/plain.wav"
 printf '%-32s %8s %8s %13s\n' step seconds CPU-s peak-RSS-KiB
 printf '%-32s %8s %8s %13s\n' "tessaro extract_audio" "$extract_s" "$extract_cpu" "$extract_kib"
 printf '%-32s %8s %8s %13s\n' "ffmpeg alone, same arguments" "$plain_s" "$plain_cpu" "$plain_kib"
