@@ -176,7 +176,9 @@ export function writeRoughCutXml(
   rateV5(out, rate);
   out.open("timecode");
   out.leaf("string", formatTimecode(START_TIMECODE_SECONDS, rate.frameRate));
-  out.leaf("frame", framesAt(rate, START_TIMECODE_SECONDS));
+  // The frame number of that label in its own display format, so a reader that trusts `frame`
+  // starts the sequence where the edit decision list records from (one hour, not 3.6 s early).
+  out.leaf("frame", START_TIMECODE_SECONDS * rate.timebase);
   out.leaf("displayformat", "NDF");
   rateV5(out, rate);
   out.close("timecode");
