@@ -90,6 +90,19 @@ export interface SoundbiteVersion {
   modelChoice?: ModelChoice;
 }
 
+/** What the media file said about itself when it was probed; absent facts are null. */
+export interface MediaFacts {
+  durationSeconds: number | null;
+  hasVideo: boolean;
+  frameRate: number | null;
+  /** The container's start timecode, checked to be a real label at its rate. */
+  startTimecode: { text: string; rate: number; dropFrame: boolean } | null;
+  /** A broadcast WAV's time reference: samples since midnight over the sample rate. */
+  timeReferenceSeconds: number | null;
+  audioChannels: number | null;
+  audioSampleRate: number | null;
+}
+
 export interface Transcript {
   id: string;
   sourceFileName: string;
@@ -102,6 +115,8 @@ export interface Transcript {
   durationSeconds: number;
   soundbiteVersions: SoundbiteVersion[];
   activeSoundbiteVersionIndex: number;
+  /** Facts of the media file, once probed (files written before probing have none). */
+  mediaFacts?: MediaFacts;
 }
 
 export interface Narration {

@@ -5,6 +5,7 @@
 
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { secondsToFrames } from "../frames";
+import { sourceLabelAt, sourceStartOf } from "../sourceTimecode";
 import { snapToWords } from "../words";
 import { ReelTable } from "./reels";
 import { edlTimecode, edlTimecodeMode, firstHourFrames } from "./timecode";
@@ -37,9 +38,15 @@ export function writeEdl(
         transcript?.mediaFilePath || clip.sourceFileName || "",
         clip.sourceFileName ?? "",
       );
-      const times = [sourceIn, sourceOut, record, recordOut]
-        .map((frames) => edlTimecode(frames, mode))
-        .join(" ");
+      // Media with a start timecode is conformed by it: the source side is in the media's own
+      // timecode, the record side in the list's.
+      const start = sourceStartOf(transcript?.mediaFacts, rate);
+      const sourceSide = start
+        ? [sourceLabelAt(start, range.start), sourceLabelAt(start, range.end)]
+        : [edlTimecode(sourceIn, mode), edlTimecode(sourceOut, mode)];
+      const times = [...sourceSide, edlTimecode(record, mode), edlTimecode(recordOut, mode)].join(
+        " ",
+      );
       lines.push(
         `${String(event).padStart(3, "0")}  ${reel} AA/V  C        ${times}`,
         `* FROM CLIP NAME: ${clip.sourceFileName}`,
