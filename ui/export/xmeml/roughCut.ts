@@ -7,7 +7,8 @@ import { framesAt, timelineRate, type TimelineRate } from "../frames";
 import { lastPathComponent, mediaPathUrl } from "../paths";
 import { snapToWords } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
-import { marker, rateV5 } from "./elements";
+import { sourceStartOf, type SourceStart } from "../sourceTimecode";
+import { DEFAULT_AUDIO, fileTimecode, marker, probedAudio, rateV5 } from "./elements";
 
 /** Media duration when a clip's interview is not in the project. */
 export const FALLBACK_MEDIA_SECONDS = 3600;
@@ -17,6 +18,8 @@ interface MediaFile {
   id: string;
   path: string;
   durationFrames: number;
+  start: SourceStart | null;
+  audio: { channels: number; sampleRate: number } | null;
 }
 
 interface PlacedClip {
@@ -65,7 +68,13 @@ function layOut(
       let file = media.get(key);
       if (!file) {
         const seconds = transcript?.durationSeconds || FALLBACK_MEDIA_SECONDS;
-        file = { id: `file-${media.size + 1}`, path: key, durationFrames: framesAt(rate, seconds) };
+        file = {
+          id: `file-${media.size + 1}`,
+          path: key,
+          durationFrames: framesAt(rate, seconds),
+          start: sourceStartOf(transcript?.mediaFacts, rate.frameRate),
+          audio: probedAudio(transcript?.mediaFacts),
+        };
         media.set(key, file);
       }
 
@@ -115,13 +124,16 @@ function fullFile(context: DocumentContext, file: MediaFile): void {
   out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline)));
   out.leaf("duration", file.durationFrames);
   rateV5(out, rate);
+  if (file.start) fileTimecode(out, file.start, 5);
   out.open("media");
   out.open("video").open("samplecharacteristics");
   out.leaf("width", width).leaf("height", height);
   out.close("samplecharacteristics").close("video");
   out.open("audio").open("samplecharacteristics");
-  out.leaf("depth", 16).leaf("samplerate", 48000);
-  out.close("samplecharacteristics").close("audio");
+  out.leaf("depth", 16).leaf("samplerate", file.audio?.sampleRate ?? DEFAULT_AUDIO.sampleRate);
+  out.close("samplecharacteristics");
+  if (file.audio) out.leaf("channelcount", file.audio.channels);
+  out.close("audio");
   out.close("media").close("file");
 }
 
