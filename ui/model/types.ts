@@ -15,6 +15,11 @@ export interface ProjectSettings {
   frameRate: number;
   resolution: Resolution;
   multiTrackExport: boolean;
+  /**
+   * Whether paper edits and logs give times in each media file's own start timecode, where it
+   * has one. Absent (files written before the option) means on.
+   */
+  sourceTimecodeInDocuments?: boolean;
 }
 
 export interface ProjectContext {

@@ -202,6 +202,8 @@ export function thematicPaperEditFile(c: ExportChoices): ExportFile {
         c.project.transcripts,
         c.project.settings.frameRate,
         "ai",
+        undefined,
+        c.project.settings.sourceTimecodeInDocuments !== false,
       ),
   };
 }
