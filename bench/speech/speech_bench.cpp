@@ -12,8 +12,10 @@
 //       One extraction exactly as the application makes it: temporary owner-only WAV file,
 //       ffmpeg with the application's arguments, the check that the result holds sound; the
 //       WAV file is removed again.
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -105,7 +107,14 @@ int extract(const fs::path& ffmpeg, const fs::path& video, const fs::path& temp_
     std::cerr << "[bench] " << wav.error() << "\n";
     return 1;
   }
-  if (auto done = extract_audio(ffmpeg, video, wav->path(), std::cerr); !done) {
+  const int fd = ::open(video.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "[bench] cannot open " << video << "\n";
+    return 1;
+  }
+  auto done = extract_audio(ffmpeg, fd, wav->path(), std::cerr);
+  ::close(fd);
+  if (!done) {
     std::cerr << "[bench] " << done.error() << "\n";
     return 1;
   }

@@ -31,7 +31,17 @@ bool any_stem_allows(const StringSet& stems, const fs::path& path) {
   return false;
 }
 
+// Only the title slates the export draws there (PNG images, named stem + ".png"): the folder
+// may not exist yet, so the page chooses every name in it, and any other would let it plant a
+// file of its own making beside the project, such as a playlist named like a film that has
+// ffmpeg read media the user never granted.
+bool is_slate_name(const fs::path& path) {
+  const auto name = last_name(path);
+  return name && name->size() > 4 && name->ends_with(".png");
+}
+
 bool in_slates_of_shallow(const Store& store, const fs::path& path) {
+  if (!is_slate_name(path)) return false;
   const auto parent = parent_of(path);
   if (!parent) return false;
   const auto name = last_name(*parent);

@@ -13,9 +13,9 @@
 
 #include "base/utf8.hpp"
 #include "grants/media_file.hpp"
-#include "grants/path_checks.hpp"
 #include "lib/scheme_call.hpp"
 #include "platform/tool_runner.hpp"
+#include "speech/media_rules.hpp"
 
 namespace tessaro {
 
@@ -116,13 +116,19 @@ std::optional<std::string> preview_range_problem(double start, double end) {
 
 std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
                                            const std::string& output) {
-  // "file:" keeps a name that looks like another protocol ("a:b.mov") a file name.
-  return {"-hide_banner", "-nostdin", "-v", "error", "-y", "-ss", decimal(start), "-i",
-          "file:" + input, "-t", decimal(length),
-          // "V" leaves out cover pictures of sound files; "?" lets either kind be absent.
-          "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2",
-          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",
-          "2", "-sn", "-dn", "-map_metadata", "-1", "-f", "mp4", "file:" + output};
+  std::vector<std::string> args = {"-hide_banner", "-nostdin", "-v",          "error",
+                                   "-y",           "-ss",      decimal(start)};
+  const std::vector<std::string> in = media_input_arguments(input);
+  args.insert(args.end(), in.begin(), in.end());
+  args.insert(args.end(),
+              {"-t", decimal(length),
+               // "V" leaves out cover pictures of sound files; "?" lets either kind be absent.
+               "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2",
+               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+               "-ac", "2", "-sn", "-dn", "-map_metadata", "-1", "-f", "mp4",
+               // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
+               "file:" + output});
+  return args;
 }
 
 platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpeg,
@@ -135,16 +141,17 @@ platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpe
   if (auto problem = preview_range_problem(asked->start, asked->end)) {
     return refusal(400, std::move(*problem));
   }
-  auto resolved = validate_path_exists(vault, asked->path);
-  if (!resolved) return refusal(403, std::move(resolved.error()));
   auto cut = TempCut::create();
   if (!cut) {
     log << "[media] no temporary file for a preview\n" << std::flush;
     return refusal(500, kPreviewFailedMessage);
   }
-  auto run = platform::run_tool(
-      ffmpeg, preview_arguments(resolved->string(), asked->start, asked->end - asked->start,
-                                cut->path().string()));
+  // ffmpeg reads the descriptor that was checked: a file renamed over the path since cannot
+  // take its place.
+  auto run = platform::run_tool(ffmpeg,
+                                preview_arguments(platform::kToolInputPath, asked->start,
+                                                  asked->end - asked->start, cut->path().string()),
+                                opened.file->fd());
   if (!run || !run->exited || run->exit_code != 0) {
     log << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
         << std::flush;

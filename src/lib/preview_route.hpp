@@ -42,9 +42,10 @@ std::optional<PreviewQuery> preview_query_of(std::string_view query);
 // Null when `start`..`end` can be cut, else the message that says why not.
 std::optional<std::string> preview_range_problem(double start, double end);
 
-// ffmpeg's arguments for the cut: the range decoded from `start` (frame-accurate: the seek
-// before the input decodes up to it), the first picture stream scaled to at most 640 pixels
-// wide, the first sound stream, nothing else.
+// ffmpeg's arguments for the cut: `input` opened as every run on a user's media opens it
+// (media_input_arguments), the range decoded from `start` (frame-accurate: the seek before the
+// input decodes up to it), the first picture stream scaled to at most 640 pixels wide, the first
+// sound stream, nothing else.
 std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
                                            const std::string& output);
 

@@ -28,6 +28,17 @@ struct ToolOutput {
 Result<ToolOutput> run_tool(const std::filesystem::path& program,
                             const std::vector<std::string>& args);
 
+// Where a tool finds the file handed to it: the descriptor number it has in the tool, and the
+// name the tool opens it by. The name leads to the open file itself, not to its path, so a tool
+// given an already-checked file reads that file even when another is renamed over its path.
+inline constexpr int kToolInputFd = 3;
+inline constexpr const char* kToolInputPath = "/dev/fd/3";
+
+// As above, with `input_fd` open in the tool as kToolInputFd: the one descriptor it inherits
+// besides its standard streams (every other stays close-on-exec). The caller keeps `input_fd`.
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, int input_fd);
+
 // For the end of the application: kills every tool still running (with what it started), so
 // their runs end as killed by a signal, and refuses to start any tool afterwards.
 void stop_all_tools();

@@ -77,9 +77,10 @@ void TempAudioFile::remove() {
   path_.clear();
 }
 
-Status extract_audio(const fs::path& ffmpeg, const fs::path& input, const fs::path& output,
+Status extract_audio(const fs::path& ffmpeg, int input_fd, const fs::path& output,
                      std::ostream& log) {
-  auto run = platform::run_tool(ffmpeg, ffmpeg_arguments(input.string(), output.string()));
+  auto run = platform::run_tool(ffmpeg, ffmpeg_arguments(platform::kToolInputPath, output.string()),
+                                input_fd);
   if (!run) return fail("FFmpeg failed to start: " + run.error());
   if (!run->exited || run->exit_code != 0) {
     log << "[ffmpeg] extract_audio failed:\n" << lossy_utf8(run->err) << "\n" << std::flush;

@@ -45,12 +45,14 @@ class TempAudioFile {
 // The system temporary folder, made absolute so no tool reads it relative to another folder.
 Result<std::filesystem::path> system_temp_folder();
 
-// Runs ffmpeg on `input` writing `output` and checks that the result holds sound. Failures:
+// Runs ffmpeg on the open file `input_fd` (handed to it as a descriptor, so that it reads the file
+// that was checked, not whatever its path names by then) writing `output`, and checks that the
+// result holds sound. Failures:
 // "FFmpeg failed to start: <error>", "Audio extraction failed (ffmpeg exit <code|?>). See app
 // logs for details." (ffmpeg's standard error goes to `log` under "[ffmpeg]"), and "Audio
 // extraction produced no audio. The file may be damaged or have no sound track." when ffmpeg
 // succeeded but the WAV file holds no sample.
-Status extract_audio(const std::filesystem::path& ffmpeg, const std::filesystem::path& input,
+Status extract_audio(const std::filesystem::path& ffmpeg, int input_fd,
                      const std::filesystem::path& output, std::ostream& log);
 
 }  // namespace tessaro

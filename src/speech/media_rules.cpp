@@ -18,20 +18,16 @@ bool is_video_file(const std::filesystem::path& path) {
          kVideoExtensions.end();
 }
 
+std::vector<std::string> media_input_arguments(std::string_view input) {
+  return {"-protocol_whitelist", "file", "-format_whitelist",
+          kMediaDemuxers,        "-i",   "file:" + std::string(input)};
+}
+
 std::vector<std::string> ffmpeg_arguments(std::string_view input, std::string_view output) {
-  return {"-protocol_whitelist",
-          "file,pipe",
-          "-i",
-          std::string(input),
-          "-vn",
-          "-acodec",
-          "pcm_s16le",
-          "-ar",
-          "16000",
-          "-ac",
-          "1",
-          "-y",
-          std::string(output)};
+  std::vector<std::string> args = media_input_arguments(input);
+  args.insert(args.end(), {"-vn", "-acodec", "pcm_s16le", "-ar", "16000", "-ac", "1", "-y",
+                           "file:" + std::string(output)});
+  return args;
 }
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "speech/upload.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,14 +42,7 @@ Status check_key_header(std::string_view key, std::string_view label) {
               " request failed: the value of header authorization contains a control character");
 }
 
-}  // namespace
-
-Result<std::string> upload_file(HttpClient& http, std::string_view key, const fs::path& file) {
-  if (auto header = check_key_header(key, "Upload"); !header) return fail(header.error());
-  ReadOnlyFile source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.fd() < 0) return fail("Failed to open file for upload: " + system_error_text(errno));
-
-  const int fd = source.fd();
+Result<std::string> upload_open_file(HttpClient& http, std::string_view key, int fd) {
   HttpBodyReader reader = [fd](std::span<char> buffer) -> Result<std::size_t> {
     const std::size_t want = std::min(buffer.size(), HttpClient::kUploadPieceLimit);
     for (;;) {
@@ -62,6 +56,15 @@ Result<std::string> upload_file(HttpClient& http, std::string_view key, const fs
   return read_upload_answer(*response);
 }
 
+}  // namespace
+
+Result<std::string> upload_file(HttpClient& http, std::string_view key, const fs::path& file) {
+  if (auto header = check_key_header(key, "Upload"); !header) return fail(header.error());
+  ReadOnlyFile source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.fd() < 0) return fail("Failed to open file for upload: " + system_error_text(errno));
+  return upload_open_file(http, key, source.fd());
+}
+
 Result<std::string> extract_and_upload(const Vault& vault, const KeyStore& keys, HttpClient& http,
                                        std::string_view file_path, const ExtractionSetup& setup) {
   auto key = assemblyai_key(keys);
@@ -71,10 +74,19 @@ Result<std::string> extract_and_upload(const Vault& vault, const KeyStore& keys,
   if (!path) return fail(path.error());
   std::error_code ec;
   if (!fs::is_regular_file(*path, ec)) return fail("Path is not a regular file");
+  // Opened once: ffmpeg and the upload read the file that was checked, even when another is
+  // renamed over its path meanwhile. The resolved path holds no link, so one swapped in is
+  // refused, and a pipe swapped in cannot hold the open up.
+  ReadOnlyFile source(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (source.fd() < 0) return fail("Failed to open file for upload: " + system_error_text(errno));
+  struct stat st {};
+  if (::fstat(source.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return fail("Path is not a regular file");
+  }
   // Refused before ffmpeg spends minutes on a file that could never be sent.
   if (auto header = check_key_header(*key, "Upload"); !header) return fail(header.error());
 
-  if (!is_video_file(*path)) return upload_file(http, *key, *path);
+  if (!is_video_file(*path)) return upload_open_file(http, *key, source.fd());
 
   auto ffmpeg = setup.ffmpeg_candidates.empty() ? resolve_ffmpeg_path()
                                                 : resolve_ffmpeg_path(setup.ffmpeg_candidates);
@@ -90,7 +102,7 @@ Result<std::string> extract_and_upload(const Vault& vault, const KeyStore& keys,
   if (!wav) return fail(wav.error());
 
   std::ostream& log = setup.log != nullptr ? *setup.log : std::cerr;
-  if (auto extracted = extract_audio(*ffmpeg, *path, wav->path(), log); !extracted) {
+  if (auto extracted = extract_audio(*ffmpeg, source.fd(), wav->path(), log); !extracted) {
     return fail(extracted.error());
   }
   return upload_file(http, *key, wav->path());

@@ -103,8 +103,10 @@ void stop_all_tools() {
   for (pid_t group : tools.groups) ::kill(-group, SIGKILL);
 }
 
-Result<ToolOutput> run_tool(const std::filesystem::path& program,
-                            const std::vector<std::string>& args) {
+namespace {
+
+Result<ToolOutput> run(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       int input_fd) {
   // Close-on-exec everywhere, so a child started by another thread at the same moment never
   // inherits our pipe ends (which would keep them open and hang the read loop).
   int out_pipe[2];
@@ -122,6 +124,15 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, 1);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&spawn.actions, err_write.fd, 2);
   if (rc != 0) return fail(system_error_text(rc));
+  // A copy numbered above the target: duplicating it onto the target then clears close-on-exec
+  // for the tool alone, and the standard streams put in place before cannot overwrite it.
+  Fd input;
+  if (input_fd >= 0) {
+    input.fd = ::fcntl(input_fd, F_DUPFD_CLOEXEC, kToolInputFd + 1);
+    if (input.fd < 0) return fail(system_error_text(errno));
+    rc = posix_spawn_file_actions_adddup2(&spawn.actions, input.fd, kToolInputFd);
+    if (rc != 0) return fail(system_error_text(rc));
+  }
 
   posix_spawnattr_t attributes;
   if (rc = posix_spawnattr_init(&attributes); rc != 0) return fail(system_error_text(rc));
@@ -154,6 +165,7 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
   }
   out_write.reset();
   err_write.reset();
+  input.reset();
 
   ToolOutput output;
   Status drained = drain(out_read, err_read, output.out, output.err);
@@ -179,6 +191,19 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
     output.exit_code = WEXITSTATUS(status);
   }
   return output;
+}
+
+}  // namespace
+
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+  return run(program, args, -1);
+}
+
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, int input_fd) {
+  if (input_fd < 0) return fail(system_error_text(EBADF));
+  return run(program, args, input_fd);
 }
 
 }  // namespace tessaro::platform

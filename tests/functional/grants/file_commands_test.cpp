@@ -137,6 +137,33 @@ TEST_F(FileCommandsTest, SlatesFolderNextToAProjectIsWritable) {
             denied());
 }
 
+// The slates folder holds the title slates the export draws, nothing else: a page could
+// otherwise plant a playlist named like a film there and have it played or transcribed.
+TEST_F(FileCommandsTest, OnlySlateImagesAreWrittenInTheSlatesFolder) {
+  const fs::path slates = films_ / "slates";
+  for (const char* name : {"Love-Loss-Part-2.png", "slate-2.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(write_binary_file_base64(vault(), (slates / name).string(), "iVBORw=="));
+    EXPECT_TRUE(write_text_file(vault(), (slates / name).string(), "x"));
+  }
+  for (const char* name :
+       {"x.mov", "x.m3u8", "x.mp4", "noext", ".png", "x.PNG", "x.png.mov", "x.png "}) {
+    SCOPED_TRACE(name);
+    const std::string path = (slates / name).string();
+    auto binary = write_binary_file_base64(vault(), path, "iVBORw==");
+    ASSERT_FALSE(binary);
+    EXPECT_EQ(binary.error(), denied());
+    auto text = write_text_file(vault(), path, "#EXTM3U\n");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), denied());
+    EXPECT_FALSE(fs::exists(slates / name));
+  }
+  // Nor is what another program put there reachable through the slates rule.
+  write(slates / "planted.mov", "#EXTM3U\n");
+  EXPECT_EQ(read_text_file(vault(), (slates / "planted.mov").string()).error(), denied());
+  EXPECT_EQ(delete_file(vault(), (slates / "planted.mov").string()).error(), denied());
+}
+
 TEST_F(FileCommandsTest, ReadOnlyFilesCanBeReadButNotChanged) {
   const fs::path clip = home_ / "Media" / "clip.srt";
   write(clip, "1\n");

@@ -42,6 +42,8 @@ TEST_F(PathChecksTest, PermitsRulesInOrder) {
   EXPECT_TRUE(v.permits(home_ / "Shoot" / "slates" / "Title.png"));  // slates, even missing
   EXPECT_FALSE(v.permits(home_ / "Shoot" / "slates" / "x" / "Title.png"));
   EXPECT_FALSE(v.permits(home_ / "Shoot" / "Slates" / "Title.png"));
+  EXPECT_FALSE(v.permits(home_ / "Shoot" / "slates" / "Title.mov"));  // slates are PNG images
+  EXPECT_FALSE(v.permits(home_ / "Shoot" / "slates" / "Title"));
   EXPECT_TRUE(v.permits(home_ / "Shoot" / "River.2025-01-31T09-05-00.narrative.tessaro.bak"));
   // A folder that only a stem would match is refused.
   const fs::path folder_like_backup =

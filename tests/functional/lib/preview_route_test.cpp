@@ -163,6 +163,87 @@ TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
   EXPECT_TRUE(temp_is_empty());
 }
 
+// A granted name says nothing of what the file holds. A playlist or a concatenation script named
+// like a film would have ffmpeg play media the user never granted: ungranted films elsewhere in
+// the home folder and beside the granted file.
+TEST_F(PreviewRouteTest, MediaThatNamesOtherFilesIsNotPlayed) {
+  const fs::path elsewhere = home_ / "Videos" / "other.mp4";
+  fs::create_directories(elsewhere.parent_path());
+  make({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=3", "-f", "lavfi", "-i", "sine=f=880:d=3",
+        "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", "-movflags",
+        "+faststart", elsewhere.string()});
+  fs::copy_file(elsewhere, shoot_ / "Secret.mp4");
+  const auto playlist = [](const std::string& entry) {
+    return "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + entry + "\n#EXT-X-ENDLIST\n";
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"a playlist naming a file address", playlist("file://" + elsewhere.string())},
+      {"a playlist naming an absolute path", playlist(elsewhere.string())},
+      {"a playlist naming a relative path", playlist("../Videos/other.mp4")},
+      {"a concatenation script", "ffconcat version 1.0\nfile Secret.mp4\n"},
+  };
+  const fs::path clip = shoot_ / "clip.mov";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.str("");
+    write(clip, c.content);
+    grant_file(clip, true);
+    auto answer = answer_preview(vault(), ffmpeg_, query(clip, "0", "2"), log_);
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.message, kPreviewFailedMessage);
+    EXPECT_EQ(answer.fd, -1);
+    EXPECT_NE(log_.str().find("[ffmpeg] preview failed"), std::string::npos);
+    EXPECT_TRUE(temp_is_empty());
+  }
+}
+
+// Every kind of media the application takes still plays: its container passes the limits on
+// what ffmpeg may open.
+TEST_F(PreviewRouteTest, EveryKindOfMediaTheApplicationTakesIsPlayed) {
+  const std::vector<std::string> picture = {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1"};
+  const std::vector<std::string> tone = {"-f", "lavfi", "-i", "sine=f=440:d=1"};
+  struct Case {
+    const char* name;
+    bool has_picture;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"a.mp4", true, {"-pix_fmt", "yuv420p"}},
+      {"a.mov", true, {"-pix_fmt", "yuv420p"}},
+      {"a.m4v", true, {"-pix_fmt", "yuv420p"}},
+      {"a.mkv", true, {"-pix_fmt", "yuv420p"}},
+      {"a.webm", true, {"-deadline", "realtime"}},
+      {"a.avi", true, {}},
+      {"a.mxf", true, {"-ar", "48000"}},
+      {"a.m4a", false, {}},
+      {"a.wav", false, {}},
+      {"a.mp3", false, {}},
+      {"a.aac", false, {}},
+      {"a.flac", false, {}},
+      {"a.ogg", false, {}},
+      {"a.oga", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = shoot_ / c.name;
+    std::vector<std::string> args = tone;
+    if (c.has_picture) args.insert(args.begin(), picture.begin(), picture.end());
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-shortest", file.string()});
+    make(args);
+    grant_file(file, true);
+    auto cut = answer_preview(vault(), ffmpeg_, query(file, "0", "0.5"), log_);
+    EXPECT_EQ(cut.status, 200) << cut.message << log_.str();
+    if (cut.status != 200) continue;
+    const std::string probed = probe(cut);
+    EXPECT_EQ(probed.find("codec_type=video") != std::string::npos, c.has_picture) << probed;
+    EXPECT_NE(probed.find("codec_type=audio"), std::string::npos) << probed;
+    ::close(cut.fd);
+  }
+}
+
 TEST_F(PreviewRouteTest, ExactlyTenMinutesIsAllowed) {
   EXPECT_EQ(preview_range_problem(0, 600), std::nullopt);
   EXPECT_EQ(preview_range_problem(3600, 4200), std::nullopt);

@@ -43,8 +43,16 @@ class Media {
     const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=10:duration=1";
     const std::string tone = "-f lavfi -i sine=frequency=440:duration=1";
     std::string inputs;
-    if (name.starts_with("clip.")) {
+    if (name == "clip.mxf") {
+      // MXF takes neither 10 pictures a second nor sound at 44.1 kHz.
+      inputs = "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 " + tone + " -ar 48000 -shortest";
+    } else if (name.starts_with("clip.")) {
       inputs = picture + " " + tone + " -pix_fmt yuv420p -shortest";
+    } else if (name == "elsewhere.mp4") {
+      // Its index first, as a film read through a playlist must have it to give its sound.
+      inputs = picture +
+               " -f lavfi -i sine=frequency=880:duration=1 -pix_fmt yuv420p -shortest "
+               "-movflags +faststart";
     } else if (name == "talk.m4a") {
       inputs = tone;
     } else if (name == "silent.mp4") {
@@ -140,10 +148,8 @@ TEST_F(UploadTest, VideoSoundIsExtractedToATemporaryWavAndStreamed) {
   struct Case {
     const char* source;
     const char* name;
-  } cases[] = {{"clip.mp4", "clip.mp4"},
-               {"clip.mov", "clip.mov"},
-               {"clip.mkv", "clip.mkv"},
-               {"clip.webm", "clip.webm"},
+  } cases[] = {{"clip.mp4", "clip.mp4"},     {"clip.mov", "clip.mov"}, {"clip.mkv", "clip.mkv"},
+               {"clip.webm", "clip.webm"},   {"clip.avi", "clip.avi"}, {"clip.mxf", "clip.mxf"},
                {"clip.mov", "INTERVIEW.MOV"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,11 +246,47 @@ TEST_F(UploadTest, FailedExtractionsAreReportedAndCleanedUp) {
     EXPECT_TRUE(requests().empty());
     EXPECT_TRUE(folder_entries(temp_).empty());
   }
-  // ffmpeg's own words reach the log, not the message.
+  // ffmpeg's own words reach the log, not the message. (Which demuxer takes the noise for its
+  // own, and so which words, depends on ffmpeg's version: the input it names is the descriptor
+  // it was handed.)
   log_.str("");
   (void)upload(granted_copy((*media_)["broken.mp4"], "again.mp4").string());
-  EXPECT_NE(log_.str().find("Invalid data found when processing input"), std::string::npos)
-      << log_.str();
+  EXPECT_NE(log_.str().find("\nfile:/dev/fd/3: "), std::string::npos) << log_.str();
+}
+
+// A playlist or a concatenation script named like a film would have ffmpeg extract the sound of
+// media the user never granted (elsewhere in the home folder, or beside the granted file), and
+// the upload send it to the speech service.
+TEST_F(UploadTest, MediaThatNamesOtherFilesIsNeitherExtractedNorSent) {
+  const fs::path elsewhere = home_ / "Videos" / "other.mp4";
+  fs::create_directories(elsewhere.parent_path());
+  fs::copy_file((*media_)["elsewhere.mp4"], elsewhere);
+  fs::create_directories(home_ / "Films");
+  fs::copy_file(elsewhere, home_ / "Films" / "Secret.mp4");
+  const auto playlist = [](const std::string& entry) {
+    return "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + entry + "\n#EXT-X-ENDLIST\n";
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"a playlist naming a file address", playlist("file://" + elsewhere.string())},
+      {"a playlist naming a relative path", playlist("../Videos/other.mp4")},
+      {"a concatenation script", "ffconcat version 1.0\nfile Secret.mp4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server().clear_requests();
+    log_.str("");
+    write_bytes(root_ / "planted", c.content);
+    const fs::path file = granted_copy(root_ / "planted", "clip.mov");
+    auto url = upload(file.string());
+    EXPECT_EQ(url ? "sent, answered " + *url : url.error(),
+              "Audio extraction failed (ffmpeg exit 1). See app logs for details.");
+    EXPECT_TRUE(log_.str().starts_with("[ffmpeg] extract_audio failed:\n")) << log_.str();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(folder_entries(temp_).empty());
+  }
 }
 
 TEST_F(UploadTest, RefusalsComeBeforeAnyEffectInTheirOrder) {
@@ -303,32 +345,41 @@ TEST_F(UploadTest, RefusalsComeBeforeAnyEffectInTheirOrder) {
   EXPECT_TRUE(folder_entries(temp_).empty());
 }
 
-TEST_F(UploadTest, FfmpegGetsExactlyItsArgumentsAndNoInput) {
-  // The stand-in writes its arguments and whatever it can read from standard input, then
-  // produces a real WAV file at the output path (the last argument).
+TEST_F(UploadTest, FfmpegGetsExactlyItsArgumentsTheCheckedFileAndNoInput) {
+  // The stand-in writes its arguments and whatever it can read from standard input, renames
+  // another file over the path that was checked, copies what it reads from the descriptor it was
+  // handed, then produces a real WAV file at the output path (the last argument).
   const fs::path args = root_ / "args";
   const fs::path input = root_ / "stdin";
+  const fs::path handed = root_ / "handed";
+  const fs::path decoy = home_ / "Films" / "decoy.mov";
   const fs::path wav = root_ / "ready.wav";
   ASSERT_TRUE(platform::run_tool(TESSARO_TEST_FFMPEG,
                                  ffmpeg_arguments((*media_)["talk.m4a"].string(), wav.string())));
-  stand_in("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args.string() + "'\ncat > '" +
-           input.string() + "'\nfor a in \"$@\"; do last=\"$a\"; done\ncp '" + wav.string() +
-           "' \"$last\"\n");
-
   const fs::path file = granted_copy((*media_)["clip.mov"], "My Film.mov");
-  // Named through a detour: ffmpeg gets the resolved path.
+  write_bytes(decoy, "#EXTM3U\n");
+  stand_in("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args.string() + "'\ncat > '" +
+           input.string() + "'\nmv -f '" + decoy.string() + "' '" + file.string() +
+           "'\ncat /dev/fd/3 > '" + handed.string() +
+           "'\nfor a in \"$@\"; do last=\"$a\"; done\ncp '" + wav.string() +
+           "' \"${last#file:}\"\n");
+
+  // Named through a detour: the file checked and handed over is the resolved one.
   auto url = upload((home_ / "Films" / ".." / "Films" / "My Film.mov").string());
   ASSERT_TRUE(url) << url.error();
 
   std::vector<std::string> lines;
   std::istringstream in(read_file(args));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 13u);
-  const fs::path temp_file = lines.back();
+  ASSERT_EQ(lines.size(), 15u);
+  ASSERT_TRUE(lines.back().starts_with("file:"));
+  const fs::path temp_file = lines.back().substr(5);
   EXPECT_EQ(temp_file.parent_path(), temp_);
   EXPECT_TRUE(std::regex_match(temp_file.filename().string(), kTempName));
-  EXPECT_EQ(lines, ffmpeg_arguments(file.string(), temp_file.string()));
+  EXPECT_EQ(lines, ffmpeg_arguments("/dev/fd/3", temp_file.string()));
   EXPECT_EQ(read_file(input), "");
+  EXPECT_EQ(read_file(handed), read_file((*media_)["clip.mov"]));
+  EXPECT_EQ(read_file(file), "#EXTM3U\n");  // the rename did happen
   ASSERT_EQ(requests().size(), 1u);
   EXPECT_EQ(requests()[0].body, read_file(wav));
   EXPECT_FALSE(fs::exists(temp_file));
@@ -358,7 +409,7 @@ TEST_F(UploadTest, FfmpegThatCannotRunOrDies) {
        "Audio extraction failed (ffmpeg exit 3). See app logs for details."},
       {"status 0 but nothing written", [&] { stand_in("exit 0\n"); }, kNoAudio},
       {"status 0 and not a WAV",
-       [&] { stand_in("for a in \"$@\"; do last=\"$a\"; done\necho hello > \"$last\"\n"); },
+       [&] { stand_in("for a in \"$@\"; do last=\"$a\"; done\necho hello > \"${last#file:}\"\n"); },
        kNoAudio},
   };
   for (const auto& c : cases) {

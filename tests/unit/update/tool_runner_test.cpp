@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 
@@ -71,6 +73,73 @@ TEST(RunTool, AProgramThatCannotStartIsAnError) {
   EXPECT_EQ(missing.error(), "No such file or directory");
   // The name is not looked up in PATH.
   EXPECT_FALSE(run_tool("sh", {"-c", "true"}));
+}
+
+// A tool handed the file that was checked reads that file, whatever is renamed over its path
+// after the check; it inherits that one descriptor and no other.
+TEST(RunTool, HandsOverTheOpenFileAsDescriptor3) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("tool-runner-fd-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const auto put = [](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const fs::path checked = folder / "checked.mov";
+  const fs::path decoy = folder / "decoy.mov";
+  const fs::path other = folder / "other.mov";
+  put(other, "other");
+  const int other_fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other_fd, 0);
+  // The script renames the decoy over the checked path, then reads what it was handed, then
+  // names every file it has open.
+  const std::string script =
+      "mv -f \"$0\" \"$1\"; cat /dev/fd/3; for f in /proc/$$/fd/*; do readlink \"$f\" || :; done "
+      ">&2";
+  for (const bool numbered_3 : {false, true}) {
+    SCOPED_TRACE(numbered_3 ? "handed descriptor numbered 3" : "handed descriptor above 3");
+    put(checked, "checked bytes");
+    put(decoy, "decoy bytes");
+    int fd = ::open(checked.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int saved_3 = -1;
+    if (numbered_3) {
+      // Whatever this process has as 3 is kept aside and put back afterwards.
+      saved_3 = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
+      ASSERT_EQ(::dup3(fd, 3, O_CLOEXEC), 3);
+      ::close(fd);
+      fd = 3;
+    }
+    auto output = run_tool("/bin/sh", {"-c", script, decoy.string(), checked.string()}, fd);
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->exit_code, 0) << output->err;
+    EXPECT_EQ(output->out, "checked bytes");
+    EXPECT_EQ(output->err.find(other.string()), std::string::npos) << output->err;
+    // The caller's descriptor is still its own: open, and still closed on exec.
+    EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+    ::close(fd);
+    if (saved_3 >= 0) {
+      ::dup3(saved_3, 3, O_CLOEXEC);
+      ::close(saved_3);
+    }
+  }
+  ::close(other_fd);
+  fs::remove_all(folder);
+}
+
+TEST(RunTool, ADescriptorThatIsNotOpenIsAnError) {
+  // A number far above those the run's own pipes take, so that none of them reuses it.
+  const int open_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(open_fd, 0);
+  const int closed = ::fcntl(open_fd, F_DUPFD_CLOEXEC, 900);
+  ASSERT_GE(closed, 900);
+  ::close(open_fd);
+  ::close(closed);
+  for (const int fd : {-1, closed}) {
+    auto output = run_tool("/bin/sh", {"-c", "true"}, fd);
+    ASSERT_FALSE(output) << fd;
+    EXPECT_EQ(output.error(), "Bad file descriptor") << fd;
+  }
 }
 
 // Last, since the stop holds for the rest of the process: a tool that would run for a minute,
