@@ -6,6 +6,7 @@ import { appStore } from "../../store";
 import { realSleep, type CoreCall } from "./core";
 import { runTranscriptionBatch, transcriptionControl } from "./batch";
 import { downloadTranscriptText, importSrtTranscript, importTextTranscript } from "./imports";
+import { probeUnprobedMedia } from "./mediaFacts";
 
 const core: CoreCall = invoke;
 
@@ -28,3 +29,6 @@ export const importSrt = () => importSrtTranscript({ store: appStore, core });
 export const importText = () => importTextTranscript({ store: appStore, core });
 export const downloadText = (transcriptId: string) =>
   downloadTranscriptText({ store: appStore, core }, transcriptId);
+
+/** Probes, once, the media of transcripts that have no facts yet (before an export). */
+export const probeProjectMedia = () => probeUnprobedMedia(appStore, core);
