@@ -3,7 +3,7 @@
 import type { MediaFacts, Soundbite, Transcript } from "../../model/types";
 import { framesAt, type TimelineRate } from "../frames";
 import { sourceLabelAt, sourceStartOf, type SourceStart } from "../sourceTimecode";
-import { mediaPathUrl } from "../paths";
+import { mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 
@@ -100,7 +100,10 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   const { rate, offline, masterClips } = options;
   const { transcript, soundbite } = item;
   const masterClipId = masterClips.idOf(transcript);
-  const name = escapeXml(transcript.sourceFileName);
+  const unlinked = !transcript.mediaFilePath;
+  const name = escapeXml(
+    unlinked ? unlinkedMediaName(transcript.sourceFileName) : transcript.sourceFileName,
+  );
   const duration = framesAt(rate, transcript.durationSeconds || 0);
   const snapped = snapToWords(soundbite.startTime, soundbite.endTime, transcript.words);
   out.open("clipitem", idAttribute(item.id));
@@ -112,7 +115,12 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   out.open("file", idAttribute(`file-${masterClipId}`));
   out.leaf("name", name);
   // Percent-encoding leaves nothing that needs escaping in element text.
-  out.leaf("pathurl", mediaPathUrl(transcript.mediaFilePath ?? "", offline));
+  out.leaf(
+    "pathurl",
+    unlinked
+      ? mediaPathUrl(unlinkedMediaName(transcript.sourceFileName), true)
+      : mediaPathUrl(transcript.mediaFilePath, offline),
+  );
   rateV4(out, rate);
   out.leaf("duration", duration);
   const start = sourceStartOf(transcript.mediaFacts, rate.frameRate);

@@ -4,7 +4,7 @@
 import { formatTimecode } from "../../model/helpers";
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { framesAt, timelineRate, type TimelineRate } from "../frames";
-import { lastPathComponent, mediaPathUrl } from "../paths";
+import { lastPathComponent, mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 import { sourceStartOf, type SourceStart } from "../sourceTimecode";
@@ -17,6 +17,8 @@ const START_TIMECODE_SECONDS = 3600;
 interface MediaFile {
   id: string;
   path: string;
+  /** No media is linked to the clip's transcript: written as an offline clip. */
+  unlinked: boolean;
   durationFrames: number;
   start: SourceStart | null;
   audio: { channels: number; sampleRate: number } | null;
@@ -64,13 +66,17 @@ function layOut(
       const inFrame = framesAt(rate, range.start);
       const outFrame = framesAt(rate, range.end);
 
-      const key = transcript?.mediaFilePath || clip.sourceFileName || "";
+      const unlinked = transcript !== undefined && !transcript.mediaFilePath;
+      const key = unlinked
+        ? `\0unlinked:${transcript.id}`
+        : transcript?.mediaFilePath || clip.sourceFileName || "";
       let file = media.get(key);
       if (!file) {
         const seconds = transcript?.durationSeconds || FALLBACK_MEDIA_SECONDS;
         file = {
           id: `file-${media.size + 1}`,
-          path: key,
+          path: unlinked ? unlinkedMediaName(transcript.sourceFileName) : key,
+          unlinked,
           durationFrames: framesAt(rate, seconds),
           start: sourceStartOf(transcript?.mediaFacts, rate.frameRate),
           audio: probedAudio(transcript?.mediaFacts),
@@ -90,7 +96,7 @@ function layOut(
       clips.push({
         number: clips.length + 1,
         track,
-        name: clip.sourceFileName,
+        name: file.unlinked ? file.path : clip.sourceFileName,
         media: file,
         inFrame,
         outFrame,
@@ -121,7 +127,7 @@ function fullFile(context: DocumentContext, file: MediaFile): void {
   const { width, height } = settings.resolution;
   out.open("file", idAttribute(file.id));
   out.leaf("name", escapeXml(lastPathComponent(file.path)));
-  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline)));
+  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline || file.unlinked)));
   out.leaf("duration", file.durationFrames);
   rateV5(out, rate);
   if (file.start) fileTimecode(out, file.start, 5);

@@ -5,7 +5,12 @@ import { createBackup } from "../../project/effects/files";
 import { appStore } from "../../store";
 import { realSleep, type CoreCall } from "./core";
 import { runTranscriptionBatch, transcriptionControl } from "./batch";
-import { downloadTranscriptText, importSrtTranscript, importTextTranscript } from "./imports";
+import {
+  downloadTranscriptText,
+  importSrtTranscript,
+  importTextTranscript,
+  linkTranscriptMedia,
+} from "./imports";
 import { probeUnprobedMedia } from "./mediaFacts";
 
 const core: CoreCall = invoke;
@@ -27,6 +32,8 @@ export function cancelBatch(): void {
 
 export const importSrt = () => importSrtTranscript({ store: appStore, core });
 export const importText = () => importTextTranscript({ store: appStore, core });
+export const linkMedia = (transcriptId: string) =>
+  linkTranscriptMedia({ store: appStore, core }, transcriptId);
 export const downloadText = (transcriptId: string) =>
   downloadTranscriptText({ store: appStore, core }, transcriptId);
 

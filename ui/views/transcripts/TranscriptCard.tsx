@@ -5,6 +5,7 @@ import { memo } from "react";
 import { Button, Chip, type ChipTone } from "../../components";
 import { formatDuration } from "../../model/helpers";
 import type { ImportMethod, Transcript } from "../../model/types";
+import { MediaLinkNote } from "./MediaLinkNote";
 
 const BADGES: Record<ImportMethod, { label: string; tone: ChipTone }> = {
   assemblyai: { label: "Transcribed", tone: "success" },
@@ -22,6 +23,7 @@ export const TranscriptCard = memo(function TranscriptCard({
   onRead,
   onDownload,
   onRemove,
+  onLinkMedia,
 }: {
   transcript: Transcript;
   /** Whether the transcript's reader is open below the card. */
@@ -29,6 +31,7 @@ export const TranscriptCard = memo(function TranscriptCard({
   onRead(id: string): void;
   onDownload(id: string): void;
   onRemove(id: string): void;
+  onLinkMedia(id: string): void;
 }) {
   const badge = BADGES[transcript.importMethod] ?? BADGES.text;
   const name = transcript.sourceFileName;
@@ -44,6 +47,9 @@ export const TranscriptCard = memo(function TranscriptCard({
           <span className="mono">{formatDuration(transcript.durationSeconds)}</span>
           <span>{plural(transcript.segments.length, "segment")}</span>
           <span>{plural(transcript.speakers.length, "speaker")}</span>
+          {!transcript.mediaFilePath && (
+            <MediaLinkNote name={name} onLink={() => onLinkMedia(transcript.id)} />
+          )}
         </span>
       </div>
       <Button
