@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct UserFolders {
   // Where programs keep settings and data (on Linux the XDG config, data, state and cache
   // folders), resolved.
   std::vector<std::filesystem::path> settings;
+  // The user's login name: drives mount in per-user folders (/media/<user> on Linux). Empty
+  // when unknown, which leaves those folders out.
+  std::string login_name;
 };
 
 struct FolderRules {
@@ -32,10 +36,21 @@ struct FolderRules {
   std::vector<std::filesystem::path> private_folders;
   // Whether every folder directly in home whose name starts with "." is private too.
   bool hidden_top_level_private = false;
+  // Where the system mounts drives and other volumes (each under every spelling that leads to
+  // it). Each volume is a folder directly inside one of them. The mount folders and the volumes'
+  // own roots are listable only, like the user folders; below a volume's root the rules of home
+  // apply, since editors keep footage and projects on external drives.
+  std::vector<std::filesystem::path> volume_mounts;
 
   // Whether `path` is the home folder or below it, under either spelling.
   bool inside_home(const std::filesystem::path& path) const;
   bool is_home(const std::filesystem::path& path) const;
+  // Whether `path` is a mount folder or lies below one.
+  bool inside_volumes(const std::filesystem::path& path) const;
+  // Whether `path` is a mount folder or a volume's root.
+  bool is_volume_listing_folder(const std::filesystem::path& path) const;
+  // Whether the grants may make `path` reachable at all: home and the mounted volumes.
+  bool inside_reachable_area(const std::filesystem::path& path) const;
 };
 
 enum class FolderRulesOs { linux_desktop, macos };

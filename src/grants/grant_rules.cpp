@@ -12,10 +12,11 @@ void grant_store(Store& store, const fs::path& path, bool is_folder, const Folde
   if (is_folder) {
     if (tree_grant_allowed(path, rules)) {
       store.trees.insert(path);
-    } else if (is_top_level_user_folder(path, rules)) {
+    } else if (is_listing_only_folder(path, rules)) {
       store.shallow.insert(path);
     } else {
-      // The home folder, settings folders and folders outside home: only the folder itself.
+      // The home folder, settings folders and folders outside home and the volumes: only the
+      // folder itself.
       store.files.insert(path);
     }
     return;
@@ -28,7 +29,7 @@ void grant_store(Store& store, const fs::path& path, bool is_folder, const Folde
   if (auto stem = backup_stem(path)) store.stems.insert(std::move(*stem));
   // The project's folder becomes listable so its backups can be found.
   if (auto parent = parent_of(path)) {
-    if (tree_grant_allowed(*parent, rules) || is_top_level_user_folder(*parent, rules)) {
+    if (tree_grant_allowed(*parent, rules) || is_listing_only_folder(*parent, rules)) {
       store.shallow.insert(*parent);
     }
   }

@@ -71,7 +71,9 @@ bool permits(const Vault& vault, const fs::path& resolved) { return vault.permit
 Result<fs::path> validate_path_exists(const Vault& vault, std::string_view text) {
   auto resolved = resolve_path(fs::path(std::string(text)));
   if (!resolved) return fail(std::string(kValidationFailedPrefix) + resolved.error());
-  if (!vault.folder_rules().inside_home(*resolved)) return fail(std::string(kOutsideHomeMessage));
+  if (!vault.folder_rules().inside_reachable_area(*resolved)) {
+    return fail(std::string(kOutsideHomeMessage));
+  }
   if (!vault.permits(*resolved)) return fail(denied());
   return *resolved;
 }
@@ -113,7 +115,9 @@ Result<fs::path> validate_path_for_write(const Vault& vault, std::string_view te
   target /= *name;
   if (auto resolved = resolve_path(target)) target = std::move(*resolved);
 
-  if (!vault.folder_rules().inside_home(target)) return fail(std::string(kOutsideHomeMessage));
+  if (!vault.folder_rules().inside_reachable_area(target)) {
+    return fail(std::string(kOutsideHomeMessage));
+  }
   if (!vault.permits(target)) return fail(denied());
   return target;
 }

@@ -66,12 +66,17 @@ bool is_private_folder(const fs::path& path, const FolderRules& rules) {
          (rules.resolved_home && below_hidden_child(path, *rules.resolved_home));
 }
 
+bool is_listing_only_folder(const fs::path& path, const FolderRules& rules) {
+  if (rules.inside_home(path)) return is_top_level_user_folder(path, rules);
+  return rules.is_volume_listing_folder(path);
+}
+
 bool tree_grant_allowed(const fs::path& path, const FolderRules& rules) {
   if (rules.is_home(path)) return false;
   if (!parent_of(path)) return false;
   if (is_private_folder(path, rules)) return false;
-  if (is_top_level_user_folder(path, rules)) return false;
-  return rules.inside_home(path);
+  if (is_listing_only_folder(path, rules)) return false;
+  return rules.inside_reachable_area(path);
 }
 
 std::optional<std::string> backup_stem(const fs::path& path) {

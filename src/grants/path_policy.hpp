@@ -37,6 +37,10 @@ std::filesystem::path resolve_maybe_missing(const std::filesystem::path& path);
 // One of the user's broad folders (Documents, Downloads, ...): listable, never granted whole.
 bool is_top_level_user_folder(const std::filesystem::path& path, const FolderRules& rules);
 
+// A folder that is listed but never granted with everything below it: a user folder of home,
+// a mount folder of volumes, or a volume's root.
+bool is_listing_only_folder(const std::filesystem::path& path, const FolderRules& rules);
+
 // Whether a folder is, or lies inside, a folder where settings live.
 bool is_private_folder(const std::filesystem::path& path, const FolderRules& rules);
 

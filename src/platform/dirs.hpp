@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "base/result.hpp"
@@ -20,6 +21,9 @@ std::vector<std::filesystem::path> user_special_folders();
 
 // Where programs keep their settings and data for this user, resolved; missing ones left out.
 std::vector<std::filesystem::path> user_settings_folders();
+
+// The user's login name (empty when the system knows none).
+std::string user_login_name();
 
 // The folder that holds the running executable.
 Result<std::filesystem::path> executable_folder();

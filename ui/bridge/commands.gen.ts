@@ -158,6 +158,13 @@ export interface Commands {
     result: string;
     kind: "async";
   };
+  probe_media: {
+    args: {
+      path: string;
+    };
+    result: { durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; startTimecode: { text: string; rate: number; dropFrame: boolean } | null; timeReferenceSeconds: number | null; audioChannels: number | null; audioSampleRate: number | null };
+    kind: "async";
+  };
   assemblyai_start_transcription: {
     args: {
       uploadUrl: string;

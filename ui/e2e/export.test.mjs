@@ -368,8 +368,8 @@ describe("export view", () => {
       "slates",
     );
     await clickButton(driver, "Download Everything");
-    await waitForText(driver, "Done — 12 exported, 3 failed");
-    const summary = await find(driver, dialogXPath("Exported 12, 3 failed"));
+    await waitForText(driver, "Done — 14 exported, 3 failed");
+    const summary = await find(driver, dialogXPath("Exported 14, 3 failed"));
     const lines = await summary.findElements({ css: ".failure-list li" });
     const failures = await Promise.all(lines.map((l) => l.getText()));
     assert.deepEqual(
@@ -411,8 +411,9 @@ describe("export view", () => {
       clickButton(driver, "Download Everything"),
     );
     assert.deepEqual([request.kind, request.title], ["open_folders", "Choose export folder"]);
-    await waitForText(driver, "Done — 15 files exported");
-    assert.equal(readdirSync(chosen).filter((n) => !n.startsWith(".")).length, 16);
+    // With the cut's two caption files.
+    await waitForText(driver, "Done — 17 files exported");
+    assert.equal(readdirSync(chosen).filter((n) => !n.startsWith(".")).length, 18);
     await fileHolds(riverPath, (file) => file.exportFolder === chosen, "the chosen folder");
   });
 

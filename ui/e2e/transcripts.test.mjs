@@ -266,9 +266,10 @@ describe("transcripts view", () => {
     scriptDialog(sandbox, { paths: [srt] });
     scriptDialog(sandbox, { cancel: true });
     const [srtDialog, mediaDialog] = await dialogAfter(() => clickButton(driver, "Import SRT"), 2);
+    // Imported without media: the card says so.
     assert.equal(
       await cardText("monsters-win.srt"),
-      "monsters-win.srt SRT 31:43 3 segments 1 speaker",
+      "monsters-win.srt SRT 31:43 3 segments 1 speaker No media linked",
     );
     assert.deepEqual(
       [srtDialog.title, srtDialog.filters],

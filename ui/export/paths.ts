@@ -27,3 +27,14 @@ export function mediaPathUrl(path: string, offline: boolean): string {
   const encoded = path.split("/").map(percentEncode).join("/");
   return `file://localhost${encoded.startsWith("/") ? "" : "/"}${encoded}`;
 }
+
+/**
+ * The name a transcript's media goes by while none is linked (an import without media): the
+ * transcript's own name without the subtitle or text file's extension. Such media is written
+ * as an offline clip of that name, never as the transcript file's path or the root folder.
+ */
+export function unlinkedMediaName(sourceFileName: string): string {
+  const dot = sourceFileName.lastIndexOf(".");
+  const stem = dot > 0 ? sourceFileName.slice(0, dot) : sourceFileName;
+  return stem.trim() === "" ? "Untitled" : stem;
+}

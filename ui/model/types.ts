@@ -15,6 +15,11 @@ export interface ProjectSettings {
   frameRate: number;
   resolution: Resolution;
   multiTrackExport: boolean;
+  /**
+   * Whether paper edits and logs give times in each media file's own start timecode, where it
+   * has one. Absent (files written before the option) means on.
+   */
+  sourceTimecodeInDocuments?: boolean;
 }
 
 export interface ProjectContext {
@@ -92,6 +97,19 @@ export interface SoundbiteVersion {
   modelChoice?: ModelChoice;
 }
 
+/** What the media file said about itself when it was probed; absent facts are null. */
+export interface MediaFacts {
+  durationSeconds: number | null;
+  hasVideo: boolean;
+  frameRate: number | null;
+  /** The container's start timecode, checked to be a real label at its rate. */
+  startTimecode: { text: string; rate: number; dropFrame: boolean } | null;
+  /** A broadcast WAV's time reference: samples since midnight over the sample rate. */
+  timeReferenceSeconds: number | null;
+  audioChannels: number | null;
+  audioSampleRate: number | null;
+}
+
 export interface Transcript {
   id: string;
   sourceFileName: string;
@@ -104,6 +122,8 @@ export interface Transcript {
   durationSeconds: number;
   soundbiteVersions: SoundbiteVersion[];
   activeSoundbiteVersionIndex: number;
+  /** Facts of the media file, once probed (files written before probing have none). */
+  mediaFacts?: MediaFacts;
 }
 
 export interface Narration {

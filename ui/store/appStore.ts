@@ -12,6 +12,7 @@ import type {
   BackupReason,
   BatchEntry,
   DownloadProgress,
+  MediaFacts,
   Narrative,
   NarrativeConfig,
   Project,
@@ -93,6 +94,10 @@ export interface AppActions {
   addThemeVersion(version: ThemeVersion): void;
   addTranscript(transcript: Transcript): void;
   removeTranscript(transcriptId: string): void;
+  /** Keeps what probing a transcript's media file found out. */
+  setTranscriptMediaFacts(transcriptId: string, facts: MediaFacts): void;
+  /** Links a media file to a transcript that had none (or another), with its facts if known. */
+  linkTranscriptMedia(transcriptId: string, mediaFilePath: string, facts?: MediaFacts): void;
   addSoundbiteVersion(transcriptId: string, version: SoundbiteVersion): void;
   setActiveSoundbiteVersion(transcriptId: string, index: number): void;
   toggleSoundbiteSelection(
@@ -338,6 +343,14 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
             ? { ...p, transcripts: p.transcripts.filter((t) => t.id !== transcriptId) }
             : undefined,
         ),
+      setTranscriptMediaFacts: (transcriptId, facts) =>
+        changeTranscript(transcriptId, (t) => ({ ...t, mediaFacts: facts })),
+      linkTranscriptMedia: (transcriptId, mediaFilePath, facts) =>
+        changeTranscript(transcriptId, (t) => {
+          // Facts of the file it pointed at before would describe the wrong media.
+          const { mediaFacts: _previous, ...rest } = t;
+          return { ...rest, mediaFilePath, ...(facts ? { mediaFacts: facts } : {}) };
+        }),
       addSoundbiteVersion: (transcriptId, version) =>
         changeTranscript(transcriptId, (t) => {
           const soundbiteVersions = [...(t.soundbiteVersions ?? []), version];

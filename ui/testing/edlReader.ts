@@ -1,6 +1,8 @@
 // Reads a CMX 3600 edit decision list back into frame counts, independently of the writer:
 // event lines with their four times, drop-frame labels (";" before the frames) counted as SMPTE
-// drop-frame at 30 labels per second.
+// drop-frame at 30 labels per second. The record side follows the list's FCM line; the source
+// side is in the source's own timecode, which may count differently (a drop-frame camera in a
+// 25 fps list): `sourceTimebase` reads it.
 
 export interface EdlEvent {
   number: number;
@@ -35,7 +37,7 @@ export function labelToFrames(label: string, timebase: number): number {
   return labelled - 2 * (totalMinutes - Math.floor(totalMinutes / 10));
 }
 
-export function readEdl(text: string, timebase: number): EdlList {
+export function readEdl(text: string, timebase: number, sourceTimebase = timebase): EdlList {
   const lines = text.split("\n");
   const title = /^TITLE: (.*)$/.exec(lines[0] ?? "")?.[1];
   if (title === undefined) throw new Error("no title line");
@@ -46,12 +48,15 @@ export function readEdl(text: string, timebase: number): EdlList {
     const match = EVENT.exec(line);
     if (!match) continue;
     const [, number, reel, ...times] = match as unknown as string[];
-    const dropLabels = times.map((time) => time.includes(";"));
+    const dropLabels = times.slice(2).map((time) => time.includes(";"));
     if (dropLabels.some((drop) => drop !== (fcm === "FCM: DROP FRAME"))) {
       throw new Error(`labels do not match ${fcm}: ${line}`);
     }
-    const [sourceIn, sourceOut, recordIn, recordOut] = times.map((time) =>
-      labelToFrames(time, timebase),
+    if (times[0]!.includes(";") !== times[1]!.includes(";")) {
+      throw new Error(`source labels of two kinds: ${line}`);
+    }
+    const [sourceIn, sourceOut, recordIn, recordOut] = times.map((time, index) =>
+      labelToFrames(time, index < 2 ? sourceTimebase : timebase),
     ) as number[];
     events.push({
       number: Number(number),

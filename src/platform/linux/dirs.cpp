@@ -54,6 +54,11 @@ std::vector<std::filesystem::path> user_settings_folders() {
   return out;
 }
 
+std::string user_login_name() {
+  const char* name = g_get_user_name();
+  return name != nullptr ? std::string(name) : std::string();
+}
+
 Result<std::filesystem::path> executable_folder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

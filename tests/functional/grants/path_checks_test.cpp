@@ -135,6 +135,53 @@ TEST_F(PathChecksTest, ValidatePathExists) {
             "Path validation failed: file name contained an unexpected NUL byte");
 }
 
+// A drive mounted by hand under /mnt, as on an editor's workstation. Needs a writable /mnt
+// (CI runs as root); elsewhere the test is skipped.
+TEST_F(PathChecksTest, MountedVolumeFollowsTheRulesOfHome) {
+  std::string pattern = "/mnt/tessaro-volume-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "/mnt is not writable here";
+  const fs::path volume = fs::canonical(pattern);
+  struct RemoveVolume {
+    fs::path path;
+    ~RemoveVolume() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{volume};
+  Vault& v = vault();
+  const fs::path day = volume / "Day 1";
+  write(day / "A001.mov", "m");
+  write(day / "A002.mov", "m");
+  write(volume / "loose.mov", "m");
+
+  // Nothing there is reachable before it is picked, and the refusal is the grant's, not home's.
+  EXPECT_EQ(validate_path_exists(v, (day / "A001.mov").string()).error(), denied());
+
+  grant_file(day / "A001.mov");
+  EXPECT_EQ(validate_path_exists(v, (day / "A001.mov").string()).value(), day / "A001.mov");
+  EXPECT_EQ(validate_path_exists(v, (day / "A002.mov").string()).error(), denied());
+
+  // The volume's root is listed, never granted with everything below it; a folder in it is.
+  grant_folder(volume);
+  EXPECT_TRUE(validate_path_exists(v, volume.string()));
+  EXPECT_EQ(validate_path_exists(v, (volume / "loose.mov").string()).error(), denied());
+  grant_folder(day);
+  EXPECT_TRUE(validate_path_exists(v, (day / "A002.mov").string()));
+  EXPECT_EQ(validate_path_for_write(v, (day / "River.tessaro").string()).value(),
+            day / "River.tessaro");
+
+  // Links and ".." are resolved before the check: out of the volume is out of reach.
+  fs::create_symlink("/etc/hostname", day / "escape.mov");
+  EXPECT_EQ(validate_path_exists(v, (day / "escape.mov").string()).error(),
+            "Access denied: path is outside the home directory");
+  EXPECT_EQ(
+      validate_path_exists(v, (day / ".." / ".." / ".." / "etc" / "hostname").string()).error(),
+      "Access denied: path is outside the home directory");
+  fs::create_symlink("/etc", day / "etc-link");
+  EXPECT_EQ(validate_path_for_write(v, (day / "etc-link" / "evil.conf").string()).error(),
+            "Access denied: path is outside the home directory");
+}
+
 TEST_F(PathChecksTest, ValidatePathForWrite) {
   Vault& v = vault();
   const fs::path films = home_ / "Films";

@@ -14,7 +14,7 @@ enum class Grant { tree, listing, itself };
 
 Grant grant_for(const path& picked, const FolderRules& rules) {
   if (tree_grant_allowed(picked, rules)) return Grant::tree;
-  if (is_top_level_user_folder(picked, rules)) return Grant::listing;
+  if (is_listing_only_folder(picked, rules)) return Grant::listing;
   return Grant::itself;
 }
 
@@ -64,7 +64,8 @@ TEST(FolderRules, Linux) {
   // and one lies outside home. XDG_CONFIG_HOME was moved to ~/conf.
   const UserFolders machine{
       {"/h/Dokumente", "/h/Schreibtisch", "/h/Videos", "/h", "/elsewhere/Musik"},
-      {"/h/conf", "/h/.local/share", "/h/.cache", "/run/user/1000", "/h"}};
+      {"/h/conf", "/h/.local/share", "/h/.cache", "/run/user/1000", "/h"},
+      "u"};
   const FolderRules rules =
       folder_rules_for(FolderRulesOs::linux_desktop, "/h", std::nullopt, machine);
   expect_grants(rules,
@@ -107,7 +108,7 @@ TEST(FolderRules, Linux) {
 
 TEST(FolderRules, HomeReachedThroughALink) {
   // HOME=/home/u is a link to /data/u; picked folders arrive resolved.
-  const UserFolders machine{{"/data/u/Dokumente"}, {"/data/u/.config"}};
+  const UserFolders machine{{"/data/u/Dokumente"}, {"/data/u/.config"}, "u"};
   const FolderRules rules =
       folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", path("/data/u"), machine);
   EXPECT_TRUE(rules.inside_home("/data/u/Films/a.mov"));
@@ -127,6 +128,76 @@ TEST(FolderRules, HomeReachedThroughALink) {
                        });
   // A home that is not a link has one spelling only.
   EXPECT_FALSE(folder_rules_for(FolderRulesOs::linux_desktop, "/h/", path("/h"), {}).resolved_home);
+}
+
+TEST(FolderRules, MountedVolumes) {
+  struct Reach {
+    const char* path;
+    bool reachable;
+  };
+  const auto expect_reach = [](const FolderRules& rules, const std::vector<Reach>& cases) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(rules.inside_reachable_area(c.path), c.reachable) << c.path;
+    }
+  };
+
+  UserFolders machine;
+  machine.login_name = "u";
+  const FolderRules linux_rules =
+      folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", std::nullopt, machine);
+  expect_grants(linux_rules, {
+                                 {"/media/u", Grant::listing},
+                                 {"/media/u/", Grant::listing},
+                                 {"/media/u/CARD_A", Grant::listing},
+                                 {"/media/u/CARD_A/DCIM", Grant::tree},
+                                 {"/media/u/CARD_A/DCIM/100", Grant::tree},
+                                 {"/run/media/u", Grant::listing},
+                                 {"/run/media/u/Footage", Grant::listing},
+                                 {"/run/media/u/Footage/Day 1", Grant::tree},
+                                 {"/mnt", Grant::listing},
+                                 {"/mnt/raid", Grant::listing},
+                                 {"/mnt/raid/Interviews", Grant::tree},
+                                 {"/media", Grant::itself},
+                                 {"/media/other/CARD", Grant::itself},
+                                 {"/media/uu/CARD/x", Grant::itself},
+                                 {"/run/media", Grant::itself},
+                                 {"/mntx/raid/a", Grant::itself},
+                                 {"/Volumes/Media/Day", Grant::itself},
+                                 {"/etc", Grant::itself},
+                             });
+  expect_reach(linux_rules, {
+                                {"/media/u/CARD_A/clip.mov", true},
+                                {"/mnt/raid/a.mov", true},
+                                {"/mnt", true},
+                                {"/media/other/CARD/a.mov", false},
+                                {"/media/a.mov", false},
+                                {"/etc/passwd", false},
+                                {"/home/u/a.mov", true},
+                            });
+
+  // Without a login name only the shared mount folder is known.
+  const FolderRules nameless =
+      folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", std::nullopt, {});
+  expect_reach(nameless, {{"/mnt/raid/a.mov", true}, {"/media/u/CARD/a.mov", false}});
+  for (const char* odd : {"..", ".", "a/b"}) {
+    UserFolders strange;
+    strange.login_name = odd;
+    const FolderRules rules =
+        folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", std::nullopt, strange);
+    EXPECT_FALSE(rules.inside_reachable_area("/media/a.mov")) << odd;
+    EXPECT_FALSE(rules.inside_reachable_area("/run/a.mov")) << odd;
+    EXPECT_FALSE(rules.inside_reachable_area("/media/a/b/c.mov")) << odd;
+  }
+
+  const FolderRules mac = folder_rules_for(FolderRulesOs::macos, "/Users/u", std::nullopt, {});
+  expect_grants(mac, {
+                         {"/Volumes", Grant::listing},
+                         {"/Volumes/Media", Grant::listing},
+                         {"/Volumes/Media/Day 1", Grant::tree},
+                         {"/mnt/raid/Interviews", Grant::itself},
+                         {"/media/u/CARD/DCIM", Grant::itself},
+                     });
+  expect_reach(mac, {{"/Volumes/Media/Day 1/A001.mov", true}, {"/Volumesx/a.mov", false}});
 }
 
 TEST(PathPolicy, BackupStem) {

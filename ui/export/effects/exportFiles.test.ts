@@ -205,16 +205,16 @@ describe("Download Everything", () => {
       failing: { "/out/River - Rough Cut.edl": "Disk full", "/out/a - Transcript.txt": "Busy" },
     });
     const { result, progress, alerts, exported } = await run(choices(fullProject("/out")), core);
-    // Rough cut 5 files, per-file 4, combined 1, selects log 1, transcripts 2.
-    expect(result).toMatchObject({ status: "done", written: 11 });
-    expect(files.size).toBe(11);
-    expect(exported).toHaveLength(11);
-    expect(progress.at(-1)).toBe("Done — 11 exported, 2 failed");
+    // Rough cut 5 files, per-file 4, combined 1, selects log 1, transcripts 2, captions 2.
+    expect(result).toMatchObject({ status: "done", written: 13 });
+    expect(files.size).toBe(13);
+    expect(exported).toHaveLength(13);
+    expect(progress.at(-1)).toBe("Done — 13 exported, 2 failed");
     expect(progress).toContain("Exporting transcripts...");
     expect(alerts).toEqual([
       {
         kind: "summary",
-        written: 11,
+        written: 13,
         failures: [
           { path: "/out/River - Rough Cut.edl", message: "Disk full" },
           { path: "/out/a - Transcript.txt", message: "Busy" },
@@ -230,9 +230,9 @@ describe("Download Everything", () => {
       { folder: { directory: true, title: "Choose export folder", defaultPath: "/gone" } },
     ]);
     expect(folders).toEqual(["/picked"]);
-    expect(result).toMatchObject({ status: "done", written: 13 });
+    expect(result).toMatchObject({ status: "done", written: 15 });
     expect([...files.keys()].every((path) => path.startsWith("/picked/"))).toBe(true);
-    expect(progress.at(-1)).toBe("Done — 13 files exported");
+    expect(progress.at(-1)).toBe("Done — 15 files exported");
   });
 
   it("asks once when the export folder refuses new files, then writes everything there", async () => {
@@ -240,7 +240,7 @@ describe("Download Everything", () => {
     const { result, folders } = await run(choices(fullProject("/listed")), core);
     expect(dialogs).toHaveLength(1);
     expect(folders).toEqual(["/granted"]);
-    expect(result).toMatchObject({ status: "done", written: 13, failures: [] });
+    expect(result).toMatchObject({ status: "done", written: 15, failures: [] });
     expect(files.has("/granted/River - Rough Cut.xml")).toBe(true);
   });
 

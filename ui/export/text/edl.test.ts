@@ -143,6 +143,50 @@ describe("written lists read back", () => {
     expect([events[0]?.sourceIn, events[0]?.sourceOut]).toEqual([250, 300]);
   });
 
+  it("puts the source side in the media's own start timecode, the record side unchanged", () => {
+    const camera: Transcript = {
+      ...interview1,
+      mediaFacts: {
+        durationSeconds: 120,
+        hasVideo: true,
+        frameRate: 23.976,
+        startTimecode: { text: "14:09:42:00", rate: 23.976, dropFrame: false },
+        timeReferenceSeconds: null,
+        audioChannels: 1,
+        audioSampleRate: 48000,
+      },
+    };
+    const plain = readEdl(writeEdl(riverNarrative, settingsAt(23.976), "T", transcripts), 24);
+    const timed = readEdl(
+      writeEdl(riverNarrative, settingsAt(23.976), "T", [camera, interview2]),
+      24,
+    );
+    const start = labelToFrames("14:09:42:00", 24);
+    // Only the first and third events come from the camera file.
+    expect(timed.events.map((event) => event.sourceIn)).toEqual([
+      start + plain.events[0]!.sourceIn,
+      plain.events[1]!.sourceIn,
+      plain.events[2]!.sourceIn,
+    ]);
+    expect(timed.events[0]!.sourceOut).toBe(start + plain.events[0]!.sourceOut);
+    expect(timed.events.map((event) => [event.recordIn, event.recordOut])).toEqual(
+      plain.events.map((event) => [event.recordIn, event.recordOut]),
+    );
+
+    // A drop-frame camera keeps its ";" labels in a 25 fps list.
+    const ntsc: Transcript = {
+      ...camera,
+      mediaFacts: {
+        ...camera.mediaFacts!,
+        startTimecode: { text: "01:00:00;00", rate: 29.97, dropFrame: true },
+      },
+    };
+    const text = writeEdl(riverNarrative, settingsAt(25), "T", [ntsc, interview2]);
+    expect(text).toContain("FCM: NON-DROP FRAME");
+    // 10 s and 12 s into the file at 29.97: 300 and 360 frames after 01:00:00;00.
+    expect(text).toContain(" 01:00:10;00 01:00:12;00 01:00:00:00 01:00:02:00\n");
+  });
+
   it("keeps a transcript without words at the clip's own times", () => {
     const bare: Transcript = { ...interview1, words: [] };
     const events = readEdl(writeEdl(riverNarrative, settingsAt(25), "T", [bare]), 25).events;

@@ -5,6 +5,8 @@
 
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { secondsToFrames } from "../frames";
+import { unlinkedMediaName } from "../paths";
+import { sourceLabelAt, sourceStartOf } from "../sourceTimecode";
 import { snapToWords } from "../words";
 import { ReelTable } from "./reels";
 import { edlTimecode, edlTimecodeMode, firstHourFrames } from "./timecode";
@@ -33,16 +35,29 @@ export function writeEdl(
       const sourceIn = secondsToFrames(range.start, rate);
       const sourceOut = secondsToFrames(range.end, rate);
       const recordOut = record + (sourceOut - sourceIn);
+      // A transcript without media is an offline source of its own name, not the subtitle file.
+      const unlinked = transcript !== undefined && !transcript.mediaFilePath;
+      const clipName = unlinked
+        ? unlinkedMediaName(transcript.sourceFileName)
+        : (clip.sourceFileName ?? "");
       const reel = reels.reelFor(
-        transcript?.mediaFilePath || clip.sourceFileName || "",
-        clip.sourceFileName ?? "",
+        unlinked
+          ? `\0unlinked:${transcript.id}`
+          : transcript?.mediaFilePath || clip.sourceFileName || "",
+        clipName,
       );
-      const times = [sourceIn, sourceOut, record, recordOut]
-        .map((frames) => edlTimecode(frames, mode))
-        .join(" ");
+      // Media with a start timecode is conformed by it: the source side is in the media's own
+      // timecode, the record side in the list's.
+      const start = sourceStartOf(transcript?.mediaFacts, rate);
+      const sourceSide = start
+        ? [sourceLabelAt(start, range.start), sourceLabelAt(start, range.end)]
+        : [edlTimecode(sourceIn, mode), edlTimecode(sourceOut, mode)];
+      const times = [...sourceSide, edlTimecode(record, mode), edlTimecode(recordOut, mode)].join(
+        " ",
+      );
       lines.push(
         `${String(event).padStart(3, "0")}  ${reel} AA/V  C        ${times}`,
-        `* FROM CLIP NAME: ${clip.sourceFileName}`,
+        `* FROM CLIP NAME: ${clipName}`,
         `* SPEAKER: ${clip.speakerName}`,
         "",
       );

@@ -1,6 +1,7 @@
 // Text documents of a project: pure builders that return the text and touch no file.
 
 export { generatedLine, localDateTime, type TextClock } from "./clock";
+export { captionCues, writeSrt, writeWebVtt, type CaptionCue } from "./captions";
 export { writeEdl } from "./edl";
 export { writeNarrationSuggestions } from "./narration";
 export { writePaperEdit } from "./paperEdit";

@@ -1,9 +1,10 @@
 // The rough cut as a readable outline for the cutting room: timecodes, rationale, speaker
 // balance and the running cut position of every clip.
 
-import { formatDuration, formatTimecode } from "../../model/helpers";
+import { formatDuration } from "../../model/helpers";
 import type { Narrative, Project } from "../../model/types";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
+import { documentTimeLabels } from "./documentTimes";
 
 function speakerBalance(narrative: Narrative): string[] {
   const seconds = new Map<string, number>();
@@ -44,7 +45,7 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
   }
   lines.push(RULE, "NARRATIVE OUTLINE", RULE);
 
-  const rate = project.settings.frameRate;
+  const byId = new Map(project.transcripts.map((transcript) => [transcript.id, transcript]));
   let number = 0;
   let cut = 0;
   narrative.sections.forEach((section, index) => {
@@ -64,8 +65,9 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
     for (const clip of section.clips) {
       number += 1;
       const star = clip.highlighted ? " ★" : "";
-      const start = formatTimecode(clip.startTime, rate);
-      const end = formatTimecode(clip.endTime, rate);
+      const label = documentTimeLabels(byId.get(clip.transcriptId), project.settings);
+      const start = label(clip.startTime);
+      const end = label(clip.endTime);
       lines.push(
         `  ${number}. [${clip.speakerName}] ${clip.sourceFileName}${star}`,
         `     TC: ${start} → ${end} (${formatDuration(clip.durationSeconds)}) | Cut position: ${formatDuration(cut)}`,

@@ -4,6 +4,7 @@ import { formatDuration } from "../../model/helpers";
 import type { Project } from "../../model/types";
 import { starredSoundbites } from "../soundbites";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
+import { sourceTimeLabels } from "./documentTimes";
 
 export function writeSelectsLog(
   project: Project,
@@ -29,14 +30,17 @@ export function writeSelectsLog(
       DOUBLE_RULE,
       "",
     );
+    const sourceLabel = sourceTimeLabels(transcript, project.settings);
     clips.forEach((clip, index) => {
       const length = formatDuration(clip.endTime - clip.startTime);
       lines.push(
         `  ${index + 1}. [${clip.speakerName}]`,
         `     ${formatDuration(clip.startTime)} → ${formatDuration(clip.endTime)} (${length})`,
-        `     "${clip.text}"`,
-        "",
       );
+      if (sourceLabel) {
+        lines.push(`     TC: ${sourceLabel(clip.startTime)} → ${sourceLabel(clip.endTime)}`);
+      }
+      lines.push(`     "${clip.text}"`, "");
     });
   }
   lines.push(RULE, `END — ${total} starred clips total`, RULE);

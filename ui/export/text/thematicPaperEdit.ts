@@ -1,9 +1,10 @@
 // Every soundbite of the chosen source, starred or not, grouped under its theme.
 
-import { formatDuration, formatTimecode } from "../../model/helpers";
+import { formatDuration } from "../../model/helpers";
 import type { Theme, Transcript } from "../../model/types";
 import { groupSoundbitesByTheme, type SoundbiteSource } from "../soundbites";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
+import { documentTimeLabels } from "./documentTimes";
 
 export function writeThematicPaperEdit(
   projectName: string,
@@ -12,15 +13,18 @@ export function writeThematicPaperEdit(
   frameRate: number,
   source: SoundbiteSource,
   clock?: TextClock,
+  sourceTimecodeInDocuments = true,
 ): string {
+  const settings = { frameRate, sourceTimecodeInDocuments };
   const lines = [RULE, `THEMATIC SEQUENCE: ${projectName}`, RULE, generatedLine(clock), ""];
   let number = 0;
   for (const group of groupSoundbitesByTheme(transcripts, themes, source)) {
     lines.push(DOUBLE_RULE, `THEME: ${group.name.toUpperCase()}`, DOUBLE_RULE, "");
     for (const { soundbite, transcript } of group.entries) {
       number += 1;
-      const start = formatTimecode(soundbite.startTime, frameRate);
-      const end = formatTimecode(soundbite.endTime, frameRate);
+      const label = documentTimeLabels(transcript, settings);
+      const start = label(soundbite.startTime);
+      const end = label(soundbite.endTime);
       const length = formatDuration(soundbite.endTime - soundbite.startTime);
       lines.push(
         `  ${number}. [${soundbite.speakerName}] — ${transcript.sourceFileName}`,

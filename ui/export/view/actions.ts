@@ -6,12 +6,15 @@ import type { Narrative, Project, Theme, Transcript } from "../../model/types";
 import { formatTranscriptText } from "../../transcription/transcriptText";
 import type { SoundbiteSource } from "../soundbites";
 import {
+  captionCues,
   writeEdl,
   writeNarrationSuggestions,
   writePaperEdit,
   writeProjectSummary,
   writeSelectsLog,
+  writeSrt,
   writeThematicPaperEdit,
+  writeWebVtt,
 } from "../text";
 import { writeRoughCutXml } from "../xmeml/roughCut";
 import { writeCombinedSelectsXml, writeTranscriptSelectsXml } from "../xmeml/selects";
@@ -26,6 +29,8 @@ export interface FileFilter {
 export const XML_FILTERS: FileFilter[] = [{ name: "FCP XML", extensions: ["xml"] }];
 export const EDL_FILTERS: FileFilter[] = [{ name: "EDL", extensions: ["edl"] }];
 export const TEXT_FILTERS: FileFilter[] = [{ name: "Text", extensions: ["txt"] }];
+export const SRT_FILTERS: FileFilter[] = [{ name: "SubRip Captions", extensions: ["srt"] }];
+export const VTT_FILTERS: FileFilter[] = [{ name: "WebVTT Captions", extensions: ["vtt"] }];
 
 /** Title slates to draw before a text is built: one per theme name, into `folder`. */
 export interface SlateRequest {
@@ -62,6 +67,8 @@ export interface ExportChoices {
   includeSlates: boolean;
   gapSeconds: number;
   starredCount: number;
+  /** Captions start with the speaker's name where the speaker changes. */
+  captionSpeakerNames?: boolean;
 }
 
 export const SLATES_FOLDER = "slates";
@@ -102,6 +109,26 @@ export function edlFile(c: ExportChoices, narrative: Narrative): ExportFile {
     fileName: `${name} - Rough Cut.edl`,
     build: () =>
       writeEdl(narrative, c.project.settings, `${name} - Rough Cut`, c.project.transcripts),
+  };
+}
+
+function cutCaptions(c: ExportChoices, narrative: Narrative) {
+  return captionCues(narrative, c.project.transcripts, c.project.settings.frameRate, {
+    speakerNames: c.captionSpeakerNames === true,
+  });
+}
+
+export function captionsSrtFile(c: ExportChoices, narrative: Narrative): ExportFile {
+  return {
+    fileName: `${c.project.name} - Rough Cut.srt`,
+    build: () => writeSrt(cutCaptions(c, narrative)),
+  };
+}
+
+export function captionsVttFile(c: ExportChoices, narrative: Narrative): ExportFile {
+  return {
+    fileName: `${c.project.name} - Rough Cut.vtt`,
+    build: () => writeWebVtt(cutCaptions(c, narrative)),
   };
 }
 
@@ -202,6 +229,8 @@ export function thematicPaperEditFile(c: ExportChoices): ExportFile {
         c.project.transcripts,
         c.project.settings.frameRate,
         "ai",
+        undefined,
+        c.project.settings.sourceTimecodeInDocuments !== false,
       ),
   };
 }
@@ -232,6 +261,8 @@ function step(
 export type ExportAction =
   | { kind: "roughCut" }
   | { kind: "edl" }
+  | { kind: "captionsSrt" }
+  | { kind: "captionsVtt" }
   | { kind: "paperEdit" }
   | { kind: "narration" }
   | { kind: "summary" }
@@ -255,6 +286,14 @@ export function saveSteps(c: ExportChoices, action: ExportAction): SaveStep[] {
         : [];
     case "edl":
       return narrative ? [step(c, "Save EDL", EDL_FILTERS, edlFile(c, narrative))] : [];
+    case "captionsSrt":
+      return narrative
+        ? [step(c, "Save Captions (SRT)", SRT_FILTERS, captionsSrtFile(c, narrative))]
+        : [];
+    case "captionsVtt":
+      return narrative
+        ? [step(c, "Save Captions (WebVTT)", VTT_FILTERS, captionsVttFile(c, narrative))]
+        : [];
     case "paperEdit":
       return narrative
         ? [step(c, "Save Paper Edit", TEXT_FILTERS, paperEditFile(c, narrative))]

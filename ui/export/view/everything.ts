@@ -2,6 +2,8 @@
 // by its progress text, all written into one folder.
 
 import {
+  captionsSrtFile,
+  captionsVttFile,
   combinedSelectsFile,
   edlFile,
   narrationFile,
@@ -63,6 +65,10 @@ export function everythingPlan(choices: ExportChoices, folder: string): ExportGr
   }
 
   add("Exporting transcripts...", ...project.transcripts.map(transcriptFile));
+  // Added after the documents every earlier run wrote, which keep their order.
+  if (narrative) {
+    add("Exporting captions...", captionsSrtFile(c, narrative), captionsVttFile(c, narrative));
+  }
   return groups;
 }
 

@@ -226,6 +226,12 @@ describe("save dialogs of the export buttons", () => {
     expect(dialogs(c, { kind: "paperEdit" })).toEqual([
       ["Save Paper Edit", "/out/River - Paper Edit.txt", "Text"],
     ]);
+    expect(dialogs(c, { kind: "captionsSrt" })).toEqual([
+      ["Save Captions (SRT)", "/out/River - Rough Cut.srt", "SubRip Captions"],
+    ]);
+    expect(dialogs(c, { kind: "captionsVtt" })).toEqual([
+      ["Save Captions (WebVTT)", "/out/River - Rough Cut.vtt", "WebVTT Captions"],
+    ]);
     expect(dialogs(c, { kind: "narration" })).toEqual([
       [null, "/out/River - Narration Suggestions.txt", "Text"],
     ]);
@@ -284,6 +290,7 @@ describe("Download Everything plan", () => {
         ["River - Thematic Sequence.xml", "River - Thematic Paper Edit.txt"],
       ],
       ["Exporting transcripts...", ["Ana.interview - Transcript.txt", "Ben - Transcript.txt"]],
+      ["Exporting captions...", ["River - Rough Cut.srt", "River - Rough Cut.vtt"]],
     ]);
   });
 

@@ -1,8 +1,9 @@
 // Element groups that several timeline documents share.
 
-import type { Soundbite, Transcript } from "../../model/types";
+import type { MediaFacts, Soundbite, Transcript } from "../../model/types";
 import { framesAt, type TimelineRate } from "../frames";
-import { mediaPathUrl } from "../paths";
+import { sourceLabelAt, sourceStartOf, type SourceStart } from "../sourceTimecode";
+import { mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 
@@ -13,6 +14,38 @@ export function rateV5(out: XmlOut, rate: TimelineRate): void {
 
 export function rateV4(out: XmlOut, rate: TimelineRate): void {
   out.open("rate").leaf("timebase", rate.timebase).leaf("ntsc", rate.ntsc).close("rate");
+}
+
+/** The start timecode of a media file, its frame the frame number of its label. */
+export function fileTimecode(out: XmlOut, start: SourceStart, version: 4 | 5): void {
+  const rate: TimelineRate = {
+    frameRate: start.rate,
+    ntsc: start.ntsc ? "TRUE" : "FALSE",
+    timebase: start.mode.timebase,
+  };
+  out.open("timecode");
+  out.leaf("string", sourceLabelAt(start, 0)).leaf("frame", start.frames);
+  out.leaf("displayformat", start.mode.dropFrame ? "DF" : "NDF");
+  if (version === 5) rateV5(out, rate);
+  else rateV4(out, rate);
+  out.close("timecode");
+}
+
+/** What every file declares of its sound unless the file was probed and holds other sound. */
+export const DEFAULT_AUDIO = { channels: 2, sampleRate: 48000 } as const;
+
+/**
+ * The sound a probed file really holds, or null when that is the default declaration (or the
+ * file was never probed): files without other facts are written exactly as before.
+ */
+export function probedAudio(
+  facts: MediaFacts | undefined,
+): { channels: number; sampleRate: number } | null {
+  if (!facts) return null;
+  const channels = facts.audioChannels ?? DEFAULT_AUDIO.channels;
+  const sampleRate = facts.audioSampleRate ?? DEFAULT_AUDIO.sampleRate;
+  if (channels === DEFAULT_AUDIO.channels && sampleRate === DEFAULT_AUDIO.sampleRate) return null;
+  return { channels, sampleRate };
 }
 
 export function marker(out: XmlOut, name: string, comment: string, inFrame: number): void {
@@ -67,7 +100,10 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   const { rate, offline, masterClips } = options;
   const { transcript, soundbite } = item;
   const masterClipId = masterClips.idOf(transcript);
-  const name = escapeXml(transcript.sourceFileName);
+  const unlinked = !transcript.mediaFilePath;
+  const name = escapeXml(
+    unlinked ? unlinkedMediaName(transcript.sourceFileName) : transcript.sourceFileName,
+  );
   const duration = framesAt(rate, transcript.durationSeconds || 0);
   const snapped = snapToWords(soundbite.startTime, soundbite.endTime, transcript.words);
   out.open("clipitem", idAttribute(item.id));
@@ -79,12 +115,25 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   out.open("file", idAttribute(`file-${masterClipId}`));
   out.leaf("name", name);
   // Percent-encoding leaves nothing that needs escaping in element text.
-  out.leaf("pathurl", mediaPathUrl(transcript.mediaFilePath ?? "", offline));
+  out.leaf(
+    "pathurl",
+    unlinked
+      ? mediaPathUrl(unlinkedMediaName(transcript.sourceFileName), true)
+      : mediaPathUrl(transcript.mediaFilePath, offline),
+  );
   rateV4(out, rate);
   out.leaf("duration", duration);
+  const start = sourceStartOf(transcript.mediaFacts, rate.frameRate);
+  if (start) fileTimecode(out, start, 4);
   out.open("media");
   out.open("video").leaf("duration", duration).close("video");
-  out.open("audio").leaf("duration", duration).close("audio");
+  out.open("audio").leaf("duration", duration);
+  const audio = probedAudio(transcript.mediaFacts);
+  if (audio) {
+    out.open("samplecharacteristics").leaf("depth", 16).leaf("samplerate", audio.sampleRate);
+    out.close("samplecharacteristics").leaf("channelcount", audio.channels);
+  }
+  out.close("audio");
   out.close("media").close("file").close("clipitem");
 }
 

@@ -48,7 +48,30 @@ describe("writeRoughCutXml", () => {
     },
   );
 
-  it("starts its timecode at one hour in frames of the real rate", () => {
+  it.each([
+    [23.976, "86400"],
+    [24, "86400"],
+    [25, "90000"],
+    [29.97, "108000"],
+    [30, "108000"],
+  ])(
+    "starts its timecode at one hour, its frame the number of that label (%s fps)",
+    (fps, frame) => {
+      const xml = writeRoughCutXml(
+        tinyNarrative(),
+        { ...settings25, frameRate: fps },
+        [],
+        "C",
+        true,
+      );
+      const timecode = child(child(parseXml(xml), "sequence"), "timecode");
+      expect(childText(timecode, "string")).toBe("01:00:00:00");
+      expect(childText(timecode, "frame")).toBe(frame);
+      expect(childText(timecode, "displayformat")).toBe("NDF");
+    },
+  );
+
+  it("spells the NTSC rates and offline paths", () => {
     const xml = writeRoughCutXml(
       tinyNarrative(),
       { ...settings25, frameRate: 23.976 },
@@ -56,9 +79,6 @@ describe("writeRoughCutXml", () => {
       "C",
       true,
     );
-    const timecode = child(child(parseXml(xml), "sequence"), "timecode");
-    expect(childText(timecode, "string")).toBe("01:00:00:00");
-    expect(childText(timecode, "frame")).toBe("86314");
     expect(xml).toContain("<ntsc>TRUE</ntsc>\n<timebase>24</timebase>");
     // Offline clips carry the file name only.
     expect(xml).toContain("<pathurl>file:///A001.mov</pathurl>");

@@ -4,10 +4,11 @@
 import { formatTimecode } from "../../model/helpers";
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { framesAt, timelineRate, type TimelineRate } from "../frames";
-import { lastPathComponent, mediaPathUrl } from "../paths";
+import { lastPathComponent, mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
-import { marker, rateV5 } from "./elements";
+import { sourceStartOf, type SourceStart } from "../sourceTimecode";
+import { DEFAULT_AUDIO, fileTimecode, marker, probedAudio, rateV5 } from "./elements";
 
 /** Media duration when a clip's interview is not in the project. */
 export const FALLBACK_MEDIA_SECONDS = 3600;
@@ -16,7 +17,11 @@ const START_TIMECODE_SECONDS = 3600;
 interface MediaFile {
   id: string;
   path: string;
+  /** No media is linked to the clip's transcript: written as an offline clip. */
+  unlinked: boolean;
   durationFrames: number;
+  start: SourceStart | null;
+  audio: { channels: number; sampleRate: number } | null;
 }
 
 interface PlacedClip {
@@ -61,11 +66,21 @@ function layOut(
       const inFrame = framesAt(rate, range.start);
       const outFrame = framesAt(rate, range.end);
 
-      const key = transcript?.mediaFilePath || clip.sourceFileName || "";
+      const unlinked = transcript !== undefined && !transcript.mediaFilePath;
+      const key = unlinked
+        ? `\0unlinked:${transcript.id}`
+        : transcript?.mediaFilePath || clip.sourceFileName || "";
       let file = media.get(key);
       if (!file) {
         const seconds = transcript?.durationSeconds || FALLBACK_MEDIA_SECONDS;
-        file = { id: `file-${media.size + 1}`, path: key, durationFrames: framesAt(rate, seconds) };
+        file = {
+          id: `file-${media.size + 1}`,
+          path: unlinked ? unlinkedMediaName(transcript.sourceFileName) : key,
+          unlinked,
+          durationFrames: framesAt(rate, seconds),
+          start: sourceStartOf(transcript?.mediaFacts, rate.frameRate),
+          audio: probedAudio(transcript?.mediaFacts),
+        };
         media.set(key, file);
       }
 
@@ -81,7 +96,7 @@ function layOut(
       clips.push({
         number: clips.length + 1,
         track,
-        name: clip.sourceFileName,
+        name: file.unlinked ? file.path : clip.sourceFileName,
         media: file,
         inFrame,
         outFrame,
@@ -112,16 +127,19 @@ function fullFile(context: DocumentContext, file: MediaFile): void {
   const { width, height } = settings.resolution;
   out.open("file", idAttribute(file.id));
   out.leaf("name", escapeXml(lastPathComponent(file.path)));
-  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline)));
+  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline || file.unlinked)));
   out.leaf("duration", file.durationFrames);
   rateV5(out, rate);
+  if (file.start) fileTimecode(out, file.start, 5);
   out.open("media");
   out.open("video").open("samplecharacteristics");
   out.leaf("width", width).leaf("height", height);
   out.close("samplecharacteristics").close("video");
   out.open("audio").open("samplecharacteristics");
-  out.leaf("depth", 16).leaf("samplerate", 48000);
-  out.close("samplecharacteristics").close("audio");
+  out.leaf("depth", 16).leaf("samplerate", file.audio?.sampleRate ?? DEFAULT_AUDIO.sampleRate);
+  out.close("samplecharacteristics");
+  if (file.audio) out.leaf("channelcount", file.audio.channels);
+  out.close("audio");
   out.close("media").close("file");
 }
 
@@ -176,7 +194,9 @@ export function writeRoughCutXml(
   rateV5(out, rate);
   out.open("timecode");
   out.leaf("string", formatTimecode(START_TIMECODE_SECONDS, rate.frameRate));
-  out.leaf("frame", framesAt(rate, START_TIMECODE_SECONDS));
+  // The frame number of that label in its own display format, so a reader that trusts `frame`
+  // starts the sequence where the edit decision list records from (one hour, not 3.6 s early).
+  out.leaf("frame", START_TIMECODE_SECONDS * rate.timebase);
   out.leaf("displayformat", "NDF");
   rateV5(out, rate);
   out.close("timecode");

@@ -2,6 +2,7 @@
 
 import { invoke, readTextFileNoted, type ReadNote } from "../../bridge";
 import { digestOfSegments, inSteps, nextTurn } from "../../bridge/transport";
+import { errorText } from "../../model/errorText";
 import { nowTimestamp } from "../../model/helpers";
 import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
@@ -167,14 +168,25 @@ export function saveProjectSafely(project: Project): Promise<boolean> {
 }
 
 export async function loadRegisteredProjects(): Promise<Project[]> {
+  return (await loadRegisteredProjectsNoting()).projects;
+}
+
+/** The registered projects, and why each file that could not be read was dropped from the list. */
+export interface RegisteredProjects {
+  projects: Project[];
+  /** The message of each unreadable file's failure (the core's, or the reader's), by path. */
+  unreadable: ReadonlyMap<string, string>;
+}
+
+export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects> {
   let paths: string[];
   try {
     paths = await invoke("registry_list");
   } catch {
-    return [];
+    return { projects: [], unreadable: new Map() };
   }
   const projects: Project[] = [];
-  const unreadable: string[] = [];
+  const unreadable = new Map<string, string>();
   for (const path of paths) {
     // Taken before the read: a change made while reading leaves a stamp that differs next time.
     const stamp = await stampOf(path);
@@ -191,21 +203,22 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
       const project = parseProject(text, path);
       if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
       projects.push(project);
-    } catch {
-      unreadable.push(path);
+    } catch (error) {
+      unreadable.set(path, errorText(error, "The project file could not be read"));
     }
   }
-  for (const path of unreadable) {
+  for (const path of unreadable.keys()) {
     try {
       await invoke("registry_remove", { path });
     } catch {
       // The file stays listed; the next load tries again.
     }
   }
-  return projects
+  const newestFirst = projects
     .map((project) => ({ project, at: Date.parse(project.updatedAt) }))
     .sort((a, b) => b.at - a.at)
     .map(({ project }) => project);
+  return { projects: newestFirst, unreadable };
 }
 
 export async function registerProject(path: string): Promise<void> {

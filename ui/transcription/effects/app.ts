@@ -5,7 +5,13 @@ import { createBackup } from "../../project/effects/files";
 import { appStore } from "../../store";
 import { realSleep, type CoreCall } from "./core";
 import { runTranscriptionBatch, transcriptionControl } from "./batch";
-import { downloadTranscriptText, importSrtTranscript, importTextTranscript } from "./imports";
+import {
+  downloadTranscriptText,
+  importSrtTranscript,
+  importTextTranscript,
+  linkTranscriptMedia,
+} from "./imports";
+import { probeUnprobedMedia } from "./mediaFacts";
 
 const core: CoreCall = invoke;
 
@@ -26,5 +32,10 @@ export function cancelBatch(): void {
 
 export const importSrt = () => importSrtTranscript({ store: appStore, core });
 export const importText = () => importTextTranscript({ store: appStore, core });
+export const linkMedia = (transcriptId: string) =>
+  linkTranscriptMedia({ store: appStore, core }, transcriptId);
 export const downloadText = (transcriptId: string) =>
   downloadTranscriptText({ store: appStore, core }, transcriptId);
+
+/** Probes, once, the media of transcripts that have no facts yet (before an export). */
+export const probeProjectMedia = () => probeUnprobedMedia(appStore, core);

@@ -1,5 +1,5 @@
 import { readFileSync } from "node:fs";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { noAiDeps } from "../../testing/fakeModel";
 import type { BatchStatus, Project } from "../../model/types";
 import { createAppStore } from "../../store/appStore";
@@ -82,6 +82,8 @@ let sleeps: number[];
 let control: BatchControl;
 
 beforeEach(() => {
+  // Files these tests cannot probe say so in the console; that is not what they look at.
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
   store = createAppStore({
     ...noAiDeps,
     deleteProjectFile: async () => undefined,
@@ -125,6 +127,36 @@ const rows = () => store.getState().batchQueue.map((e) => [e.fileName, e.status,
 const added = () => store.getState().currentProject()?.transcripts ?? [];
 
 describe("runTranscriptionBatch", () => {
+  it("keeps the facts of each file, probed while its sound is sent", async () => {
+    const facts = {
+      durationSeconds: 2,
+      hasVideo: true,
+      frameRate: 23.976,
+      startTimecode: { text: "14:09:42:00", rate: 23.976, dropFrame: false },
+      timeReferenceSeconds: null,
+      audioChannels: 1,
+      audioSampleRate: 48000,
+    };
+    const probe = deferred<typeof facts>();
+    const { core, calls } = serviceFor(
+      { "/m/A.MOV": {}, "/m/b.wav": {} },
+      {
+        probe_media: ({ path }) =>
+          path === "/m/A.MOV" ? probe.promise : Promise.reject(new Error("unreadable")),
+      },
+    );
+    const run = runTranscriptionBatch(deps(core));
+    await vi.waitFor(() =>
+      expect(calls.some((c) => c.cmd === "assemblyai_poll_transcription")).toBe(true),
+    );
+    probe.resolve(facts);
+    expect(await run).toBe("finished");
+    expect(added().map((t) => [t.sourceFileName, t.mediaFacts])).toEqual([
+      ["A.MOV", facts],
+      ["b.wav", undefined],
+    ]);
+  });
+
   it("transcribes each file in turn, video first extracted, and backs up the project", async () => {
     const { core, calls } = serviceFor({
       "/m/A.MOV": { polls: [QUEUED, PROCESSING, COMPLETED] },
@@ -132,6 +164,8 @@ describe("runTranscriptionBatch", () => {
       "/m/c.mp4": { polls: [QUEUED, FAILED] },
     });
     expect(await runTranscriptionBatch(deps(core))).toBe("finished");
+    // No probe answers here (unknown command): the transcripts come without facts.
+    expect(added().map((t) => t.mediaFacts)).toEqual([undefined, undefined]);
 
     expect(calls[0]).toEqual({
       cmd: "pick_open",
@@ -152,9 +186,9 @@ describe("runTranscriptionBatch", () => {
     // Strictly one file after the other.
     expect(calls.map((c) => c.cmd).filter((c) => c !== "assemblyai_poll_transcription")).toEqual([
       "pick_open",
-      ...["extract_and_upload", "assemblyai_start_transcription"],
-      ...["extract_and_upload", "assemblyai_start_transcription"],
-      ...["extract_and_upload", "assemblyai_start_transcription"],
+      ...["probe_media", "extract_and_upload", "assemblyai_start_transcription"],
+      ...["probe_media", "extract_and_upload", "assemblyai_start_transcription"],
+      ...["probe_media", "extract_and_upload", "assemblyai_start_transcription"],
     ]);
     expect(Object.fromEntries(statusHistory)).toEqual({
       "A.MOV": ["waiting", "extracting", "transcribing", "done"],

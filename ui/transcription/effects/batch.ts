@@ -8,6 +8,7 @@ import type { AppStore } from "../../store/appStore";
 import { MEDIA_EXTENSIONS, isVideoPath, progressText, waitingEntries } from "../queue";
 import { convertServiceTranscript } from "../serviceTranscript";
 import { pickedPaths, type CoreCall, type Sleep } from "./core";
+import { probeMedia } from "./mediaFacts";
 
 export const POLL_INTERVAL_MS = 3000;
 
@@ -151,6 +152,8 @@ async function processEntries(
     };
     try {
       const video = isVideoPath(entry.filePath);
+      // Probed while the sound goes out: the facts cost the batch no time of their own.
+      const facts = probeMedia(core, entry.filePath);
       set(entry.id, video ? "extracting" : "uploading");
       progress(video ? "Extracting audio..." : "Uploading...");
       const uploadUrl = await core("extract_and_upload", { filePath: entry.filePath });
@@ -166,7 +169,10 @@ async function processEntries(
         set(entry.id, "cancelled");
         continue;
       }
-      get().addTranscript(convertServiceTranscript(job, entry.fileName, entry.filePath));
+      const transcript = convertServiceTranscript(job, entry.fileName, entry.filePath);
+      const mediaFacts = await facts;
+      if (lost(entry.id)) return;
+      get().addTranscript(mediaFacts ? { ...transcript, mediaFacts } : transcript);
       set(entry.id, "done");
     } catch (error) {
       if (lost(entry.id)) return;

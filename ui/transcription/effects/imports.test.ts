@@ -25,6 +25,7 @@ let store: ReturnType<typeof createAppStore>;
 const added = () => store.getState().currentProject()?.transcripts ?? [];
 
 beforeEach(() => {
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
   store = createAppStore({
     ...noAiDeps,
     deleteProjectFile: async () => undefined,
@@ -68,6 +69,8 @@ describe("importSrtTranscript", () => {
           },
         },
       },
+      // The media picked is probed for its facts; this one gives none (the command fails).
+      { cmd: "probe_media", args: { path: "/m/Talk.mov" } },
     ]);
     const t = added()[1];
     expect(t).toMatchObject({

@@ -10,6 +10,7 @@ import { parseSrtTranscript } from "../srt";
 import { formatTranscriptText, transcriptTextFileName } from "../transcriptText";
 import { stripBom } from "../words";
 import { pickedPaths, type CoreCall, type FailureAlert } from "./core";
+import { probeMedia } from "./mediaFacts";
 
 export interface TranscriptFileDeps {
   store: StoreApi<AppStore>;
@@ -53,7 +54,9 @@ async function importTranscript(
     if (path === undefined) return null;
     const text = await core("read_text_file", { path });
     const [mediaPath = ""] = pickedPaths(await core("pick_open", { opts: MEDIA_DIALOG }));
-    const transcript = parse(text, fileNameOf(path), mediaPath);
+    const parsed = parse(text, fileNameOf(path), mediaPath);
+    const mediaFacts = await probeMedia(core, mediaPath);
+    const transcript = mediaFacts ? { ...parsed, mediaFacts } : parsed;
     // The dialogs are modal, but the project must still be the one the import was started in.
     if (store.getState().currentProjectId !== projectId) return null;
     store.getState().addTranscript(transcript);
@@ -76,6 +79,28 @@ export function importTextTranscript(deps: TranscriptFileDeps): Promise<FailureA
     const text = stripBom(raw);
     return parsePlainTranscript(text, name, media, IMPORT_SPEAKER, estimateSpokenSeconds(text));
   });
+}
+
+/**
+ * Links a media file, picked by the user, to a transcript of the current project (one that was
+ * imported without media, or whose media moved), with the facts probing gives. Returns the alert
+ * to show when it failed, else null.
+ */
+export async function linkTranscriptMedia(
+  { store, core }: TranscriptFileDeps,
+  transcriptId: string,
+): Promise<FailureAlert | null> {
+  const projectId = store.getState().currentProjectId;
+  try {
+    const [mediaPath] = pickedPaths(await core("pick_open", { opts: MEDIA_DIALOG }));
+    if (mediaPath === undefined) return null;
+    const facts = await probeMedia(core, mediaPath);
+    if (store.getState().currentProjectId !== projectId) return null;
+    store.getState().linkTranscriptMedia(transcriptId, mediaPath, facts);
+    return null;
+  } catch (error) {
+    return { title: "Link media failed", message: errorText(error, "Unknown error") };
+  }
 }
 
 /**

@@ -50,6 +50,21 @@ export function AiCutSection({
         <ExportButton label="Export EDL" onClick={() => run({ kind: "edl" })} />
       </ExportCard>
       <ExportCard
+        title="Captions of the Cut"
+        description="The clips' own words on the cut's timeline, at most two lines of 42 characters a cue."
+      >
+        <label className="check">
+          <input
+            type="checkbox"
+            checked={state.captionSpeakerNames}
+            onChange={(event) => state.setCaptionSpeakerNames(event.target.checked)}
+          />
+          <span className="check-label">Speaker names in captions</span>
+        </label>
+        <ExportButton label="Captions (SRT)" onClick={() => run({ kind: "captionsSrt" })} />
+        <ExportButton label="Captions (WebVTT)" onClick={() => run({ kind: "captionsVtt" })} />
+      </ExportCard>
+      <ExportCard
         title="Paper Edit (Text)"
         description="Formatted narrative outline with clip details, editorial rationale, and cumulative runtime."
       >

@@ -157,5 +157,12 @@ describe("timeline settings", () => {
     });
     expect(toggle.textContent).toContain("23.976 fps · 3840×2160 · Offline");
     expect(screen.getByText(/Right-click offline clips → Link Media/)).toBeTruthy();
+
+    // Source timecode in documents is on until it is turned off.
+    const sourceTimecode = screen.getByRole("checkbox", { name: /Source timecode in documents/ });
+    expect((sourceTimecode as HTMLInputElement).checked).toBe(true);
+    await user.click(sourceTimecode);
+    expect(current().settings.sourceTimecodeInDocuments).toBe(false);
+    expect((sourceTimecode as HTMLInputElement).checked).toBe(false);
   });
 });

@@ -7,9 +7,10 @@ import { ConfirmDialog } from "../../components";
 import { hasSoundbites, saveSteps, type ExportAction, type ExportChoices } from "../../export";
 import type { ExportAlert } from "../../export/effects/exportFiles";
 import { checkMedia, downloadAll, saveSeries } from "../../export/effects/app";
+import { probeProjectMedia } from "../../transcription/effects/app";
 import { modeOf } from "../../model/helpers";
 import type { Project } from "../../model/types";
-import { selectCurrentProject, useAppStore } from "../../store";
+import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import { AiCutSection } from "./AiCutSection";
 import { AlertDialog } from "./AlertDialog";
 import { ClosingSections, NothingToExport } from "./ClosingSections";
@@ -44,32 +45,48 @@ function ExportContent({ project }: { project: Project }) {
     [addExported, setDrawingSlates],
   );
 
+  // Media of projects made before probing get their facts (timecode, sound) before the first
+  // export; the export then reads the project as it is after that.
+  const withMediaFacts = async (): Promise<ExportChoices> => {
+    await probeProjectMedia();
+    const fresh = selectCurrentProject(appStore.getState());
+    return fresh?.id === choices.project.id ? { ...choices, project: fresh } : choices;
+  };
+
   const run: RunExport = (action) => {
-    if (action.kind !== "roughCut") {
-      void runSteps(choices, action);
-      return;
-    }
-    void checkMedia(project.transcripts, choices.offline).then((missing) => {
-      state.setMissing(missing);
-      if (missing.length === 0) void runSteps(choices, action);
-      else setOfflineAsk({ count: missing.length });
+    void withMediaFacts().then((current) => {
+      if (action.kind !== "roughCut") {
+        void runSteps(current, action);
+        return;
+      }
+      void checkMedia(current.project.transcripts, current.offline).then((missing) => {
+        state.setMissing(missing);
+        if (missing.length === 0) void runSteps(current, action);
+        else setOfflineAsk({ count: missing.length });
+      });
     });
   };
 
   const exportOffline = () => {
     setOfflineAsk(null);
     // The user agreed to offline clips for this timeline: its paths carry file names only.
-    void runSteps({ ...choices, offline: true }, { kind: "roughCut" });
+    void withMediaFacts().then((current) =>
+      runSteps({ ...current, offline: true }, { kind: "roughCut" }),
+    );
   };
 
   const download = () => {
     state.setDownloading(true);
-    void downloadAll(choices, {
-      resolution: project.settings.resolution,
-      setProgress: state.setProgress,
-      onExported: addExported,
-      onAlert: setAlert,
-    }).finally(() => state.setDownloading(false));
+    void withMediaFacts()
+      .then((current) =>
+        downloadAll(current, {
+          resolution: project.settings.resolution,
+          setProgress: state.setProgress,
+          onExported: addExported,
+          onAlert: setAlert,
+        }),
+      )
+      .finally(() => state.setDownloading(false));
   };
 
   return (

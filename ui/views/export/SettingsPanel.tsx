@@ -138,6 +138,20 @@ export function SettingsPanel({ project, state }: { project: Project; state: Exp
               <span className="check-hint">Separate tracks per speaker (V1/A1, V2/A2, etc.)</span>
             </span>
           </label>
+          <label className="check">
+            <input
+              type="checkbox"
+              checked={settings.sourceTimecodeInDocuments !== false}
+              onChange={(event) => update({ sourceTimecodeInDocuments: event.target.checked })}
+            />
+            <span>
+              <span className="check-label">Source timecode in documents</span>
+              <span className="check-hint">
+                Paper edits and logs give each clip in its camera&apos;s or recorder&apos;s own
+                timecode, where the media has one.
+              </span>
+            </span>
+          </label>
         </div>
       )}
     </section>

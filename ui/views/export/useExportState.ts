@@ -28,6 +28,7 @@ export function useExportState(project: Project) {
   const [includeAiPicksThematic, setIncludeAiPicksThematic] = useState(true);
   const [includeSlates, setIncludeSlates] = useState(false);
   const [gapSeconds, setGapSeconds] = useState(5);
+  const [captionSpeakerNames, setCaptionSpeakerNames] = useState(false);
   const [generatingThemes, setGeneratingThemes] = useState(false);
   const [drawingSlates, setDrawingSlates] = useState(false);
   const [downloading, setDownloading] = useState(false);
@@ -54,6 +55,7 @@ export function useExportState(project: Project) {
     includeSlates,
     gapSeconds,
     starredCount: counts.starred,
+    captionSpeakerNames,
   };
 
   return {
@@ -78,6 +80,8 @@ export function useExportState(project: Project) {
     setIncludeAiPicksThematic,
     setIncludeSlates,
     setGapSeconds,
+    captionSpeakerNames,
+    setCaptionSpeakerNames,
     generatingThemes,
     setGeneratingThemes,
     drawingSlates,

@@ -181,6 +181,40 @@ describe("HomeView", () => {
     expect(appStore.getState().currentProjectId).toBeNull();
   });
 
+  it("says why a picked project file could not be opened instead of dropping it silently", async () => {
+    const river = project({ name: "River", filePath: "/media/u/Drive/River.tessaro" });
+    kit.core.files.set(river.filePath, JSON.stringify(river));
+    kit.core.files.set("/home/u/Broken.tessaro", "{ not a project");
+    kit.core.handle("read_text_file", (args) => {
+      if (args.path === river.filePath) {
+        throw new Error("Access denied: path is outside the home directory");
+      }
+      const text = kit.core.files.get(String(args.path));
+      if (text === undefined) throw new Error("missing");
+      return text;
+    });
+    kit.core.answerInTurn(
+      "pick_open",
+      () => [river.filePath],
+      () => [river.filePath, "/home/u/Broken.tessaro"],
+    );
+    const { user } = renderView(<HomeView />);
+    await screen.findByText("No projects yet. Create one to get started.");
+
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    const alert = await screen.findByRole("alertdialog", { name: "Open Project failed" });
+    expect(alert.textContent).toContain("Access denied: path is outside the home directory");
+    expect(kit.core.registry).toEqual([]);
+    await user.keyboard("{Escape}");
+
+    await user.click(screen.getByRole("button", { name: "Open Project" }));
+    const both = await screen.findByRole("alertdialog", { name: "Open Project failed" });
+    expect(both.textContent).toContain(
+      "River.tessaro: Access denied: path is outside the home directory",
+    );
+    expect(both.textContent).toContain("Broken.tessaro: ");
+  });
+
   it("shows a failed file dialog as an alert", async () => {
     kit.core.handle("pick_open", failWith("The file dialog closed unexpectedly"));
     const { user } = renderView(<HomeView />);

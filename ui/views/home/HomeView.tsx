@@ -7,7 +7,12 @@ import { errorText } from "../../model/errorText";
 import { openingView } from "../../model/openingView";
 import type { Project } from "../../model/types";
 import { pickProjectFiles } from "../../project/effects/dialogs";
-import { loadRegisteredProjects, registerProject } from "../../project/effects/files";
+import {
+  loadRegisteredProjects,
+  loadRegisteredProjectsNoting,
+  registerProject,
+} from "../../project/effects/files";
+import { openedButUnreadable } from "./openFailures";
 import { readKeyStatus } from "../../settings/effects/keys";
 import { appStore, keepUnsavedCurrent, useAppStore } from "../../store";
 import "./home.css";
@@ -23,12 +28,6 @@ function shortDate(iso: string): string {
   return Number.isNaN(moment.getTime())
     ? ""
     : moment.toLocaleDateString(undefined, { dateStyle: "short" });
-}
-
-/** Replaces the store's list with what is on disk, keeping unsaved changes of the open project. */
-async function reloadProjects(): Promise<void> {
-  const loaded = await loadRegisteredProjects();
-  appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loaded));
 }
 
 function deleteDialogText(pending: PendingDelete, selectedCount: number, allCount: number) {
@@ -166,9 +165,14 @@ export function HomeView() {
       for (const path of paths) await registerProject(path);
     } catch (error) {
       console.error("[home] registering an opened project failed:", error);
+      setAlert(errorText(error, "The project could not be added to the list"));
       return;
     }
-    await reloadProjects();
+    const { projects: loadedProjects, unreadable } = await loadRegisteredProjectsNoting();
+    appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loadedProjects));
+    // A file that was just picked and cannot be read leaves the list again; say why.
+    const refused = openedButUnreadable(paths, unreadable);
+    if (refused) setAlert(refused);
   };
 
   const confirmDelete = () => {

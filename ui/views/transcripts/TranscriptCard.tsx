@@ -6,6 +6,7 @@ import { Button, Chip, type ChipTone } from "../../components";
 import { formatDuration } from "../../model/helpers";
 import type { ImportMethod, Transcript } from "../../model/types";
 import { correctedCount } from "../../transcription/wordAlignment";
+import { MediaLinkNote } from "./MediaLinkNote";
 
 const BADGES: Record<ImportMethod, { label: string; tone: ChipTone }> = {
   assemblyai: { label: "Transcribed", tone: "success" },
@@ -23,6 +24,7 @@ export const TranscriptCard = memo(function TranscriptCard({
   onRead,
   onDownload,
   onRemove,
+  onLinkMedia,
 }: {
   transcript: Transcript;
   /** Whether the transcript's reader is open below the card. */
@@ -30,6 +32,7 @@ export const TranscriptCard = memo(function TranscriptCard({
   onRead(id: string): void;
   onDownload(id: string): void;
   onRemove(id: string): void;
+  onLinkMedia(id: string): void;
 }) {
   const badge = BADGES[transcript.importMethod] ?? BADGES.text;
   const name = transcript.sourceFileName;
@@ -51,6 +54,9 @@ export const TranscriptCard = memo(function TranscriptCard({
           <span className="mono">{formatDuration(transcript.durationSeconds)}</span>
           <span>{plural(transcript.segments.length, "segment")}</span>
           <span>{plural(transcript.speakers.length, "speaker")}</span>
+          {!transcript.mediaFilePath && (
+            <MediaLinkNote name={name} onLink={() => onLinkMedia(transcript.id)} />
+          )}
         </span>
       </div>
       <Button

@@ -164,3 +164,40 @@ describe("TranscriptsView", () => {
     expect(appStore.getState().currentProject()?.transcripts).toHaveLength(1);
   });
 });
+
+describe("a transcript without media", () => {
+  it("says no media is linked and links the file picked, with its facts", async () => {
+    const user = userEvent.setup();
+    const imported = transcript({
+      id: "srt-1",
+      sourceFileName: "interview.srt",
+      mediaFilePath: "",
+      importMethod: "srt",
+    });
+    open(project({ transcripts: [imported] }));
+    const facts = {
+      durationSeconds: 60,
+      hasVideo: true,
+      frameRate: 25,
+      startTimecode: { text: "10:00:00:00", rate: 25, dropFrame: false },
+      timeReferenceSeconds: null,
+      audioChannels: 1,
+      audioSampleRate: 48000,
+    };
+    kit.core.handle("pick_open", () => ["/media/u/Drive/interview.mov"]);
+    kit.core.handle("probe_media", () => facts);
+    render(<TranscriptsView />);
+
+    expect(screen.getByText("No media linked")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Link media… to interview.srt" }));
+    await settle();
+    expect(kit.core.callsOf("pick_open")[0]!.args).toMatchObject({ opts: { readOnly: true } });
+    expect(kit.core.callsOf("probe_media")[0]!.args).toEqual({
+      path: "/media/u/Drive/interview.mov",
+    });
+    const linked = appStore.getState().currentProject()!.transcripts[0]!;
+    expect(linked.mediaFilePath).toBe("/media/u/Drive/interview.mov");
+    expect(linked.mediaFacts).toEqual(facts);
+    expect(screen.queryByText("No media linked")).toBeNull();
+  });
+});

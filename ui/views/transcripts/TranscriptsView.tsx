@@ -14,7 +14,13 @@ import { TranscriptCard } from "./TranscriptCard";
 import { TranscriptReader } from "./TranscriptReader";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
 import { usePlayback } from "../shared/playback/usePlayback";
-import { downloadText, importSrt, importText, startBatch } from "../../transcription/effects/app";
+import {
+  downloadText,
+  importSrt,
+  importText,
+  linkMedia,
+  startBatch,
+} from "../../transcription/effects/app";
 import "./transcripts.css";
 
 interface Alert {
@@ -57,6 +63,16 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
     },
     [onFailure],
   );
+  const onLinkMedia = useCallback(
+    (id: string) => {
+      linkMedia(id).then(
+        (failure) => failure && onFailure(failure),
+        (error: unknown) =>
+          onFailure({ title: "Link media failed", message: errorText(error, "Unknown error") }),
+      );
+    },
+    [onFailure],
+  );
   if (!transcripts || transcripts.length === 0) return null;
   const total = transcripts.reduce((sum, t) => sum + t.durationSeconds, 0);
   const n = transcripts.length;
@@ -77,6 +93,7 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
               onRead={onRead}
               onDownload={onDownload}
               onRemove={removeTranscript}
+              onLinkMedia={onLinkMedia}
             />
             {readingId === t.id && (
               <li className="transcript-reader-item">
