@@ -3,11 +3,13 @@
 
 import { memo } from "react";
 import { speakerNames } from "../../ai/transcriptText";
-import type { Segment, Transcript } from "../../model/types";
+import type { Segment, Speaker, Transcript } from "../../model/types";
 import type { PlayRequest } from "../../playback/model/media";
 import { PlayButton } from "../shared/playback/PlayButton";
 import { spaceToggles, type Playback } from "../shared/playback/usePlayback";
 import { formatTimecode } from "../../model/helpers";
+import { SpeakerEditor } from "../shared/speakers/SpeakerEditor";
+import { SegmentSpeaker } from "./SegmentSpeaker";
 
 function clock(seconds: number): string {
   return formatTimecode(seconds).slice(0, 8);
@@ -29,10 +31,14 @@ const SegmentRow = memo(function SegmentRow({
   segment,
   playback,
   playing,
+  transcriptId,
+  speakers,
 }: {
   request: PlayRequest;
   speaker: string;
   segment: Segment;
+  transcriptId: string;
+  speakers: readonly Speaker[];
   playback: Pick<Playback, "toggle" | "isPlaying">;
   playing: boolean;
 }) {
@@ -49,7 +55,14 @@ const SegmentRow = memo(function SegmentRow({
         label={`segment at ${clock(segment.startTime)}`}
       />
       <span className="reader-time mono">{clock(segment.startTime)}</span>
-      <span className="reader-speaker">{speaker}</span>
+      <SegmentSpeaker
+        transcriptId={transcriptId}
+        segmentId={segment.id}
+        speakerId={segment.speakerId}
+        speakers={speakers}
+        name={speaker}
+        at={clock(segment.startTime)}
+      />
       <span className="reader-text">{segment.text}</span>
     </li>
   );
@@ -65,20 +78,25 @@ export function TranscriptReader({
   const nameOf = speakerNames(transcript);
   const playingKey = playback.status === "playing" ? playback.request?.key : undefined;
   return (
-    <ol className="transcript-reader" aria-label={`Transcript of ${transcript.sourceFileName}`}>
-      {transcript.segments.map((segment) => {
-        const speaker = nameOf(segment.speakerId);
-        return (
-          <SegmentRow
-            key={segment.id}
-            request={requestOf(transcript, segment, speaker)}
-            speaker={speaker}
-            segment={segment}
-            playback={playback}
-            playing={playingKey === segment.id}
-          />
-        );
-      })}
-    </ol>
+    <>
+      <SpeakerEditor transcript={transcript} />
+      <ol className="transcript-reader" aria-label={`Transcript of ${transcript.sourceFileName}`}>
+        {transcript.segments.map((segment) => {
+          const speaker = nameOf(segment.speakerId);
+          return (
+            <SegmentRow
+              key={segment.id}
+              request={requestOf(transcript, segment, speaker)}
+              speaker={speaker}
+              segment={segment}
+              playback={playback}
+              playing={playingKey === segment.id}
+              transcriptId={transcript.id}
+              speakers={transcript.speakers}
+            />
+          );
+        })}
+      </ol>
+    </>
   );
 }

@@ -6,7 +6,13 @@ import type { BatchEntry, Project } from "../../model/types";
 import { appStore, initialState } from "../../store";
 import { settle } from "../../testing/fakeCore";
 import { setupCoreTests } from "../../testing/coreTests";
-import { project, transcript } from "../../testing/sampleProject";
+import {
+  narrative,
+  project,
+  soundbite,
+  soundbiteVersion,
+  transcript,
+} from "../../testing/sampleProject";
 import { TranscriptsView } from "./TranscriptsView";
 
 vi.setConfig({ testTimeout: 30000 });
@@ -123,6 +129,44 @@ describe("TranscriptsView", () => {
     expect(screen.getByRole("heading", { name: /transcripts added/ }).textContent).toBe(
       "2 transcripts added · TRT 3:00",
     );
+  });
+
+  it("says what a removal took and puts it back, stars and place included, on Undo", async () => {
+    const user = userEvent.setup();
+    const starred = soundbiteVersion("t1", {
+      soundbites: [soundbite("t1", { userSelected: true }), soundbite("t1")],
+    });
+    const removed = transcript({
+      id: "t1",
+      sourceFileName: "one.mov",
+      soundbiteVersions: [starred],
+    });
+    const cut = narrative();
+    const clips = cut.sections[0]!.clips.map((c) => ({ ...c, transcriptId: "t1" }));
+    open(
+      project({
+        transcripts: [removed, transcript({ id: "t2", sourceFileName: "two.srt" })],
+        narratives: [{ ...cut, sections: [{ ...cut.sections[0]!, clips }] }],
+        currentNarrativeIndex: 0,
+      }),
+    );
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Remove one.mov" }));
+    const ids = () =>
+      appStore
+        .getState()
+        .currentProject()
+        ?.transcripts.map((t) => t.id);
+    expect(ids()).toEqual(["t2"]);
+    expect(screen.getByRole("status").textContent).toContain(
+      "Removed one.mov with 2 soundbites (1 starred). 3 clips of the rough cut still quote it.",
+    );
+    appStore.getState().clearDirty();
+    await user.click(screen.getByRole("button", { name: "Undo" }));
+    expect(ids()).toEqual(["t1", "t2"]);
+    expect(appStore.getState().currentProject()?.transcripts[0]).toBe(removed);
+    expect(appStore.getState().isDirty).toBe(true);
+    expect(screen.queryByRole("button", { name: "Undo" })).toBeNull();
   });
 
   it("warns without a key and offers the selects step in selects mode", async () => {
