@@ -90,6 +90,11 @@ function MergeControl({
       </select>
       <Button
         size="sm"
+        aria-label={
+          target
+            ? `Merge ${speaker.name} (${speaker.label}) into ${target.name} (${target.label})`
+            : undefined
+        }
         disabled={!target}
         onClick={() => target && mergeSpeakers(transcriptId, speaker.id, target.id)}
       >
