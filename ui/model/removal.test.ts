@@ -25,9 +25,9 @@ describe("describeRemoval and removalMessage", () => {
         soundbiteVersion("t1", { soundbites: [shared] }),
       ],
       1,
-      "Removed a.mp4 with 2 soundbites (2 starred). 1 clip of the rough cut still quotes it.",
+      "Removed a.mp4 with 2 soundbites (2 starred). 1 clip in the rough cuts still quotes it.",
     ],
-    ["clips only", [], 3, "Removed a.mp4. 3 clips of the rough cut still quote it."],
+    ["clips only", [], 3, "Removed a.mp4. 3 clips in the rough cuts still quote it."],
   ])("%s", (_, versions, clipCount, message) => {
     const n = narrative();
     const clips = n.sections[0]!.clips.map((c, i) => ({

@@ -67,7 +67,7 @@ export function removalMessage(removed: RemovedTranscript): string {
       : `Removed ${name}.`;
   if (removed.clips === 0) return went;
   const clips = counted(removed.clips, "clip", "clips");
-  return `${went} ${clips} of the rough cut still ${removed.clips === 1 ? "quotes" : "quote"} it.`;
+  return `${went} ${clips} in the rough cuts still ${removed.clips === 1 ? "quotes" : "quote"} it.`;
 }
 
 /** The project with the removed transcript back at its place; undefined when it is there. */

@@ -159,7 +159,7 @@ describe("TranscriptsView", () => {
         ?.transcripts.map((t) => t.id);
     expect(ids()).toEqual(["t2"]);
     expect(screen.getByRole("status").textContent).toContain(
-      "Removed one.mov with 2 soundbites (1 starred). 3 clips of the rough cut still quote it.",
+      "Removed one.mov with 2 soundbites (1 starred). 3 clips in the rough cuts still quote it.",
     );
     appStore.getState().clearDirty();
     await user.click(screen.getByRole("button", { name: "Undo" }));
