@@ -7,8 +7,10 @@
 //   - the store's rename alone (cleaning the name, the speaker, its soundbites, the clips that
 //     name it), and the whole task of the change with the automatic save subscribed (the save's
 //     synchronous part included), against a star toggle, the change the save path was tuned for;
-//   - the save after each (stand-in core on a worker thread): time and characters sent, against
-//     the full file: only the changed records cross.
+//   - the save after each: change to written through a stand-in core on a worker thread (node
+//     has no scheme, so this path sends the whole text for either change), and what the app's
+//     spliced write sends after each change: the bytes of the records written again, against
+//     the bytes copied from the earlier write and the whole file. Only changed records cross.
 
 import { performance } from "node:perf_hooks";
 import { resetTransport, setTransport } from "../../ui/bridge";
@@ -20,7 +22,7 @@ import type {
   Transcript,
 } from "../../ui/model/types";
 import { saveProjectSafely } from "../../ui/project/effects/files";
-import { encodeProject } from "../../ui/project/format";
+import { encodeProject, type FileLayout } from "../../ui/project/format";
 import { createAppStore, startAutoSave } from "../../ui/store";
 import { noAiDeps } from "../../ui/testing/fakeModel";
 import { generateProject } from "./generate";
@@ -30,15 +32,6 @@ import { WorkerCore } from "./workerCore";
 const SECTIONS = 20;
 const CLIPS_PER_SECTION = 15;
 const SOUNDBITES = 5000;
-
-/** Counts the characters of every message the page sends. */
-class CountingCore extends WorkerCore {
-  sent = 0;
-  override post(envelope: string): Promise<unknown> {
-    this.sent += envelope.length;
-    return super.post(envelope);
-  }
-}
 
 function withRoughCut(project: Project): Project {
   const pairs = project.transcripts.flatMap((t) =>
@@ -126,6 +119,37 @@ function withRoughCut(project: Project): Project {
   };
 }
 
+/**
+ * Encodes the project as the app's spliced write does against the layout of the write before,
+ * walking its segments as the transport does: bytes sent as text and bytes named as ranges of
+ * the earlier file.
+ */
+function splicer() {
+  let layout: FileLayout | null = null;
+  let writes = 0;
+  return (project: Project) => {
+    const start = performance.now();
+    const encoded = encodeProject(project, layout, (next) => (layout = next));
+    let at = 0;
+    let sent = 0;
+    let copied = 0;
+    for (const segment of encoded.splice!.segments(layout !== null)) {
+      const from = at;
+      if ("copy" in segment) {
+        copied += segment.copy[1];
+        at += segment.copy[1];
+      } else {
+        const bytes = Buffer.byteLength(segment.text);
+        sent += bytes;
+        at += bytes;
+      }
+      segment.placed?.(from, at);
+    }
+    encoded.splice!.written(`write-${++writes}`);
+    return { ms: performance.now() - start, sent, copied };
+  };
+}
+
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 const sleep = (wait: number) =>
   new Promise((resolve) => setTimeout(resolve, wait));
@@ -172,22 +196,33 @@ async function main() {
 
   rename();
   toggle();
+  const splice = splicer();
+  splice(current()); // the first write sends everything
+  const spliced = {
+    rename: [] as ReturnType<typeof splice>[],
+    toggle: [] as ReturnType<typeof splice>[],
+  };
+  for (let i = 0; i < runs; i++) {
+    rename();
+    spliced.rename.push(splice(current()));
+    toggle();
+    spliced.toggle.push(splice(current()));
+  }
   const renameAlone = median(Array.from({ length: runs }, () => timed(rename)));
   const toggleAlone = median(Array.from({ length: runs }, () => timed(toggle)));
 
   const text = encodeProject(current()).text;
-  const core = new CountingCore();
+  const core = new WorkerCore();
   setTransport(core);
   await core.seed(current().filePath, text);
   await saveProjectSafely(current()); // the save path now knows the file as written
   const stop = startAutoSave(store, saveProjectSafely);
   const measured = async (fn: () => void) => {
-    core.sent = 0;
     const start = performance.now();
     fn();
     const task = performance.now() - start;
     while (store.getState().isDirty) await sleep(1);
-    return { task, save: performance.now() - start, sent: core.sent };
+    return { task, save: performance.now() - start };
   };
   const renames = [];
   const toggles = [];
@@ -206,8 +241,13 @@ async function main() {
   if (onDisk !== true) throw new Error("the last state is not the one on disk");
 
   const of = (
-    samples: { task: number; save: number; sent: number }[],
-    key: "task" | "save" | "sent",
+    samples: { task: number; save: number }[],
+    key: "task" | "save",
+  ) => median(samples.map((s) => s[key]));
+  const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
+  const sp = (
+    samples: ReturnType<typeof splice>[],
+    key: "ms" | "sent" | "copied",
   ) => median(samples.map((s) => s[key]));
   console.log(
     `\n${hours} h project: ${project.transcripts.length} transcripts, 300 clips, ${soundbites} soundbites, ` +
@@ -217,24 +257,26 @@ async function main() {
     "change",
     "store action alone",
     "task with auto-save",
-    "change to saved",
-    "characters sent",
+    "change to saved (stand-in core)",
+    "spliced write: encoding",
+    "sent",
+    "copied",
   ]);
-  tableRow([
-    "rename",
-    ms(renameAlone),
-    ms(of(renames, "task")),
-    ms(of(renames, "save")),
-    of(renames, "sent"),
-  ]);
-  tableRow([
-    "star toggle",
-    ms(toggleAlone),
-    ms(of(toggles, "task")),
-    ms(of(toggles, "save")),
-    of(toggles, "sent"),
-  ]);
-  tableRow(["(whole file)", "", "", "", text.length]);
+  for (const [name, alone, saved, parts] of [
+    ["rename", renameAlone, renames, spliced.rename],
+    ["star toggle", toggleAlone, toggles, spliced.toggle],
+  ] as const) {
+    tableRow([
+      name,
+      ms(alone),
+      ms(of(saved, "task")),
+      ms(of(saved, "save")),
+      ms(sp(parts, "ms")),
+      kb(sp(parts, "sent")),
+      kb(sp(parts, "copied")),
+    ]);
+  }
+  tableRow(["(whole file)", "", "", "", "", kb(Buffer.byteLength(text)), ""]);
 }
 
 main().catch((error: unknown) => {
