@@ -169,6 +169,62 @@ describe("TranscriptsView", () => {
     expect(screen.queryByRole("button", { name: "Undo" })).toBeNull();
   });
 
+  it("names speakers and gives a segment to another speaker in the reader", async () => {
+    const user = userEvent.setup();
+    const speakers = [
+      { id: "s1", label: "A", name: "A", role: "subject" },
+      { id: "s2", label: "B", name: "B", role: "subject" },
+    ];
+    const words = [
+      { word: "Hello", startTime: 0, endTime: 1, confidence: 0.9, speakerId: "s1" },
+      { word: "Welcome", startTime: 2, endTime: 3, confidence: 0.9, speakerId: "s1" },
+    ];
+    open(
+      project({
+        transcripts: [
+          transcript({
+            id: "t1",
+            sourceFileName: "one.mov",
+            speakers,
+            words,
+            segments: [
+              {
+                id: "g1",
+                speakerId: "s1",
+                text: "Hello",
+                startTime: 0,
+                endTime: 1,
+                words: [words[0]!],
+              },
+              {
+                id: "g2",
+                speakerId: "s1",
+                text: "Welcome",
+                startTime: 2,
+                endTime: 3,
+                words: [words[1]!],
+              },
+            ],
+          }),
+        ],
+      }),
+    );
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Read transcript of one.mov" }));
+    const name = screen.getByRole("textbox", { name: "Name of speaker B in one.mov" });
+    await user.clear(name);
+    await user.type(name, "Maria Lopez{Enter}");
+    const picker = screen.getByRole<HTMLSelectElement>("combobox", {
+      name: "Speaker of the segment at 00:00:02",
+    });
+    await user.selectOptions(picker, "Maria Lopez");
+    const stored = appStore.getState().currentProject()!.transcripts[0]!;
+    expect(stored.segments.map((g) => g.speakerId)).toEqual(["s1", "s2"]);
+    expect(stored.words.map((w) => w.speakerId)).toEqual(["s1", "s2"]);
+    expect(picker.value).toBe("s2");
+    expect(screen.getByRole("listitem", { name: /^Maria Lopez at 00:00:02/ })).toBeTruthy();
+  });
+
   it("warns without a key and offers the selects step in selects mode", async () => {
     const user = userEvent.setup();
     open(project({ projectMode: "selects" }), false);
