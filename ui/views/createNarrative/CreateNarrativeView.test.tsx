@@ -235,8 +235,9 @@ describe("speakers", () => {
     const rosa = nameField("A", "one.mov");
     await user.clear(rosa);
     await user.type(rosa, "Rosa Lind{Enter}");
-    const roleOfA = screen.getByRole("group", { name: "Role of speaker A in one.mov" });
-    await user.click(within(roleOfA).getByRole("button", { name: "Interviewer" }));
+    const roleOfA = screen.getByRole("radiogroup", { name: "Role of speaker A in one.mov" });
+    await user.click(within(roleOfA).getByRole("radio", { name: "Interviewer" }));
+    expect(within(roleOfA).getByRole("radio", { checked: true }).textContent).toBe("Interviewer");
     const rowOfA = rosa.closest("li") as HTMLElement;
     await user.click(within(rowOfA).getByRole("button", { name: "Apply to all interviews" }));
     expect(speakersOf("t1")).toEqual(["Rosa Lind/interviewer", "B/subject"]);
@@ -264,9 +265,15 @@ describe("speakers", () => {
     expect(call?.args.userMessage).toContain("B: The bakery opened in 1990.");
   });
 
-  it("merges two speakers of one interview", async () => {
+  it("moves the role with the arrow keys and merges two speakers of one interview", async () => {
     open({ transcripts: [interview("t1", "one.mov", "Question?", "Answer.")] });
     const { user } = renderView(<CreateNarrativeView />);
+    const roleOfB = screen.getByRole("radiogroup", { name: "Role of speaker B in one.mov" });
+    within(roleOfB).getByRole("radio", { checked: true }).focus();
+    await user.keyboard("{ArrowRight}");
+    expect(speakersOf("t1")).toEqual(["A/subject", "B/interviewer"]);
+    await user.keyboard("{ArrowLeft}");
+    expect(speakersOf("t1")).toEqual(["A/subject", "B/subject"]);
     const rowOfA = nameField("A", "one.mov").closest("li") as HTMLElement;
     expect(within(rowOfA).getByRole("button", { name: "Merge" })).toHaveProperty("disabled", true);
     await user.selectOptions(screen.getByRole("combobox", { name: "Merge A (A) into" }), "B (B)");

@@ -4,7 +4,7 @@
 
 import { useId, useState, type KeyboardEvent } from "react";
 import { Button, Chip } from "../../../components";
-import { sameLabelElsewhere } from "../../../model/speakers";
+import { sameLabelElsewhere, type SpeakerRole } from "../../../model/speakers";
 import type { Speaker, Transcript } from "../../../model/types";
 import { selectCurrentProject, useAppStore } from "../../../store";
 import "./speakers.css";
@@ -104,6 +104,52 @@ function MergeControl({
   );
 }
 
+const ROLES = [
+  { role: "subject", text: "Subject" },
+  { role: "interviewer", text: "Interviewer" },
+] as const;
+
+/** "Subject" or "Interviewer" as a radio group: the arrow keys move the choice, as in any. */
+function RoleChoice({
+  label,
+  interviewer,
+  onChoose,
+}: {
+  label: string;
+  interviewer: boolean;
+  onChoose(role: SpeakerRole): void;
+}) {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    if (!["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(event.key)) return;
+    event.preventDefault();
+    const next = interviewer ? "subject" : "interviewer";
+    onChoose(next);
+    const group = event.currentTarget;
+    requestAnimationFrame(() => group.querySelector<HTMLElement>(`[data-role="${next}"]`)?.focus());
+  };
+  return (
+    <span className="speaker-role" role="radiogroup" aria-label={label} onKeyDown={onKeyDown}>
+      {ROLES.map(({ role, text }) => {
+        const checked = (role === "interviewer") === interviewer;
+        return (
+          <button
+            key={role}
+            type="button"
+            role="radio"
+            data-role={role}
+            aria-checked={checked}
+            tabIndex={checked ? 0 : -1}
+            className={checked ? "choice-chip pressed" : "choice-chip"}
+            onClick={() => onChoose(role)}
+          >
+            {text}
+          </button>
+        );
+      })}
+    </span>
+  );
+}
+
 function SpeakerRow({
   transcript,
   speaker,
@@ -132,21 +178,11 @@ function SpeakerRow({
         speaker={speaker}
         fileName={transcript.sourceFileName}
       />
-      <span className="speaker-role" role="group" aria-label={`Role of speaker ${who}`}>
-        {(["subject", "interviewer"] as const).map((role) => (
-          <button
-            key={role}
-            type="button"
-            className={
-              (role === "interviewer") === interviewer ? "choice-chip pressed" : "choice-chip"
-            }
-            aria-pressed={(role === "interviewer") === interviewer}
-            onClick={() => setSpeakerRole(transcript.id, speaker.id, role)}
-          >
-            {role === "subject" ? "Subject" : "Interviewer"}
-          </button>
-        ))}
-      </span>
+      <RoleChoice
+        label={`Role of speaker ${who}`}
+        interviewer={interviewer}
+        onChoose={(role) => setSpeakerRole(transcript.id, speaker.id, role)}
+      />
       <label className="speaker-leave-out">
         <input
           type="checkbox"
