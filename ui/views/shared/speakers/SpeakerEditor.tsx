@@ -192,18 +192,22 @@ function SpeakerRow({
         />
         Leave out
       </label>
-      {elsewhere > 0 && (
-        <Button
-          size="sm"
-          variant="ghost"
-          title={`Give speaker ${speaker.label} of ${plural(elsewhere, "other interview")} this name and role`}
-          onClick={() => applySpeakerToAll(transcript.id, speaker.id)}
-        >
-          Apply to all interviews
-        </Button>
-      )}
-      {others.length > 0 && (
-        <MergeControl transcriptId={transcript.id} speaker={speaker} others={others} />
+      {(elsewhere > 0 || others.length > 0) && (
+        <span className="speaker-more">
+          {elsewhere > 0 && (
+            <Button
+              size="sm"
+              variant="ghost"
+              title={`Give speaker ${speaker.label} of ${plural(elsewhere, "other interview")} this name and role`}
+              onClick={() => applySpeakerToAll(transcript.id, speaker.id)}
+            >
+              Apply to all interviews
+            </Button>
+          )}
+          {others.length > 0 && (
+            <MergeControl transcriptId={transcript.id} speaker={speaker} others={others} />
+          )}
+        </span>
       )}
     </li>
   );
