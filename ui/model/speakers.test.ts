@@ -319,3 +319,98 @@ describe("setSegmentSpeakerIn", () => {
     expect(setSegmentSpeakerIn(sample(), "t1", seg, spk)).toBeUndefined();
   });
 });
+
+describe("names written elsewhere follow every change", () => {
+  // A second rough-cut version with a reserve section, and a model pick beside the segments.
+  function wider(): Project {
+    const p = sample();
+    const first = p.narratives[0]!;
+    const second: Narrative = {
+      ...first,
+      id: "n2",
+      sections: [{ ...first.sections[0]!, clips: [clip("d1", "t1", "B", 13, 18)] }],
+      reserveSections: [
+        {
+          title: "Spare",
+          description: "",
+          whyCut: "",
+          suggestedPlacement: "",
+          clips: [{ ...clip("d2", "t1", "A", 20, 24), whyCut: "", suggestedPlacement: "" }],
+        },
+      ],
+    };
+    delete second.reserveClips;
+    const t1 = p.transcripts[0]!;
+    const base = t1.soundbiteVersions[0]!;
+    const picks = {
+      ...base,
+      id: "t1-v2",
+      isSegmentBased: false,
+      soundbites: [base.soundbites[3]!],
+    };
+    return {
+      ...p,
+      transcripts: [{ ...t1, soundbiteVersions: [base, picks] }, p.transcripts[1]!],
+      narratives: [first, second],
+    };
+  }
+  const names = (p: Project) => ({
+    clips: p.narratives.map((n) => n.sections.flatMap((s) => s.clips.map((c) => c.speakerName))),
+    reserve: p.narratives.map((n) => [
+      ...(n.reserveClips ?? []).map((c) => c.speakerName),
+      ...(n.reserveSections ?? []).flatMap((s) => s.clips.map((c) => c.speakerName)),
+    ]),
+    bites: p.transcripts[0]!.soundbiteVersions.map((v) => v.soundbites.map((b) => b.speakerName)),
+  });
+
+  it.each<[string, (p: Project) => Project | undefined, ReturnType<typeof names>]>([
+    [
+      "rename of B",
+      (p) => renameSpeakerIn(p, "t1", "b1", "Maria Lopez"),
+      {
+        clips: [["Maria Lopez", "A", "Pat", "Pat", "B"], ["Maria Lopez"]],
+        reserve: [["Maria Lopez"], ["A"]],
+        bites: [["A", "Maria Lopez", "A", "Maria Lopez"], ["Maria Lopez"]],
+      },
+    ],
+    [
+      "rename of A",
+      (p) => renameSpeakerIn(p, "t1", "a1", "Rosa Lind"),
+      {
+        clips: [["B", "Rosa Lind", "Pat", "Pat", "B"], ["B"]],
+        reserve: [["B"], ["Rosa Lind"]],
+        bites: [["Rosa Lind", "B", "Rosa Lind", "B"], ["B"]],
+      },
+    ],
+    [
+      "merge of A into B",
+      (p) => mergeSpeakersIn(p, "t1", "a1", "b1"),
+      {
+        clips: [["B", "B", "Pat", "Pat", "B"], ["B"]],
+        reserve: [["B"], ["B"]],
+        bites: [["B", "B", "B", "B"], ["B"]],
+      },
+    ],
+    [
+      // d1 (13-18) lies in the second segment and stays B's; the reserve clip lies in the last.
+      "the last segment given to A",
+      (p) => setSegmentSpeakerIn(p, "t1", "t1-seg3", "a1"),
+      {
+        clips: [["B", "A", "Pat", "Pat", "B"], ["B"]],
+        reserve: [["A"], ["A"]],
+        bites: [["A", "B", "A", "A"], ["A"]],
+      },
+    ],
+    [
+      "a role change",
+      (p) => setSpeakerRoleIn(p, "t1", "a1", "interviewer"),
+      {
+        clips: [["B", "A", "Pat", "Pat", "B"], ["B"]],
+        reserve: [["B"], ["A"]],
+        bites: [["A", "B", "A", "B"], ["B"]],
+      },
+    ],
+  ])("%s", (_, change, expected) => {
+    expect(names(change(wider())!)).toEqual(expected);
+  });
+});
