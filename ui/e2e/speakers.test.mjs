@@ -291,6 +291,16 @@ describe("speakers", () => {
 
   it("removes a transcript at once and puts it back exactly with Undo", async () => {
     await toStep("Transcripts", "Transcripts");
+    // The reader shows the same speakers, and each line's speaker as a picker.
+    await clickButton(driver, "Read transcript of Interview_01.mov");
+    const picker = await find(
+      driver,
+      "//select[@aria-label='Speaker of the segment at 00:00:04']",
+      "the line's speaker",
+    );
+    assert.equal(await picker.getAttribute("value"), "t1-b");
+    await screenshot(driver, "reader-speakers", 300);
+    await clickButton(driver, "Read transcript of Interview_01.mov");
     const before = readProject(projectPath).transcripts;
     const inMemory = () =>
       driver.executeScript(
