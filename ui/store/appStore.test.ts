@@ -535,3 +535,79 @@ describe("query", () => {
     expect(s().currentProject()).toBe(p);
   });
 });
+
+describe("speakers", () => {
+  function two(): Project {
+    return project({
+      transcripts: [
+        transcript({
+          id: "t",
+          speakers: [
+            { id: "spk-1", label: "A", name: "Ana", role: "subject" },
+            { id: "spk-2", label: "B", name: "B", role: "subject" },
+          ],
+          soundbiteVersions: [soundbiteVersion("t")],
+        }),
+      ],
+    });
+  }
+  const speakers = () => current().transcripts[0]!.speakers;
+
+  it("refuses an empty name with its message, keeps the old one and saves nothing", () => {
+    open(two());
+    expect(s().renameSpeaker("t", "spk-1", " \n ")).toEqual({
+      ok: false,
+      message: "A speaker needs a name. The previous name was kept.",
+    });
+    expect(speakers()[0]!.name).toBe("Ana");
+    expect(s().isDirty).toBe(false);
+  });
+
+  it("stores a cleaned name, marks the project changed and renames its soundbites", () => {
+    open(two());
+    expect(s().renameSpeaker("t", "spk-1", "Rosa\nLind")).toEqual({ ok: true, name: "Rosa Lind" });
+    expect(s().isDirty).toBe(true);
+    expect(current().updatedAt).toBe(LATER);
+    expect(speakers()[0]!.name).toBe("Rosa Lind");
+    const bites = current().transcripts[0]!.soundbiteVersions[0]!.soundbites;
+    expect(bites.map((b) => b.speakerName)).toEqual(["Rosa Lind", "Rosa Lind"]);
+  });
+
+  it.each<[string, (st: AppStore) => void, Partial<Record<string, unknown>>[]]>([
+    ["role", (st) => st.setSpeakerRole("t", "spk-2", "interviewer"), [{}, { role: "interviewer" }]],
+    ["leave out", (st) => st.setSpeakerExcluded("t", "spk-2", true), [{}, { excluded: true }]],
+    ["merge", (st) => st.mergeSpeakers("t", "spk-2", "spk-1"), [{ id: "spk-1" }]],
+  ])("%s: changes the speakers and marks the project changed", (_, act, expected) => {
+    open(two());
+    act(s());
+    expect(s().isDirty).toBe(true);
+    expect(speakers()).toHaveLength(expected.length);
+    expected.forEach((fields, i) => expect(speakers()[i]).toMatchObject(fields));
+  });
+
+  it("reassigns a segment", () => {
+    open(two());
+    const segment = current().transcripts[0]!.segments[0]!;
+    s().setSegmentSpeaker("t", segment.id, "spk-2");
+    expect(current().transcripts[0]!.segments[0]!.speakerId).toBe("spk-2");
+    expect(s().isDirty).toBe(true);
+  });
+});
+
+describe("restoreTranscript", () => {
+  it("puts a removed transcript back at its place as the same record, once", () => {
+    const kept = transcript({ id: "t2" });
+    const removed = transcript({ id: "t1", soundbiteVersions: [soundbiteVersion("t1")] });
+    open(project({ transcripts: [removed, kept, transcript({ id: "t3" })] }));
+    s().removeTranscript("t1");
+    s().clearDirty();
+    s().restoreTranscript(removed, 0);
+    expect(current().transcripts.map((t) => t.id)).toEqual(["t1", "t2", "t3"]);
+    expect(current().transcripts[0]).toBe(removed);
+    expect(s().isDirty).toBe(true);
+    s().clearDirty();
+    s().restoreTranscript(removed, 0);
+    expect(current().transcripts).toHaveLength(3);
+    expect(s().isDirty).toBe(false);
+  });
+});

@@ -6,6 +6,18 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import type { CallModel } from "../ai/models";
 import { applyTranscriptSoundbiteTiming } from "../ai/quotes";
 import { defaultSettings, emptyContext, newId } from "../model/helpers";
+import { restoreTranscriptIn } from "../model/removal";
+import {
+  applySpeakerToAllIn,
+  cleanSpeakerName,
+  mergeSpeakersIn,
+  renameSpeakerIn,
+  setSegmentSpeakerIn,
+  setSpeakerExcludedIn,
+  setSpeakerRoleIn,
+  type NameCheck,
+  type SpeakerRole,
+} from "../model/speakers";
 import type { ViewId } from "../model/viewId";
 import type {
   ApiKeyStatus,
@@ -98,6 +110,16 @@ export interface AppActions {
   setTranscriptMediaFacts(transcriptId: string, facts: MediaFacts): void;
   /** Links a media file to a transcript that had none (or another), with its facts if known. */
   linkTranscriptMedia(transcriptId: string, mediaFilePath: string, facts?: MediaFacts): void;
+  /** Puts a removed transcript back at its place, exactly as it was. */
+  restoreTranscript(transcript: Transcript, index: number): void;
+  /** Refused (with the message) when the cleaned name is empty; the old name then stays. */
+  renameSpeaker(transcriptId: string, speakerId: string, name: string): NameCheck;
+  setSpeakerRole(transcriptId: string, speakerId: string, role: SpeakerRole): void;
+  setSpeakerExcluded(transcriptId: string, speakerId: string, excluded: boolean): void;
+  /** Copies the speaker's name, role and leave-out to the same label in every transcript. */
+  applySpeakerToAll(transcriptId: string, speakerId: string): void;
+  mergeSpeakers(transcriptId: string, fromSpeakerId: string, intoSpeakerId: string): void;
+  setSegmentSpeaker(transcriptId: string, segmentId: string, speakerId: string): void;
   addSoundbiteVersion(transcriptId: string, version: SoundbiteVersion): void;
   setActiveSoundbiteVersion(transcriptId: string, index: number): void;
   toggleSoundbiteSelection(
@@ -351,6 +373,24 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
           const { mediaFacts: _previous, ...rest } = t;
           return { ...rest, mediaFilePath, ...(facts ? { mediaFacts: facts } : {}) };
         }),
+      restoreTranscript: (transcript, index) =>
+        changeCurrent((p) => restoreTranscriptIn(p, transcript, index)),
+      renameSpeaker: (transcriptId, speakerId, name) => {
+        const cleaned = cleanSpeakerName(name);
+        if (cleaned.ok)
+          changeCurrent((p) => renameSpeakerIn(p, transcriptId, speakerId, cleaned.name));
+        return cleaned;
+      },
+      setSpeakerRole: (transcriptId, speakerId, role) =>
+        changeCurrent((p) => setSpeakerRoleIn(p, transcriptId, speakerId, role)),
+      setSpeakerExcluded: (transcriptId, speakerId, excluded) =>
+        changeCurrent((p) => setSpeakerExcludedIn(p, transcriptId, speakerId, excluded)),
+      applySpeakerToAll: (transcriptId, speakerId) =>
+        changeCurrent((p) => applySpeakerToAllIn(p, transcriptId, speakerId)),
+      mergeSpeakers: (transcriptId, fromSpeakerId, intoSpeakerId) =>
+        changeCurrent((p) => mergeSpeakersIn(p, transcriptId, fromSpeakerId, intoSpeakerId)),
+      setSegmentSpeaker: (transcriptId, segmentId, speakerId) =>
+        changeCurrent((p) => setSegmentSpeakerIn(p, transcriptId, segmentId, speakerId)),
       addSoundbiteVersion: (transcriptId, version) =>
         changeTranscript(transcriptId, (t) => {
           const soundbiteVersions = [...(t.soundbiteVersions ?? []), version];

@@ -189,3 +189,96 @@ describe("Generate Narrative", () => {
     expect(appStore.getState().currentView).toBe("create-narrative");
   });
 });
+
+describe("speakers", () => {
+  const interview = (id: string, file: string, question: string, answer: string) =>
+    transcript({
+      id,
+      sourceFileName: file,
+      speakers: [
+        { id: `${id}-a`, label: "A", name: "A", role: "subject" },
+        { id: `${id}-b`, label: "B", name: "B", role: "subject" },
+      ],
+      segments: [
+        {
+          id: `${id}-1`,
+          speakerId: `${id}-a`,
+          text: question,
+          startTime: 0,
+          endTime: 3,
+          words: [],
+        },
+        { id: `${id}-2`, speakerId: `${id}-b`, text: answer, startTime: 3, endTime: 9, words: [] },
+      ],
+    });
+  const speakersOf = (id: string) =>
+    stored()
+      ?.transcripts.find((t) => t.id === id)
+      ?.speakers.map((s) => `${s.name}/${s.role}${s.excluded === true ? "/out" : ""}`);
+  const nameField = (label: string, file: string) =>
+    screen.getByRole<HTMLInputElement>("textbox", { name: `Name of speaker ${label} in ${file}` });
+
+  it("names the interviewer in every interview, refuses an empty name and sends no line of hers", async () => {
+    open({
+      transcripts: [
+        interview(
+          "t1",
+          "one.mov",
+          "Thank you for sitting down with us.",
+          "The bakery opened in 1990.",
+        ),
+        interview("t2", "two.mov", "Where did it start?", "In the old mill."),
+      ],
+    });
+    kit.core.handle("ai_generate", ({ userMessage }) => roughCutAnswer(userMessage, 5));
+    const { user } = renderView(<CreateNarrativeView />);
+    const rosa = nameField("A", "one.mov");
+    await user.clear(rosa);
+    await user.type(rosa, "Rosa Lind{Enter}");
+    const roleOfA = screen.getByRole("radiogroup", { name: "Role of speaker A in one.mov" });
+    await user.click(within(roleOfA).getByRole("radio", { name: "Interviewer" }));
+    expect(within(roleOfA).getByRole("radio", { checked: true }).textContent).toBe("Interviewer");
+    const rowOfA = rosa.closest("li") as HTMLElement;
+    await user.click(within(rowOfA).getByRole("button", { name: "Apply to all interviews" }));
+    expect(speakersOf("t1")).toEqual(["Rosa Lind/interviewer", "B/subject"]);
+    expect(speakersOf("t2")).toEqual(["Rosa Lind/interviewer", "B/subject"]);
+    expect(nameField("A", "two.mov").value).toBe("Rosa Lind");
+
+    const maria = nameField("B", "two.mov");
+    await user.clear(maria);
+    await user.tab();
+    expect(screen.getByRole("alert").textContent).toBe(
+      "A speaker needs a name. The previous name was kept.",
+    );
+    expect(maria.value).toBe("B");
+    await user.click(screen.getByRole("checkbox", { name: "Leave out speaker B in two.mov" }));
+    expect(speakersOf("t2")).toEqual(["Rosa Lind/interviewer", "B/subject/out"]);
+
+    await user.click(chip("Generate Narrative"));
+    await waitFor(() => expect(appStore.getState().currentView).toBe("narrative"));
+    const [call] = kit.core.callsOf("ai_generate");
+    expect(call?.args.system).toContain(
+      "- Never include dialogue from these interviewer/excluded speakers: Rosa Lind, B. They must NOT appear in the narrative.",
+    );
+    expect(call?.args.userMessage).not.toContain("Thank you for sitting down");
+    expect(call?.args.userMessage).not.toContain("old mill");
+    expect(call?.args.userMessage).toContain("B: The bakery opened in 1990.");
+  });
+
+  it("moves the role with the arrow keys and merges two speakers of one interview", async () => {
+    open({ transcripts: [interview("t1", "one.mov", "Question?", "Answer.")] });
+    const { user } = renderView(<CreateNarrativeView />);
+    const roleOfB = screen.getByRole("radiogroup", { name: "Role of speaker B in one.mov" });
+    within(roleOfB).getByRole("radio", { checked: true }).focus();
+    await user.keyboard("{ArrowRight}");
+    expect(speakersOf("t1")).toEqual(["A/subject", "B/interviewer"]);
+    await user.keyboard("{ArrowLeft}");
+    expect(speakersOf("t1")).toEqual(["A/subject", "B/subject"]);
+    const rowOfA = nameField("A", "one.mov").closest("li") as HTMLElement;
+    expect(within(rowOfA).getByRole("button", { name: "Merge" })).toHaveProperty("disabled", true);
+    await user.selectOptions(screen.getByRole("combobox", { name: "Merge A (A) into" }), "B (B)");
+    await user.click(screen.getByRole("button", { name: "Merge A (A) into B (B)" }));
+    expect(speakersOf("t1")).toEqual(["B/subject"]);
+    expect(stored()?.transcripts[0]?.segments.map((s) => s.speakerId)).toEqual(["t1-b", "t1-b"]);
+  });
+});

@@ -10,6 +10,7 @@ import { appStore, selectCurrentProject, startNarrative, useAppStore } from "../
 import { ContextCard } from "./ContextCard";
 import { configToSend, generatingText, initialConfig } from "./model/createOptions";
 import { OptionsCard } from "./OptionsCard";
+import { SpeakersCard } from "./SpeakersCard";
 import "./createNarrative.css";
 
 function GeneratingPanel() {
@@ -75,6 +76,7 @@ export function CreateNarrativeView() {
           </div>
         </div>
       )}
+      <SpeakersCard transcripts={project?.transcripts ?? []} />
       <ContextCard context={context} onChange={setContext} />
       <OptionsCard
         config={config}

@@ -107,7 +107,7 @@ describe("corrections in the transcript reader", () => {
     expect(appStore.getState().isDirty).toBe(false);
 
     await user.type(field, "x{Escape}");
-    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(screen.queryByRole("textbox", { name: /^Corrected text of/ })).toBeNull();
     expect(segmentNow()).toBe(interview.segments[0]);
     expect(undoButton()).toHaveProperty("disabled", true);
   });

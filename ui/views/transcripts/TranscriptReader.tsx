@@ -6,11 +6,13 @@ import { Undo2 } from "lucide-react";
 import { memo, type KeyboardEvent } from "react";
 import { Button } from "../../components";
 import { speakerNames } from "../../ai/transcriptText";
-import type { Segment, Transcript } from "../../model/types";
+import type { Segment, Speaker, Transcript } from "../../model/types";
 import type { PlayRequest } from "../../playback/model/media";
 import { PlayButton } from "../shared/playback/PlayButton";
 import { spaceToggles, type Playback } from "../shared/playback/usePlayback";
 import { formatTimecode } from "../../model/helpers";
+import { SpeakerEditor } from "../shared/speakers/SpeakerEditor";
+import { SegmentSpeaker } from "./SegmentSpeaker";
 import { SegmentText } from "./SegmentText";
 import { useCorrections } from "./useCorrections";
 
@@ -35,10 +37,14 @@ const SegmentRow = memo(function SegmentRow({
   playback,
   playing,
   onCorrect,
+  transcriptId,
+  speakers,
 }: {
   request: PlayRequest;
   speaker: string;
   segment: Segment;
+  transcriptId: string;
+  speakers: readonly Speaker[];
   playback: Pick<Playback, "toggle" | "isPlaying">;
   playing: boolean;
   onCorrect(segmentId: string, text: string): string | null;
@@ -56,7 +62,14 @@ const SegmentRow = memo(function SegmentRow({
         label={`segment at ${clock(segment.startTime)}`}
       />
       <span className="reader-time mono">{clock(segment.startTime)}</span>
-      <span className="reader-speaker">{speaker}</span>
+      <SegmentSpeaker
+        transcriptId={transcriptId}
+        segmentId={segment.id}
+        speakerId={segment.speakerId}
+        speakers={speakers}
+        name={speaker}
+        at={clock(segment.startTime)}
+      />
       <SegmentText
         segmentId={segment.id}
         text={segment.text}
@@ -89,6 +102,7 @@ export function TranscriptReader({
   };
   return (
     <div className="reader-frame" onKeyDown={onKeyDown}>
+      <SpeakerEditor transcript={transcript} />
       <div
         className="reader-toolbar"
         role="toolbar"
@@ -119,6 +133,8 @@ export function TranscriptReader({
               playback={playback}
               playing={playingKey === segment.id}
               onCorrect={corrections.correct}
+              transcriptId={transcript.id}
+              speakers={transcript.speakers}
             />
           );
         })}

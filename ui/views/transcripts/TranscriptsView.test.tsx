@@ -6,7 +6,13 @@ import type { BatchEntry, Project } from "../../model/types";
 import { appStore, initialState } from "../../store";
 import { settle } from "../../testing/fakeCore";
 import { setupCoreTests } from "../../testing/coreTests";
-import { project, transcript } from "../../testing/sampleProject";
+import {
+  narrative,
+  project,
+  soundbite,
+  soundbiteVersion,
+  transcript,
+} from "../../testing/sampleProject";
 import { TranscriptsView } from "./TranscriptsView";
 
 vi.setConfig({ testTimeout: 30000 });
@@ -123,6 +129,100 @@ describe("TranscriptsView", () => {
     expect(screen.getByRole("heading", { name: /transcripts added/ }).textContent).toBe(
       "2 transcripts added · TRT 3:00",
     );
+  });
+
+  it("says what a removal took and puts it back, stars and place included, on Undo", async () => {
+    const user = userEvent.setup();
+    const starred = soundbiteVersion("t1", {
+      soundbites: [soundbite("t1", { userSelected: true }), soundbite("t1")],
+    });
+    const removed = transcript({
+      id: "t1",
+      sourceFileName: "one.mov",
+      soundbiteVersions: [starred],
+    });
+    const cut = narrative();
+    const clips = cut.sections[0]!.clips.map((c) => ({ ...c, transcriptId: "t1" }));
+    open(
+      project({
+        transcripts: [removed, transcript({ id: "t2", sourceFileName: "two.srt" })],
+        narratives: [{ ...cut, sections: [{ ...cut.sections[0]!, clips }] }],
+        currentNarrativeIndex: 0,
+      }),
+    );
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Remove one.mov" }));
+    const ids = () =>
+      appStore
+        .getState()
+        .currentProject()
+        ?.transcripts.map((t) => t.id);
+    expect(ids()).toEqual(["t2"]);
+    expect(screen.getByRole("status").textContent).toContain(
+      "Removed one.mov with 2 soundbites (1 starred). 3 clips in the rough cuts still quote it.",
+    );
+    appStore.getState().clearDirty();
+    await user.click(screen.getByRole("button", { name: "Undo" }));
+    expect(ids()).toEqual(["t1", "t2"]);
+    expect(appStore.getState().currentProject()?.transcripts[0]).toBe(removed);
+    expect(appStore.getState().isDirty).toBe(true);
+    expect(screen.queryByRole("button", { name: "Undo" })).toBeNull();
+  });
+
+  it("names speakers and gives a segment to another speaker in the reader", async () => {
+    const user = userEvent.setup();
+    const speakers = [
+      { id: "s1", label: "A", name: "A", role: "subject" },
+      { id: "s2", label: "B", name: "B", role: "subject" },
+    ];
+    const words = [
+      { word: "Hello", startTime: 0, endTime: 1, confidence: 0.9, speakerId: "s1" },
+      { word: "Welcome", startTime: 2, endTime: 3, confidence: 0.9, speakerId: "s1" },
+    ];
+    open(
+      project({
+        transcripts: [
+          transcript({
+            id: "t1",
+            sourceFileName: "one.mov",
+            speakers,
+            words,
+            segments: [
+              {
+                id: "g1",
+                speakerId: "s1",
+                text: "Hello",
+                startTime: 0,
+                endTime: 1,
+                words: [words[0]!],
+              },
+              {
+                id: "g2",
+                speakerId: "s1",
+                text: "Welcome",
+                startTime: 2,
+                endTime: 3,
+                words: [words[1]!],
+              },
+            ],
+          }),
+        ],
+      }),
+    );
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Read transcript of one.mov" }));
+    const name = screen.getByRole("textbox", { name: "Name of speaker B in one.mov" });
+    await user.clear(name);
+    await user.type(name, "Maria Lopez{Enter}");
+    const picker = screen.getByRole<HTMLSelectElement>("combobox", {
+      name: "Speaker of the segment at 00:00:02",
+    });
+    await user.selectOptions(picker, "Maria Lopez");
+    const stored = appStore.getState().currentProject()!.transcripts[0]!;
+    expect(stored.segments.map((g) => g.speakerId)).toEqual(["s1", "s2"]);
+    expect(stored.words.map((w) => w.speakerId)).toEqual(["s1", "s2"]);
+    expect(picker.value).toBe("s2");
+    expect(screen.getByRole("listitem", { name: /^Maria Lopez at 00:00:02/ })).toBeTruthy();
   });
 
   it("warns without a key and offers the selects step in selects mode", async () => {

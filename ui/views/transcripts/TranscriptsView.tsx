@@ -6,9 +6,11 @@ import { Fragment, useCallback, useState, type ReactNode } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
 import { formatDuration, modeOf } from "../../model/helpers";
-import { selectCurrentProject, useAppStore } from "../../store";
+import { describeRemoval, type RemovedTranscript } from "../../model/removal";
+import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import type { FailureAlert } from "../../transcription/effects/core";
 import { QueuePanel } from "./QueuePanel";
+import { RemovalNotice } from "./RemovalNotice";
 import { SourceTabs } from "./SourceTabs";
 import { TranscriptCard } from "./TranscriptCard";
 import { TranscriptReader } from "./TranscriptReader";
@@ -47,9 +49,14 @@ function alertOf(failure: FailureAlert): Alert {
   };
 }
 
-function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void }) {
+function TranscriptList({
+  onFailure,
+  onRemove,
+}: {
+  onFailure(failure: FailureAlert): void;
+  onRemove(id: string): void;
+}) {
   const transcripts = useAppStore((s) => selectCurrentProject(s)?.transcripts);
-  const removeTranscript = useAppStore((s) => s.removeTranscript);
   const [readingId, setReadingId] = useState<string | null>(null);
   const onRead = useCallback((id: string) => setReadingId((open) => (open === id ? null : id)), []);
   const playback = usePlayback();
@@ -92,7 +99,7 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
               reading={readingId === t.id}
               onRead={onRead}
               onDownload={onDownload}
-              onRemove={removeTranscript}
+              onRemove={onRemove}
               onLinkMedia={onLinkMedia}
             />
             {readingId === t.id && (
@@ -118,6 +125,23 @@ export function TranscriptsView() {
   });
   const [alert, setAlert] = useState<Alert | null>(null);
   const onFailure = useCallback((failure: FailureAlert) => setAlert(alertOf(failure)), []);
+  const removeTranscript = useAppStore((s) => s.removeTranscript);
+  const restoreTranscript = useAppStore((s) => s.restoreTranscript);
+  const currentProjectId = useAppStore((s) => s.currentProjectId);
+  const [removed, setRemoved] = useState<RemovedTranscript | null>(null);
+  const onRemove = useCallback(
+    (id: string) => {
+      const project = selectCurrentProject(appStore.getState());
+      const what = project && describeRemoval(project, id);
+      removeTranscript(id);
+      if (what) setRemoved(what);
+    },
+    [removeTranscript],
+  );
+  const undoRemoval = () => {
+    if (removed) restoreTranscript(removed.transcript, removed.index);
+    setRemoved(null);
+  };
 
   const transcribe = () => {
     startBatch().then(
@@ -149,7 +173,10 @@ export function TranscriptsView() {
         onImportText={() => runImport(importText)}
       />
       <QueuePanel />
-      <TranscriptList onFailure={onFailure} />
+      {removed !== null && removed.projectId === currentProjectId && (
+        <RemovalNotice removed={removed} onUndo={undoRemoval} onDismiss={() => setRemoved(null)} />
+      )}
+      <TranscriptList onFailure={onFailure} onRemove={onRemove} />
       <div className="view-actions">
         <Button icon={<ArrowLeft size={16} aria-hidden="true" />} onClick={() => setView("home")}>
           Back
