@@ -315,15 +315,23 @@ describe("speakers", () => {
       JSON.parse(await inMemory()).map((t) => t.id),
       ["t1"],
     );
+    // The removal is saved: the guard lets the file lose what was removed on purpose.
+    await fileHolds(
+      projectPath,
+      (file) => file.transcripts.length === 1 && file.transcripts[0].id === "t1",
+      "the file without the removed transcript",
+    );
     await clickButton(driver, "Undo");
     assert.deepEqual(JSON.parse(await inMemory()), before);
     assert.equal(
       (await driver.findElements(By.xpath("//button[normalize-space(.)='Undo']"))).length,
       0,
     );
-    // The file never lost it: the save guard keeps a file with more soundbite versions than
-    // memory. Saves go on after the Undo (the next test's rough cut is written).
-    assert.deepEqual(readProject(projectPath).transcripts, before);
+    await fileHolds(
+      projectPath,
+      (file) => JSON.stringify(file.transcripts) === JSON.stringify(before),
+      "the file with the transcript put back",
+    );
   });
 
   it("sends no line of the interviewer and names her in the rule of the system text", async () => {

@@ -10,6 +10,7 @@ import {
   loadRegisteredProjects,
   registerProject,
   restoreBackup,
+  noteRemovedSoundbiteVersions,
   saveProjectSafely,
   writeProject,
 } from "./files";
@@ -84,6 +85,29 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
         transcripts: [{ ...t, soundbiteVersions: [t.soundbiteVersions[0]!] }],
       });
       expect(await saveProjectSafely(fewerVersions)).toBe(false);
+    });
+
+    it("lets the file lose the soundbite versions of a transcript removed on purpose, no more", async () => {
+      const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const t = transcript({ soundbiteVersions: [soundbiteVersion("t"), soundbiteVersion("t")] });
+      const other = transcript({ id: "t2", soundbiteVersions: [soundbiteVersion("t2")] });
+      const before = withNarratives(1, { transcripts: [t, other] });
+      expect(await saveProjectSafely(before)).toBe(true);
+      const removed = withNarratives(1, { transcripts: [other] });
+      expect(await saveProjectSafely(removed)).toBe(false);
+
+      noteRemovedSoundbiteVersions(PATH, 2);
+      expect(await saveProjectSafely(removed)).toBe(true);
+      expect(core.files.get(PATH)).toBe(serializeProject(removed));
+      // Once written, the removal excuses nothing more.
+      expect(await saveProjectSafely(withNarratives(1, { transcripts: [] }))).toBe(false);
+
+      // Undo before the next save takes the allowance back.
+      expect(await saveProjectSafely(before)).toBe(true);
+      noteRemovedSoundbiteVersions(PATH, 2);
+      noteRemovedSoundbiteVersions(PATH, -2);
+      expect(await saveProjectSafely(removed)).toBe(false);
+      expect(warn).toHaveBeenCalled();
     });
 
     it("counts a file written elsewhere afresh, not from what it wrote last", async () => {

@@ -136,6 +136,22 @@ async function unchangedCounts(path: string): Promise<VersionCounts | null> {
   return null;
 }
 
+/**
+ * Soundbite versions the user removed on purpose (with a transcript) since the last write of
+ * each file. The guard lets the file lose exactly these; anything beyond them is still refused.
+ */
+const removedOnPurpose = new Map<string, number>();
+
+/**
+ * Tells the guard that `count` soundbite versions left the project at `filePath` on purpose
+ * (a negative count: that many were put back by "Undo").
+ */
+export function noteRemovedSoundbiteVersions(filePath: string, count: number): void {
+  const allowed = Math.max(0, (removedOnPurpose.get(filePath) ?? 0) + count);
+  if (allowed > 0) removedOnPurpose.set(filePath, allowed);
+  else removedOnPurpose.delete(filePath);
+}
+
 async function guardedSave(project: Project): Promise<boolean> {
   let disk: VersionCounts | null = await unchangedCounts(project.filePath);
   if (!disk) {
@@ -147,14 +163,21 @@ async function guardedSave(project: Project): Promise<boolean> {
       disk = null;
     }
   }
+  const allowed = removedOnPurpose.get(project.filePath) ?? 0;
   if (disk) {
-    const refusal = guardRefusal(countVersions(project), disk);
+    const memory = countVersions(project);
+    const refusal = guardRefusal(
+      { ...memory, soundbiteVersions: memory.soundbiteVersions + allowed },
+      disk,
+    );
     if (refusal) {
       console.warn(refusal);
       return false;
     }
   }
   await writeNow(project);
+  // The file now holds what memory holds: earlier removals are no longer an excuse.
+  if (allowed > 0) noteRemovedSoundbiteVersions(project.filePath, -allowed);
   return true;
 }
 

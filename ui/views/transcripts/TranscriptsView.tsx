@@ -9,8 +9,10 @@ import { formatDuration, modeOf } from "../../model/helpers";
 import { describeRemoval, type RemovedTranscript } from "../../model/removal";
 import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import type { FailureAlert } from "../../transcription/effects/core";
+import type { Transcript } from "../../model/types";
 import { QueuePanel } from "./QueuePanel";
 import { RemovalNotice } from "./RemovalNotice";
+import { noteRemovedSoundbiteVersions } from "../../project/effects/files";
 import { SourceTabs } from "./SourceTabs";
 import { TranscriptCard } from "./TranscriptCard";
 import { TranscriptReader } from "./TranscriptReader";
@@ -48,6 +50,8 @@ function alertOf(failure: FailureAlert): Alert {
     ),
   };
 }
+
+const versionCount = (transcript: Transcript) => transcript.soundbiteVersions?.length ?? 0;
 
 function TranscriptList({
   onFailure,
@@ -134,12 +138,21 @@ export function TranscriptsView() {
       const project = selectCurrentProject(appStore.getState());
       const what = project && describeRemoval(project, id);
       removeTranscript(id);
-      if (what) setRemoved(what);
+      if (project && what) {
+        // Its soundbite versions leave the file on purpose: the next save may drop them.
+        noteRemovedSoundbiteVersions(project.filePath, versionCount(what.transcript));
+        setRemoved(what);
+      }
     },
     [removeTranscript],
   );
   const undoRemoval = () => {
-    if (removed) restoreTranscript(removed.transcript, removed.index);
+    if (removed) {
+      restoreTranscript(removed.transcript, removed.index);
+      const project = selectCurrentProject(appStore.getState());
+      if (project)
+        noteRemovedSoundbiteVersions(project.filePath, -versionCount(removed.transcript));
+    }
     setRemoved(null);
   };
 
