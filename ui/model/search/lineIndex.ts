@@ -1,12 +1,12 @@
 // The searchable form of one transcript: every word of every segment in its compared form, with
-// where it stands in the segment's text. Made once per transcript record: the store replaces a
-// transcript whenever it changes, so the record itself names the version an index was made of.
+// where it stands in the segment's text. Made once per version of the transcript's segments: the
+// store replaces the segment list whenever a line changes, so the list itself names the version
+// an index was made of (a star or a speaker's new name leaves it, and the index, as they were).
 
-import type { Transcript } from "../types";
+import type { Segment, Transcript } from "../types";
 import { tokenize } from "./fold";
 
 export interface LineIndex {
-  transcript: Transcript;
   /** Compared forms of all words, segment after segment. */
   forms: string[];
   /** Offsets of each word in its segment's text. */
@@ -46,7 +46,6 @@ export function indexBuilder(transcript: Transcript): IndexBuilder {
       if (next < segments.length) return null;
       firstOf[segments.length] = forms.length;
       done = {
-        transcript,
         forms,
         starts: Int32Array.from(starts),
         ends: Int32Array.from(ends),
@@ -62,30 +61,31 @@ export function buildLineIndex(transcript: Transcript): LineIndex {
 }
 
 /**
- * Indexes kept by transcript record. A record no longer held anywhere (an edited or removed
+ * Indexes kept by segment list. A list no longer held anywhere (an edited or removed
  * transcript) lets its index go with it.
  */
 export class LineIndexCache {
-  private readonly made = new WeakMap<Transcript, LineIndex>();
-  private readonly building = new WeakMap<Transcript, IndexBuilder>();
+  private readonly made = new WeakMap<readonly Segment[], LineIndex>();
+  private readonly building = new WeakMap<readonly Segment[], IndexBuilder>();
 
   get(transcript: Transcript): LineIndex | undefined {
-    return this.made.get(transcript);
+    return this.made.get(transcript.segments);
   }
 
   /** Works on the index of `transcript` for up to `segments` segments; the index when done. */
   advance(transcript: Transcript, segments: number): LineIndex | null {
-    const ready = this.made.get(transcript);
+    const key = transcript.segments;
+    const ready = this.made.get(key);
     if (ready) return ready;
-    let builder = this.building.get(transcript);
+    let builder = this.building.get(key);
     if (!builder) {
       builder = indexBuilder(transcript);
-      this.building.set(transcript, builder);
+      this.building.set(key, builder);
     }
     const index = builder.advance(segments);
     if (index) {
-      this.made.set(transcript, index);
-      this.building.delete(transcript);
+      this.made.set(key, index);
+      this.building.delete(key);
     }
     return index;
   }

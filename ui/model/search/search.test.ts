@@ -128,10 +128,11 @@ describe("matching lines", () => {
 });
 
 describe("the index cache", () => {
-  it("keeps one index per transcript record and makes a new one for a changed record", () => {
+  it("keeps one index per segment list and makes a new one when the lines change", () => {
     const cache = new LineIndexCache();
     const first = lines("bakery");
-    expect(cache.advance(first, 10)).toBe(cache.advance(first, 10));
+    const index0 = cache.advance(first, 10);
+    expect(cache.advance({ ...first, speakers: [] }, 10)).toBe(index0);
     const edited = { ...first, segments: [seg("s0", "bread")] };
     const index = cache.advance(edited, 10);
     expect(index).not.toBe(cache.get(first));

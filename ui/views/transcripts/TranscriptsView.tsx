@@ -14,6 +14,7 @@ import { TranscriptCard } from "./TranscriptCard";
 import { TranscriptReader } from "./TranscriptReader";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
 import { usePlayback } from "../shared/playback/usePlayback";
+import { useReadRequest } from "../shared/search/useReadRequest";
 import { downloadText, importSrt, importText, startBatch } from "../../transcription/effects/app";
 import "./transcripts.css";
 
@@ -47,6 +48,7 @@ function TranscriptList({ onFailure }: { onFailure(failure: FailureAlert): void 
   const [readingId, setReadingId] = useState<string | null>(null);
   const onRead = useCallback((id: string) => setReadingId((open) => (open === id ? null : id)), []);
   const playback = usePlayback();
+  useReadRequest(transcripts, setReadingId);
   const onDownload = useCallback(
     (id: string) => {
       downloadText(id).then(

@@ -1,0 +1,52 @@
+// Searches of the open project on the page's event thread, a few milliseconds at a time. The
+// indexes live here for the page's lifetime, one per version of each transcript's lines.
+
+import { nextTurn } from "../../../bridge/transport";
+import type { Transcript } from "../../types";
+import { LineIndexCache } from "../lineIndex";
+import { parseQuery } from "../query";
+import { searchTranscripts, type SearchProgress } from "../run";
+
+const cache = new LineIndexCache();
+const TURN_MS = 8;
+const WARM_STEP = 200;
+
+/** Starts a search; the returned function cancels it (nothing is reported after that). */
+export function startSearch(
+  transcripts: readonly Transcript[],
+  text: string,
+  onProgress: (progress: SearchProgress) => void,
+): () => void {
+  const controller = new AbortController();
+  const query = parseQuery(text);
+  searchTranscripts(transcripts, query, cache, {
+    signal: controller.signal,
+    now: () => performance.now(),
+    yieldTurn: nextTurn,
+    turnMs: TURN_MS,
+    onProgress: (progress) => {
+      if (!controller.signal.aborted) onProgress(progress);
+    },
+  }).catch((error: unknown) => console.error("[search]", error));
+  return () => controller.abort();
+}
+
+/** Makes the indexes not made yet, in turns, so the first search finds them ready. */
+export function warmSearchIndexes(transcripts: readonly Transcript[]): () => void {
+  let stopped = false;
+  void (async () => {
+    for (const transcript of transcripts) {
+      let since = performance.now();
+      while (!stopped && !cache.advance(transcript, WARM_STEP)) {
+        if (performance.now() - since < TURN_MS) continue;
+        await nextTurn();
+        since = performance.now();
+      }
+      if (stopped) return;
+      await nextTurn();
+    }
+  })().catch((error: unknown) => console.error("[search]", error));
+  return () => {
+    stopped = true;
+  };
+}
