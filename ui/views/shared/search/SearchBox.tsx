@@ -68,7 +68,7 @@ export function SearchBox() {
   const panelId = useId();
   const countId = useId();
   const playback = usePlayback();
-  const { query, progress } = useTranscriptSearch(transcripts, text);
+  const { query, progress, stale } = useTranscriptSearch(transcripts, text);
   const lines = progress.hits.reduce((sum, hit) => sum + hit.lines.length, 0);
 
   const focusField = useCallback(() => {
@@ -191,9 +191,10 @@ export function SearchBox() {
       <div
         id={panelId}
         ref={panel}
-        className="search-panel"
+        className={stale ? "search-panel search-stale" : "search-panel"}
         role="region"
         aria-label="Search results"
+        aria-busy={!progress.done}
         hidden={!shown}
       >
         <p id={countId} className="search-count" role="status" aria-live="polite">

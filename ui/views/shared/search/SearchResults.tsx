@@ -94,8 +94,10 @@ const ResultRow = memo(function ResultRow({
             type="button"
             className="btn btn-sm"
             aria-pressed={starred}
-            disabled={starred}
-            onClick={() => actions.star?.(transcript, segment, speaker)}
+            // Kept enabled once starred, so the focus stays on it (a second press changes nothing).
+            onClick={() => {
+              if (!starred) actions.star?.(transcript, segment, speaker);
+            }}
           >
             {starred ? "Starred" : "Star"}
           </button>

@@ -9,6 +9,8 @@ import type { Transcript } from "../../../model/types";
 export interface SearchState {
   query: Query;
   progress: SearchProgress;
+  /** The results are those of an earlier text, shown until the current search reports. */
+  stale: boolean;
 }
 
 const NOTHING: SearchProgress = { hits: [], done: true };
@@ -24,11 +26,12 @@ export function useTranscriptSearch(
     if (!searchable || !transcripts) return undefined;
     return startSearch(transcripts, text, (progress) => setFound({ query, progress }));
   }, [searchable, transcripts, text, query]);
-  if (!searchable) return { query, progress: NOTHING };
+  if (!searchable) return { query, progress: NOTHING, stale: false };
   // Until the new search reports, the last results stay (marked as not done), so the list does
   // not flash empty on every keystroke.
-  if (found === null) return { query, progress: { hits: [], done: false } };
-  if (found.query !== query)
-    return { query: found.query, progress: { ...found.progress, done: false } };
-  return found;
+  if (found === null) return { query, progress: { hits: [], done: false }, stale: false };
+  if (found.query !== query) {
+    return { query: found.query, progress: { ...found.progress, done: false }, stale: true };
+  }
+  return { ...found, stale: false };
 }
