@@ -24,6 +24,11 @@ export interface SearchTurns {
   now(): number;
   /** Gives the event thread back; resolves when the search may go on. */
   yieldTurn(): Promise<void>;
+  /**
+   * Gives it back after a report, long enough for the results to be drawn (a stream of short
+   * turns would otherwise keep the page from painting them). `yieldTurn` when absent.
+   */
+  yieldToDraw?(): Promise<void>;
   /** How long one turn may work. */
   turnMs?: number;
   /** Called after a turn that found something new, and once at the end. */
@@ -54,9 +59,10 @@ export async function searchTranscripts(
   let unreported = false;
   const pause = async () => {
     if (turns.now() - turnStart < turnMs) return;
-    if (unreported) turns.onProgress({ hits: copyOf(hits), done: false });
+    const report = unreported;
+    if (report) turns.onProgress({ hits: copyOf(hits), done: false });
     unreported = false;
-    await turns.yieldTurn();
+    await (report && turns.yieldToDraw ? turns.yieldToDraw() : turns.yieldTurn());
     turnStart = turns.now();
   };
   for (const transcript of transcripts) {

@@ -243,6 +243,31 @@ describe("searchTranscripts", () => {
   });
 });
 
+it("gives the page a frame after each report and plain turns otherwise", async () => {
+  const a = lines(...Array.from({ length: 600 }, (_, i) => (i < 300 ? "nothing" : "bakery")));
+  const steps: string[] = [];
+  let clock = 0;
+  await searchTranscripts([a], parseQuery("bakery"), new LineIndexCache(), {
+    signal: new AbortController().signal,
+    now: () => (clock += 5),
+    turnMs: 8,
+    yieldTurn: async () => {
+      steps.push("turn");
+    },
+    yieldToDraw: async () => {
+      steps.push("frame");
+    },
+    onProgress: (p) => steps.push(p.done ? "done" : `report ${p.hits[0]?.lines.length ?? 0}`),
+  });
+  // Each report is followed by a frame; the index steps and the first, empty match steps by turns.
+  const reports = steps.flatMap((step, i) => (step.startsWith("report") ? [steps[i + 1]] : []));
+  expect(reports.length).toBeGreaterThan(0);
+  expect(reports.every((next) => next === "frame")).toBe(true);
+  expect(steps.filter((step) => step === "frame")).toHaveLength(reports.length);
+  expect(steps).toContain("turn");
+  expect(steps.at(-1)).toBe("done");
+});
+
 describe("sentenceRange", () => {
   const word = (w: string, s: number) => ({
     word: w,

@@ -10,6 +10,20 @@ import { searchTranscripts, type SearchProgress } from "../run";
 const cache = new LineIndexCache();
 const TURN_MS = 8;
 const WARM_STEP = 200;
+// A page that is not shown gets no frames: the search goes on after this long all the same.
+const FRAME_WAIT_MS = 50;
+
+/** Until the next frame has been drawn (or a while has passed), then a turn of its own. */
+function nextFrame(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return nextTurn();
+  return new Promise<void>((resolve) => {
+    const timer = setTimeout(resolve, FRAME_WAIT_MS);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  }).then(nextTurn);
+}
 
 /** Starts a search; the returned function cancels it (nothing is reported after that). */
 export function startSearch(
@@ -23,6 +37,7 @@ export function startSearch(
     signal: controller.signal,
     now: () => performance.now(),
     yieldTurn: nextTurn,
+    yieldToDraw: nextFrame,
     turnMs: TURN_MS,
     onProgress: (progress) => {
       if (!controller.signal.aborted) onProgress(progress);

@@ -17,7 +17,7 @@ import { useSearchTargets } from "./searchTargets";
 import { useTranscriptSearch } from "./useTranscriptSearch";
 import "./search.css";
 
-const PAGE = 200;
+const PAGE = 100;
 
 function countLine(lines: number, groups: number, done: boolean): string {
   if (!done && lines === 0) return "Searching…";
