@@ -25,6 +25,19 @@ function nextFrame(): Promise<void> {
   }).then(nextTurn);
 }
 
+// Turns follow each other as messages, which can hold back the page's drawing for as long as
+// they come: every so often a turn waits for a frame instead.
+const FRAME_EVERY_MS = 32;
+
+function pacedTurns(): () => Promise<void> {
+  let drawn = performance.now();
+  return async () => {
+    if (performance.now() - drawn < FRAME_EVERY_MS) return nextTurn();
+    await nextFrame();
+    drawn = performance.now();
+  };
+}
+
 /** Starts a search; the returned function cancels it (nothing is reported after that). */
 export function startSearch(
   transcripts: readonly Transcript[],
@@ -36,7 +49,7 @@ export function startSearch(
   searchTranscripts(transcripts, query, cache, {
     signal: controller.signal,
     now: () => performance.now(),
-    yieldTurn: nextTurn,
+    yieldTurn: pacedTurns(),
     yieldToDraw: nextFrame,
     turnMs: TURN_MS,
     onProgress: (progress) => {
@@ -49,16 +62,17 @@ export function startSearch(
 /** Makes the indexes not made yet, in turns, so the first search finds them ready. */
 export function warmSearchIndexes(transcripts: readonly Transcript[]): () => void {
   let stopped = false;
+  const yieldTurn = pacedTurns();
   void (async () => {
     for (const transcript of transcripts) {
       let since = performance.now();
       while (!stopped && !cache.advance(transcript, WARM_STEP)) {
         if (performance.now() - since < TURN_MS) continue;
-        await nextTurn();
+        await yieldTurn();
         since = performance.now();
       }
       if (stopped) return;
-      await nextTurn();
+      await yieldTurn();
     }
   })().catch((error: unknown) => console.error("[search]", error));
   return () => {
