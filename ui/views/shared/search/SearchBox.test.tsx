@@ -186,6 +186,9 @@ describe("search across the transcripts", () => {
       expect(document.activeElement?.getAttribute("data-segment-id")).toBe("t1-seg1"),
     );
     expect(reader.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement?.hasAttribute("data-found-line")).toBe(true);
+    (document.activeElement as HTMLElement).blur();
+    expect(reader.querySelector("[data-found-line]")).toBeNull();
   });
 
   it("adds the sentence of the line to the end of the focused section of the open cut", async () => {

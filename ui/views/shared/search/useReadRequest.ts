@@ -25,6 +25,10 @@ export function useReadRequest(
     const row = document.querySelector<HTMLElement>(`[data-segment-id="${quoted}"]`);
     if (!row) return;
     pending.current = null;
+    // A focus moved by script after a view change is not always drawn as one: the line is
+    // marked until it loses the focus.
+    row.setAttribute("data-found-line", "");
+    row.addEventListener("blur", () => row.removeAttribute("data-found-line"), { once: true });
     row.focus({ preventScroll: true });
     row.scrollIntoView({ block: "center" });
   });
