@@ -38,6 +38,7 @@ import type {
   Transcript,
   UpdateManifest,
 } from "../model/types";
+import { starLine, type StarredLine } from "../soundbites/starLine";
 import { correctSegment, withSegment } from "../transcription/wordAlignment";
 import { refineNarrative, type RefineOutcome } from "./refineNarrative";
 import {
@@ -128,6 +129,8 @@ export interface AppActions {
     target: SelectionTarget,
   ): void;
   clearAllStars(): void;
+  /** Stars the soundbite covering a line, or adds the line as a starred soundbite. */
+  starOrAddSoundbite(transcriptId: string, line: StarredLine, target: SelectionTarget): void;
   /** Moves one soundbite of a transcript (in every version that lists it) to new times. */
   moveSoundbite(
     transcriptId: string,
@@ -423,6 +426,8 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
           };
           return { ...t, soundbiteVersions: replaceAt(versions, versionIndex, nextVersion) };
         }),
+      starOrAddSoundbite: (transcriptId, line, target) =>
+        changeTranscript(transcriptId, (t) => starLine(t, target, line, newId)),
       clearAllStars: () =>
         changeCurrent((p) => {
           // Only starred soundbites are replaced, so unchanged records keep their identity.

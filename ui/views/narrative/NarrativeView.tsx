@@ -21,6 +21,7 @@ import type { Reorder } from "./model/focus";
 import type { InsertMode } from "./model/reserve";
 import { targetLine } from "./model/targetLine";
 import { versionKey } from "./model/undoHistory";
+import { useCutOffer } from "./useCutOffer";
 import { useNarrativeEdits } from "./useNarrativeEdits";
 import { useNarrativeKeyboard } from "./useNarrativeKeyboard";
 import "./narrative.css";
@@ -150,6 +151,7 @@ export function NarrativeView() {
     onReorder: reorder,
     onPlayClip: playClip,
   });
+  useCutOffer(focused, edits.addClip);
 
   const addSection = (i: number, mode: InsertMode) => {
     const result = edits.addReserveSection(i, mode);

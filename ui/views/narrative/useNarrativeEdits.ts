@@ -5,8 +5,9 @@
 import { useCallback, useRef, useState } from "react";
 import { applyClipTiming, fixAllClips, type QuoteTiming } from "../../ai/quotes";
 import { newId } from "../../model/helpers";
-import type { Narrative, Transcript } from "../../model/types";
+import type { Clip, Narrative, Transcript } from "../../model/types";
 import { appStore } from "../../store";
+import { appendClip } from "./model/appendClip";
 import {
   insertReserveClip,
   insertReserveSection,
@@ -118,6 +119,12 @@ export function useNarrativeEdits() {
     [change],
   );
 
+  const addClip = useCallback(
+    (sectionId: string, clip: Clip) =>
+      change((narrative) => appendClip(narrative, sectionId, clip)),
+    [change],
+  );
+
   const undo = useCallback(() => {
     const shown = shownNow();
     const popped = shown && popSnapshot(latest.current, shown.key);
@@ -136,5 +143,6 @@ export function useNarrativeEdits() {
     addReserveClip,
     fixClipTiming,
     fixAllTimings,
+    addClip,
   };
 }

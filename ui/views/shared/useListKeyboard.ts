@@ -17,7 +17,7 @@ export interface ListKeyboardOptions {
   onFocusChange?(key: string): void;
 }
 
-function typesText(target: EventTarget | null): boolean {
+export function typesText(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable) return true;
   if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;

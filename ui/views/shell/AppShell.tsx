@@ -17,6 +17,7 @@ import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { NarrativeView } from "../narrative/NarrativeView";
 import { TranscriptsView } from "../transcripts/TranscriptsView";
 import { ExportView } from "../export/ExportView";
+import { SearchBox } from "../shared/search/SearchBox";
 import { SoundbitesView } from "../soundbites/SoundbitesView";
 
 const BACK_TO_TOP_THRESHOLD = 300;
@@ -65,6 +66,7 @@ function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
           </>
         )}
       </div>
+      {projectName !== undefined && showsStepBar(currentView) && <SearchBox />}
       <div className="header-right">
         {statusMessage !== "" && (
           <span className="status-message" role="status">

@@ -27,6 +27,7 @@ import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { useRevealedCount } from "../shared/useRevealedCount";
+import { offerStar } from "../shared/search/searchTargets";
 import { AnalysisStatus, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
 import {
@@ -145,6 +146,7 @@ function SoundbitesContent({ project }: { project: Project }) {
     [toggleSelection, tab],
   );
   const hasSoundbites = counts.total > 0;
+  useEffect(() => offerStar(starTarget(tab)), [tab]);
   const [focused, setFocused] = useListKeyboard(order, {
     enabled: hasSoundbites && !isAnalyzing && !confirming,
     onKey: (event, key) => {

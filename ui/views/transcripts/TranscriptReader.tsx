@@ -53,6 +53,7 @@ const SegmentRow = memo(function SegmentRow({
     <li
       className={`reader-segment ${playing ? "reader-segment-playing" : ""}`}
       tabIndex={0}
+      data-segment-id={segment.id}
       aria-label={`${speaker} at ${clock(segment.startTime)}: ${segment.text}`}
       onKeyDown={spaceToggles(playback, request)}
     >

@@ -18,6 +18,7 @@ import { TranscriptCard } from "./TranscriptCard";
 import { TranscriptReader } from "./TranscriptReader";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
 import { usePlayback } from "../shared/playback/usePlayback";
+import { useReadRequest } from "../shared/search/useReadRequest";
 import {
   downloadText,
   importSrt,
@@ -64,6 +65,7 @@ function TranscriptList({
   const [readingId, setReadingId] = useState<string | null>(null);
   const onRead = useCallback((id: string) => setReadingId((open) => (open === id ? null : id)), []);
   const playback = usePlayback();
+  useReadRequest(transcripts, setReadingId);
   const onDownload = useCallback(
     (id: string) => {
       downloadText(id).then(
