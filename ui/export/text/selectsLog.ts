@@ -1,6 +1,7 @@
 // The starred soundbites of every interview as a list for the cutting room.
 
 import { formatDuration } from "../../model/helpers";
+import { oneLine } from "../../model/textLines";
 import type { Project } from "../../model/types";
 import { starredSoundbites } from "../soundbites";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
@@ -16,7 +17,7 @@ export function writeSelectsLog(
   const total = perTranscript.reduce((sum, { clips }) => sum + clips.length, 0);
   const lines = [
     RULE,
-    `SELECTS LOG: ${project.name}`,
+    `SELECTS LOG: ${oneLine(project.name)}`,
     RULE,
     generatedLine(clock),
     `Total starred: ${total}`,
@@ -25,16 +26,16 @@ export function writeSelectsLog(
   for (const { transcript, clips } of perTranscript) {
     lines.push(
       DOUBLE_RULE,
-      `${transcript.sourceFileName} (${clips.length} starred)`,
+      `${oneLine(transcript.sourceFileName)} (${clips.length} starred)`,
       DOUBLE_RULE,
       "",
     );
     clips.forEach((clip, index) => {
       const length = formatDuration(clip.endTime - clip.startTime);
       lines.push(
-        `  ${index + 1}. [${clip.speakerName}]`,
+        `  ${index + 1}. [${oneLine(clip.speakerName)}]`,
         `     ${formatDuration(clip.startTime)} → ${formatDuration(clip.endTime)} (${length})`,
-        `     "${clip.text}"`,
+        `     "${oneLine(clip.text)}"`,
         "",
       );
     });
