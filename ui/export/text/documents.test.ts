@@ -328,8 +328,20 @@ describe("documents from names and texts that hold line breaks", () => {
     {
       document: "project summary",
       plain: () => writeProjectSummary(riverProject, riverNarrative, riverThemes, 2, fixedClock),
-      text: () => writeProjectSummary(project, narrative, themes, 2, fixedClock),
-      lines: [`PROJECT SUMMARY: River Film${ON_ONE_LINE}`, `  - Home${ON_ONE_LINE}`],
+      // A model key the table lacks is shown as it is.
+      text: () =>
+        writeProjectSummary(
+          project,
+          { ...narrative, modelChoice: `llama${BREAK}` },
+          themes,
+          2,
+          fixedClock,
+        ),
+      lines: [
+        `PROJECT SUMMARY: River Film${ON_ONE_LINE}`,
+        `Model: llama${ON_ONE_LINE}`,
+        `  - Home${ON_ONE_LINE}`,
+      ],
     },
     {
       document: "selects log",
