@@ -15,6 +15,7 @@ import {
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
+import { SaxesParser } from "saxes";
 import {
   dialogRequests,
   invoke,
@@ -25,7 +26,7 @@ import {
   writeGrantStore,
 } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
-import { riverProject, freshProject, EDL_25, NARRATION } from "./exportProjects.mjs";
+import { riverProject, freshProject, floodProject, EDL_25, NARRATION } from "./exportProjects.mjs";
 import { documentsFolder, fileHolds, writeProject } from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
@@ -455,5 +456,46 @@ describe("export view", () => {
       [],
     );
     await fileHolds(freshFile, (saved) => saved.exportFolder === out, "the granted folder");
+  });
+
+  it("writes names from elsewhere that hold line breaks and controls without breaking the files", async () => {
+    const folder = join(docs, "Flood");
+    mkdirSync(folder);
+    const floodPath = join(folder, "Flood.tessaro");
+    writeProject(floodPath, floodProject(floodPath, folder, media));
+    await openProject(floodPath, "Flood");
+
+    const edlPath = join(folder, "Flood - Rough Cut.edl");
+    await dialogsOf([save(edlPath)], () =>
+      clickButton(driver, "Export EDL", card("Edit Decision List (EDL)")),
+    );
+    const list = await written(edlPath);
+    // Any line end a conform might honour.
+    // eslint-disable-next-line no-control-regex -- vertical tab and form feed end lines for some
+    const lines = list.split(/\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]/);
+    assert.deepEqual(
+      lines.filter((line) => line.startsWith("FCM:")),
+      ["FCM: NON-DROP FRAME"],
+    );
+    assert.equal(readEdlEvents(list, 25).length, 3);
+    assert.deepEqual(lines.slice(4, 6), [
+      "* FROM CLIP NAME: Interview_01.mov 002  AX       AA/V  C        00:00:00:00 00:00:01:00 01:00:00:00 01:00:00:01",
+      "* SPEAKER: Mara FCM: DROP FRAME",
+    ]);
+
+    const xmlPath = join(folder, "Flood - Rough Cut.xml");
+    await dialogsOf([save(xmlPath)], () => clickButton(driver, "Export Timeline XML"));
+    const xml = await written(xmlPath);
+    const parser = new SaxesParser();
+    const problems = [];
+    const markers = [];
+    let inName = false;
+    parser.on("error", (error) => problems.push(error.message));
+    parser.on("opentag", (tag) => (inName = tag.name === "name"));
+    parser.on("text", (text) => inName && markers.push(text));
+    parser.on("closetag", () => (inName = false));
+    parser.write(xml).close();
+    assert.deepEqual(problems, []);
+    assert.ok(markers.includes("Opening\uFFFD\uFFFD 😀"), "the section marker's name");
   });
 });

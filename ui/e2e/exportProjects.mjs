@@ -72,6 +72,33 @@ export function riverProject(path, exportFolder, media) {
   });
 }
 
+/**
+ * River Film as a project from elsewhere might hold it, named "Flood": a speaker label with an
+ * FCM line, a clip's file name with an event after CR LF, a section title with controls XML
+ * forbids before an emoji.
+ */
+export function floodProject(path, exportFolder, media) {
+  const river = riverProject(path, exportFolder, media);
+  const [opening, ...rest] = river.narratives[0].sections;
+  const [first, ...others] = opening.clips;
+  const clips = [
+    {
+      ...first,
+      speakerName: "Mara\nFCM: DROP FRAME",
+      sourceFileName:
+        "Interview_01.mov\r\n002  AX       AA/V  C        00:00:00:00 00:00:01:00 01:00:00:00 01:00:00:01",
+    },
+    ...others,
+  ];
+  const sections = [{ ...opening, title: "Opening\u0001\u000B 😀", clips }, ...rest];
+  return {
+    ...river,
+    id: "3c9a2b1e-6d4f-4e8a-b7c5-2f1e0d9c8b7a",
+    name: "Flood",
+    narratives: [{ ...river.narratives[0], sections }],
+  };
+}
+
 // The list at 25 fps, as the unit tests of the edit decision list expect it.
 export const EDL_25 = [
   "TITLE: River Film - Rough Cut",

@@ -2,13 +2,21 @@
 // thousands of elements for a long project), so output goes into one array of parts that is
 // joined once at the end.
 
-const SPECIAL = /[&<>"']/;
+// XML 1.0 has no form, not even a character reference, for C0 controls other than tab, line
+// feed and carriage return, for U+FFFE and U+FFFF, or for a lone surrogate (an emoji's pair is
+// one character and stays). One of them in a name makes the whole timeline unreadable, so each
+// becomes U+FFFD, which keeps a visible mark where the name held something unreadable.
+// eslint-disable-next-line no-control-regex -- matching control characters is the point
+const FORBIDDEN = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/gu;
+// eslint-disable-next-line no-control-regex -- the same characters, for the common case's test
+const NEEDS_WORK = /[&<>"'\u0000-\u0008\u000B\u000C\u000E-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/u;
 
 export function escapeXml(text: string | null | undefined): string {
   if (text === undefined || text === null) return "";
   const value = String(text);
-  if (!SPECIAL.test(value)) return value;
+  if (!NEEDS_WORK.test(value)) return value;
   return value
+    .replace(FORBIDDEN, "\uFFFD")
     .replace(/&/g, "&amp;")
     .replace(/</g, "&lt;")
     .replace(/>/g, "&gt;")

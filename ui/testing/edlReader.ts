@@ -2,7 +2,9 @@
 // event lines with their four times, drop-frame labels (";" before the frames) counted as SMPTE
 // drop-frame at 30 labels per second. The record side follows the list's FCM line; the source
 // side is in the source's own timecode, which may count differently (a drop-frame camera in a
-// 25 fps list): `sourceTimebase` reads it.
+// 25 fps list): `sourceTimebase` reads it. Lines end wherever the most lenient reader would end
+// them (CR, LF, NEL, VT, FF, U+2028, U+2029), so a line break smuggled into a name shows up as
+// the line it would make.
 
 export interface EdlEvent {
   number: number;
@@ -17,9 +19,15 @@ export interface EdlList {
   title: string;
   dropFrame: boolean;
   events: EdlEvent[];
+  /** Every line that sets the frame-count mode, the head's one included. */
+  fcmLines: string[];
+  /** Every comment line ("* …"), in order. */
+  comments: string[];
 }
 
 const EVENT = /^(\d{3,}) {2}(.{8}) AA\/V {2}C {8}(\S+) (\S+) (\S+) (\S+)$/;
+// eslint-disable-next-line no-control-regex -- vertical tab and form feed end lines for some
+const LINE_END = /\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]/;
 const LABEL = /^(\d{2}):(\d{2}):(\d{2})([:;])(\d{2})$/;
 
 /** The frame count of a label at the given labels per second. */
@@ -38,12 +46,14 @@ export function labelToFrames(label: string, timebase: number): number {
 }
 
 export function readEdl(text: string, timebase: number, sourceTimebase = timebase): EdlList {
-  const lines = text.split("\n");
+  const lines = text.split(LINE_END);
   const title = /^TITLE: (.*)$/.exec(lines[0] ?? "")?.[1];
   if (title === undefined) throw new Error("no title line");
   const fcm = lines[1];
   if (fcm !== "FCM: DROP FRAME" && fcm !== "FCM: NON-DROP FRAME") throw new Error("no FCM line");
   const events: EdlEvent[] = [];
+  const fcmLines = lines.filter((line) => line.startsWith("FCM:"));
+  const comments = lines.filter((line) => line.startsWith("*"));
   for (const line of lines.slice(2)) {
     const match = EVENT.exec(line);
     if (!match) continue;
@@ -67,5 +77,5 @@ export function readEdl(text: string, timebase: number, sourceTimebase = timebas
       recordOut: recordOut as number,
     });
   }
-  return { title, dropFrame: fcm === "FCM: DROP FRAME", events };
+  return { title, dropFrame: fcm === "FCM: DROP FRAME", events, fcmLines, comments };
 }

@@ -6,6 +6,7 @@ import { readFileSync } from "node:fs";
 import { XMLParser, XMLValidator } from "fast-xml-parser";
 import { secondsToFrames } from "../model/helpers";
 import type { Transcript } from "../model/types";
+import { assertStrictXml } from "./strictXml";
 
 export interface XmlElement {
   tagName: string;
@@ -54,6 +55,7 @@ export function expectedDocument(name: string): string {
 
 /** The document element of a well-formed document; throws on anything else. */
 export function parseXml(text: string): XmlElement {
+  assertStrictXml(text);
   const valid = XMLValidator.validate(text);
   if (valid !== true) throw new Error(`not well-formed XML: ${JSON.stringify(valid.err)}`);
   const roots = (parser.parse(text) as OrderedNode[])

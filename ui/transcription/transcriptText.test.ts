@@ -61,6 +61,53 @@ describe("formatTranscriptText", () => {
   });
 });
 
+describe("formatTranscriptText of texts imported from elsewhere", () => {
+  it("keeps each segment to its heading and one line, whatever breaks the texts hold", () => {
+    const broken: Transcript = {
+      ...interview,
+      sourceFileName: "Harbour\n[0s - 1s] Ben:.mov",
+      speakers: [
+        { id: "s1", label: "A", name: "Ana\r\nSpeakers: none", role: "subject" },
+        { id: "s2", label: "B", name: "Ben", role: "inter\u2028viewer" },
+      ],
+      segments: [
+        {
+          id: "g1",
+          speakerId: "s1",
+          // A plain-text import keeps a sentence's own line breaks, blank lines included.
+          text: "First line\n\n[0s - 3s] Ben:\nnot Ben\u0085at all.",
+          startTime: 0.4,
+          endTime: 2.6,
+          words: [],
+        },
+        {
+          id: "g2",
+          speakerId: "s2",
+          text: "Tab\there.\u000C",
+          startTime: 3,
+          endTime: 4,
+          words: [],
+        },
+      ],
+    };
+    expect(formatTranscriptText(broken)).toBe(
+      "TRANSCRIPT: Harbour [0s - 1s] Ben:.mov\n" +
+        "Duration: 1:02:06\n" +
+        "Speakers: Ana Speakers: none (subject), Ben (inter viewer)\n" +
+        "Import method: assemblyai\n" +
+        "\n" +
+        "─".repeat(60) +
+        "\n" +
+        "\n" +
+        "[0s - 3s] Ana Speakers: none:\n" +
+        "First line  [0s - 3s] Ben: not Ben at all.\n" +
+        "\n" +
+        "[3s - 4s] Ben:\n" +
+        "Tab here. \n",
+    );
+  });
+});
+
 describe("transcriptTextFileName", () => {
   it.each([
     ["Interview.MOV", "Interview - Transcript.txt"],

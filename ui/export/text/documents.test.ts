@@ -278,3 +278,143 @@ describe("local date and time", () => {
     expect(localDateTime(moment, { locale: "en-GB", timeZone: "UTC" })).toBe("15/12/2026 13:05:09");
   });
 });
+
+describe("documents from names and texts that hold line breaks", () => {
+  // Read by a line-based reader, the break would make a heading of its own.
+  const BREAK = "\r\nSECTION 9:\tFAKE\u2028END";
+  const ON_ONE_LINE = " SECTION 9: FAKE END";
+  const FIELDS = new Set([
+    ...["name", "title", "description", "editorialRationale", "tone", "targetAudience"],
+    ...["speakerName", "sourceFileName", "quoteText", "rationale", "text"],
+  ]);
+
+  /** A copy in which every non-empty text field above ends in the break. */
+  function broken<T>(value: T): T {
+    if (Array.isArray(value)) return value.map(broken) as T;
+    if (value === null || typeof value !== "object") return value;
+    const copy: Record<string, unknown> = {};
+    for (const [key, field] of Object.entries(value)) {
+      copy[key] =
+        FIELDS.has(key) && typeof field === "string" && field !== ""
+          ? field + BREAK
+          : broken(field);
+    }
+    return copy as T;
+  }
+
+  const project = broken(riverProject);
+  const narrative = broken(riverNarrative);
+  const themes = broken(riverThemes);
+  const transcripts = project.transcripts;
+
+  it.each([
+    {
+      document: "paper edit",
+      plain: () => writePaperEdit(riverProject, riverNarrative, fixedClock),
+      text: () => writePaperEdit(project, narrative, fixedClock),
+      lines: [
+        `PAPER EDIT: River Film${ON_ONE_LINE}`,
+        `ABOUT: A flooded valley${ON_ONE_LINE}`,
+        `  Mara${ON_ONE_LINE}: 2s (37.5%)`,
+        `  • Water${ON_ONE_LINE}`,
+        `SECTION 1: OPENING${ON_ONE_LINE}`,
+        `  Grab attention.${ON_ONE_LINE}`,
+        `  1. [Mara${ON_ONE_LINE}] Interview_01.mov${ON_ONE_LINE} ★`,
+        `     "We built it${ON_ONE_LINE}"`,
+        `     → Strong open${ON_ONE_LINE}`,
+        `  "Years later, the valley is quiet.${ON_ONE_LINE}"`,
+      ],
+    },
+    {
+      document: "project summary",
+      plain: () => writeProjectSummary(riverProject, riverNarrative, riverThemes, 2, fixedClock),
+      // A model key the table lacks is shown as it is.
+      text: () =>
+        writeProjectSummary(
+          project,
+          { ...narrative, modelChoice: `llama${BREAK}` },
+          themes,
+          2,
+          fixedClock,
+        ),
+      lines: [
+        `PROJECT SUMMARY: River Film${ON_ONE_LINE}`,
+        `Model: llama${ON_ONE_LINE}`,
+        `  - Home${ON_ONE_LINE}`,
+      ],
+    },
+    {
+      document: "selects log",
+      plain: () => writeSelectsLog(riverProject, true, fixedClock),
+      text: () => writeSelectsLog(project, true, fixedClock),
+      lines: [
+        `SELECTS LOG: River Film${ON_ONE_LINE}`,
+        `Interview_01.mov${ON_ONE_LINE} (2 starred)`,
+        `  2. [Mara${ON_ONE_LINE}]`,
+        `     "together${ON_ONE_LINE}"`,
+      ],
+    },
+    {
+      document: "thematic paper edit",
+      plain: () =>
+        writeThematicPaperEdit(
+          "River Film",
+          riverThemes,
+          [interview1, interview2],
+          25,
+          "segments",
+          fixedClock,
+        ),
+      text: () =>
+        writeThematicPaperEdit(
+          `River Film${BREAK}`,
+          themes,
+          transcripts,
+          25,
+          "segments",
+          fixedClock,
+        ),
+      lines: [
+        `THEMATIC SEQUENCE: River Film${ON_ONE_LINE}`,
+        `THEME: WATER${ON_ONE_LINE}`,
+        `  1. [Joe${ON_ONE_LINE}] — Interview_02.mov${ON_ONE_LINE}`,
+        `     "The water came${ON_ONE_LINE}"`,
+      ],
+    },
+  ])("the $document keeps its lines", ({ plain, text, lines }) => {
+    const written = text().split("\n");
+    const ordinary = plain().split("\n");
+    // Line for line the same document, the names aside.
+    expect(written).toHaveLength(ordinary.length);
+    written.forEach((line, index) => {
+      if (!line.includes(ON_ONE_LINE)) expect(line).toBe(ordinary[index]);
+    });
+    expect(written.join("\n")).not.toMatch(/[\r\t\u2028]/);
+    for (const line of lines) expect(written).toContain(line);
+  });
+
+  it("keeps the paragraphs of the editorial summary and the narration, with plain line feeds", () => {
+    const sections = riverNarrative.sections.map((section) =>
+      section.narration
+        ? {
+            ...section,
+            title: `Turn${BREAK}`,
+            narration: { ...section.narration, text: "One.\r\n\r\nTwo.\u2028Three.\fFour" },
+          }
+        : section,
+    );
+    const withParagraphs: Narrative = {
+      ...riverNarrative,
+      editorialSummary: "Start with the flood.\r\rThen the village.\u0085\tEnd\u0000 home.",
+      sections,
+    };
+    expect(writeNarrationSuggestions(withParagraphs)).toBe(
+      `TURN${ON_ONE_LINE}\n\nOne.\n\nTwo.\nThree. Four`,
+    );
+    const outline = writePaperEdit(riverProject, withParagraphs, fixedClock);
+    expect(outline).toContain(
+      `${R}\nEDITORIAL APPROACH\n${R}\n\nStart with the flood.\n\nThen the village.\n End  home.\n\n${R}\n`,
+    );
+    expect(outline).toContain(`\n  "One.  Two. Three. Four"\n`);
+  });
+});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
+import type { Clip, Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { labelToFrames, readEdl } from "../../testing/edlReader";
 import { writeEdl } from "./edl";
 import { interview1, interview2, riverNarrative } from "./fixtures/riverFilm";
@@ -192,5 +192,104 @@ describe("written lists read back", () => {
     const events = readEdl(writeEdl(riverNarrative, settingsAt(25), "T", [bare]), 25).events;
     // 10.25 s and 11.75 s at 25 fps: 256.25 → 256 and 293.75 → 294.
     expect([events[0]?.sourceIn, events[0]?.sourceOut]).toEqual([256, 294]);
+  });
+});
+
+describe("names that hold line breaks and other controls", () => {
+  // An event line the reader would count, as a name from elsewhere might carry it.
+  const EVENT = "002  AX       AA/V  C        00:00:00:00 00:00:01:00 01:00:00:00 01:00:00:01";
+
+  /** The river narrative with its first clip changed. */
+  const withFirstClip = (change: Partial<Clip>): Narrative => {
+    const [opening, ...rest] = riverNarrative.sections;
+    if (!opening) throw new Error("the river narrative has sections");
+    const [first, ...others] = opening.clips;
+    const clips = [{ ...(first as Clip), ...change }, ...others];
+    return { ...riverNarrative, sections: [{ ...opening, clips }, ...rest] };
+  };
+
+  const plainComments = [
+    "* FROM CLIP NAME: Interview_01.mov",
+    "* SPEAKER: Mara",
+    "* FROM CLIP NAME: Interview_02.mov",
+    "* SPEAKER: Joe",
+    "* FROM CLIP NAME: a.mov",
+    "* SPEAKER: Ana",
+  ];
+
+  it.each([
+    {
+      what: "a speaker name with an FCM line",
+      title: "River Film - Rough Cut",
+      change: { speakerName: "A\nFCM: DROP FRAME" },
+      readTitle: "River Film - Rough Cut",
+      comment: [1, "* SPEAKER: A FCM: DROP FRAME"],
+    },
+    {
+      what: "a file name with an event after CR LF",
+      title: "River Film - Rough Cut",
+      change: { sourceFileName: `Interview_01.mov\r\n${EVENT}` },
+      readTitle: "River Film - Rough Cut",
+      comment: [0, `* FROM CLIP NAME: Interview_01.mov ${EVENT}`],
+    },
+    {
+      what: "a project title with an FCM line and an event",
+      title: `River\nFCM: DROP FRAME\n${EVENT} - Rough Cut`,
+      change: {},
+      readTitle: `River FCM: DROP FRAME ${EVENT} - Rough Cut`,
+      comment: [0, "* FROM CLIP NAME: Interview_01.mov"],
+    },
+  ] as const)("$what keeps exactly the list's events", ({ title, change, readTitle, comment }) => {
+    const text = writeEdl(withFirstClip(change), settingsAt(25), title, transcripts);
+    const list = readEdl(text, 25);
+    expect(list.title).toBe(readTitle);
+    expect(list.fcmLines).toEqual(["FCM: NON-DROP FRAME"]);
+    expect(list.events.map((event) => [event.number, event.reel])).toEqual([
+      [1, "INTERVIE"],
+      [2, "INTER002"],
+      [3, "A       "],
+    ]);
+    const comments = [...plainComments];
+    comments[comment[0]] = comment[1];
+    expect(list.comments).toEqual(comments);
+  });
+
+  it.each([
+    ["CR", "\r"],
+    ["VT", "\u000B"],
+    ["FF", "\u000C"],
+    ["NEL", "\u0085"],
+    ["U+2028", "\u2028"],
+    ["U+2029", "\u2029"],
+    ["NUL", "\u0000"],
+    ["tab", "\t"],
+    ["ESC", "\u001B"],
+    ["DEL", "\u007F"],
+    ["CSI", "\u009B"],
+  ])("a speaker name with %s before an event line keeps it on the comment", (_, control) => {
+    const narrative = withFirstClip({ speakerName: `Mara${control}${EVENT}` });
+    const text = writeEdl(narrative, settingsAt(25), "T", transcripts);
+    const list = readEdl(text, 25);
+    expect(list.events).toHaveLength(3);
+    expect(list.comments[1]).toBe(`* SPEAKER: Mara ${EVENT}`);
+    expect(text.split("\n")[5]).toBe(`* SPEAKER: Mara ${EVENT}`);
+  });
+
+  it("cuts free text after 255 code points, never inside an emoji", () => {
+    const longName = `${"n".repeat(250)}.mov${"😀".repeat(3)}`;
+    const longSpeaker = `${"s".repeat(254)}😀😀`;
+    const narrative = withFirstClip({ sourceFileName: longName, speakerName: longSpeaker });
+    const lines = writeEdl(narrative, settingsAt(25), "t".repeat(300), transcripts).split("\n");
+    expect(lines[0]).toBe(`TITLE: ${"t".repeat(255)}`);
+    expect(lines[4]).toBe(`* FROM CLIP NAME: ${"n".repeat(250)}.mov😀`);
+    expect(lines[5]).toBe(`* SPEAKER: ${"s".repeat(254)}😀`);
+  });
+
+  it("keeps a 255-code-point file name whole", () => {
+    const name = `${"é".repeat(123)}${"😀".repeat(128)}.mov`;
+    const lines = writeEdl(withFirstClip({ sourceFileName: name }), settingsAt(25), "T", []).split(
+      "\n",
+    );
+    expect(lines[4]).toBe(`* FROM CLIP NAME: ${name}`);
   });
 });

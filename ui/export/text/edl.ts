@@ -4,12 +4,25 @@
 // change or drifts off its words.
 
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
+import { capCodePoints, oneLine } from "../../model/textLines";
 import { secondsToFrames } from "../frames";
 import { unlinkedMediaName } from "../paths";
 import { sourceLabelAt, sourceStartOf } from "../sourceTimecode";
 import { snapToWords } from "../words";
 import { ReelTable } from "./reels";
 import { edlTimecode, edlTimecodeMode, firstHourFrames } from "./timecode";
+
+// A conform reads the list line by line: a line break in a name would start a line of its own,
+// which could be an event or an FCM line the conform then obeys. The clip-name comment is
+// how a conform finds the media whose reels collide, so it must hold every real file name whole:
+// a file name has at most 255 bytes on the file systems editors use, and so at most 255 code
+// points. The same cap keeps a runaway title or label (a pasted paragraph) from making a line
+// of kilobytes, which list tools cut or refuse.
+const FREE_TEXT_CODE_POINTS = 255;
+
+function freeText(text: string | null | undefined): string {
+  return capCodePoints(oneLine(text), FREE_TEXT_CODE_POINTS);
+}
 
 export function writeEdl(
   narrative: Narrative,
@@ -21,7 +34,11 @@ export function writeEdl(
   const mode = edlTimecodeMode(rate);
   const byId = new Map(transcripts.map((transcript) => [transcript.id, transcript]));
   const reels = new ReelTable();
-  const lines = [`TITLE: ${title}`, mode.dropFrame ? "FCM: DROP FRAME" : "FCM: NON-DROP FRAME", ""];
+  const lines = [
+    `TITLE: ${freeText(title)}`,
+    mode.dropFrame ? "FCM: DROP FRAME" : "FCM: NON-DROP FRAME",
+    "",
+  ];
   let event = 0;
   let record = firstHourFrames(mode);
   for (const section of narrative.sections) {
@@ -57,8 +74,8 @@ export function writeEdl(
       );
       lines.push(
         `${String(event).padStart(3, "0")}  ${reel} AA/V  C        ${times}`,
-        `* FROM CLIP NAME: ${clipName}`,
-        `* SPEAKER: ${clip.speakerName}`,
+        `* FROM CLIP NAME: ${freeText(clipName)}`,
+        `* SPEAKER: ${freeText(clip.speakerName)}`,
         "",
       );
       record = recordOut;

@@ -1,7 +1,10 @@
 // The rough cut as a readable outline for the cutting room: timecodes, rationale, speaker
-// balance and the running cut position of every clip.
+// balance and the running cut position of every clip. Every name and text sits on a line of
+// its own kind (a heading, a numbered clip, an indented quote), so each is put on one line;
+// only the editorial summary, a block of its own between empty lines, keeps its paragraphs.
 
 import { formatDuration } from "../../model/helpers";
+import { oneLine, textBlock } from "../../model/textLines";
 import type { Narrative, Project } from "../../model/types";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
 import { documentTimeLabels } from "./documentTimes";
@@ -17,7 +20,7 @@ function speakerBalance(narrative: Narrative): string[] {
   return [...seconds].map(([name, sum]) => {
     // An empty cut has no shares; "NaN%" would help nobody.
     const share = total > 0 ? ((sum / total) * 100).toFixed(1) : "0.0";
-    return `  ${name}: ${formatDuration(sum)} (${share}%)`;
+    return `  ${oneLine(name)}: ${formatDuration(sum)} (${share}%)`;
   });
 }
 
@@ -26,7 +29,7 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
   const { description, tone, targetAudience } = project.context;
   const lines = [
     RULE,
-    `PAPER EDIT: ${project.name}`,
+    `PAPER EDIT: ${oneLine(project.name)}`,
     RULE,
     "",
     generatedLine(clock),
@@ -35,13 +38,20 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
     `Frame Rate: ${project.settings.frameRate} fps`,
     "",
   ];
-  if (description) lines.push(`ABOUT: ${description}`);
-  if (tone) lines.push(`TONE: ${tone}`);
-  if (targetAudience) lines.push(`AUDIENCE: ${targetAudience}`);
-  lines.push("", RULE, "EDITORIAL APPROACH", RULE, "", narrative.editorialSummary, "");
+  if (description) lines.push(`ABOUT: ${oneLine(description)}`);
+  if (tone) lines.push(`TONE: ${oneLine(tone)}`);
+  if (targetAudience) lines.push(`AUDIENCE: ${oneLine(targetAudience)}`);
+  lines.push("", RULE, "EDITORIAL APPROACH", RULE, "", textBlock(narrative.editorialSummary), "");
   lines.push(RULE, "SPEAKER BALANCE", RULE, "", ...speakerBalance(narrative), "");
   if (narrative.themes?.length > 0) {
-    lines.push(RULE, "THEMES", RULE, "", ...narrative.themes.map((t) => `  • ${t.name}`), "");
+    lines.push(
+      RULE,
+      "THEMES",
+      RULE,
+      "",
+      ...narrative.themes.map((t) => `  • ${oneLine(t.name)}`),
+      "",
+    );
   }
   lines.push(RULE, "NARRATIVE OUTLINE", RULE);
 
@@ -52,14 +62,14 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
     lines.push(
       "",
       DOUBLE_RULE,
-      `SECTION ${index + 1}: ${section.title.toUpperCase()}`,
+      `SECTION ${index + 1}: ${oneLine(section.title).toUpperCase()}`,
       `Duration: ${formatDuration(section.durationSeconds)}`,
       DOUBLE_RULE,
       "",
-      `  ${section.description}`,
+      `  ${oneLine(section.description)}`,
       "",
       "  EDITORIAL RATIONALE:",
-      `  ${section.editorialRationale}`,
+      `  ${oneLine(section.editorialRationale)}`,
       "",
     );
     for (const clip of section.clips) {
@@ -69,18 +79,18 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
       const start = label(clip.startTime);
       const end = label(clip.endTime);
       lines.push(
-        `  ${number}. [${clip.speakerName}] ${clip.sourceFileName}${star}`,
+        `  ${number}. [${oneLine(clip.speakerName)}] ${oneLine(clip.sourceFileName)}${star}`,
         `     TC: ${start} → ${end} (${formatDuration(clip.durationSeconds)}) | Cut position: ${formatDuration(cut)}`,
-        `     "${clip.quoteText}"`,
+        `     "${oneLine(clip.quoteText)}"`,
       );
-      if (clip.rationale) lines.push(`     → ${clip.rationale}`);
+      if (clip.rationale) lines.push(`     → ${oneLine(clip.rationale)}`);
       lines.push("");
       cut += clip.durationSeconds;
     }
     if (section.narration) {
       lines.push(
         `  🎙 SUGGESTED NARRATION (~${formatDuration(section.narration.estimatedDurationSeconds)}):`,
-        `  "${section.narration.text}"`,
+        `  "${oneLine(section.narration.text)}"`,
         "",
       );
     }

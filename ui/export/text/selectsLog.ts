@@ -1,6 +1,7 @@
 // The starred soundbites of every interview as a list for the cutting room.
 
 import { formatDuration } from "../../model/helpers";
+import { oneLine } from "../../model/textLines";
 import type { Project } from "../../model/types";
 import { starredSoundbites } from "../soundbites";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
@@ -17,7 +18,7 @@ export function writeSelectsLog(
   const total = perTranscript.reduce((sum, { clips }) => sum + clips.length, 0);
   const lines = [
     RULE,
-    `SELECTS LOG: ${project.name}`,
+    `SELECTS LOG: ${oneLine(project.name)}`,
     RULE,
     generatedLine(clock),
     `Total starred: ${total}`,
@@ -26,7 +27,7 @@ export function writeSelectsLog(
   for (const { transcript, clips } of perTranscript) {
     lines.push(
       DOUBLE_RULE,
-      `${transcript.sourceFileName} (${clips.length} starred)`,
+      `${oneLine(transcript.sourceFileName)} (${clips.length} starred)`,
       DOUBLE_RULE,
       "",
     );
@@ -34,13 +35,13 @@ export function writeSelectsLog(
     clips.forEach((clip, index) => {
       const length = formatDuration(clip.endTime - clip.startTime);
       lines.push(
-        `  ${index + 1}. [${clip.speakerName}]`,
+        `  ${index + 1}. [${oneLine(clip.speakerName)}]`,
         `     ${formatDuration(clip.startTime)} → ${formatDuration(clip.endTime)} (${length})`,
       );
       if (sourceLabel) {
         lines.push(`     TC: ${sourceLabel(clip.startTime)} → ${sourceLabel(clip.endTime)}`);
       }
-      lines.push(`     "${clip.text}"`, "");
+      lines.push(`     "${oneLine(clip.text)}"`, "");
     });
   }
   lines.push(RULE, `END — ${total} starred clips total`, RULE);

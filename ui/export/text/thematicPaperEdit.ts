@@ -1,6 +1,7 @@
 // Every soundbite of the chosen source, starred or not, grouped under its theme.
 
 import { formatDuration } from "../../model/helpers";
+import { oneLine } from "../../model/textLines";
 import type { Theme, Transcript } from "../../model/types";
 import { groupSoundbitesByTheme, type SoundbiteSource } from "../soundbites";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
@@ -16,10 +17,16 @@ export function writeThematicPaperEdit(
   sourceTimecodeInDocuments = true,
 ): string {
   const settings = { frameRate, sourceTimecodeInDocuments };
-  const lines = [RULE, `THEMATIC SEQUENCE: ${projectName}`, RULE, generatedLine(clock), ""];
+  const lines = [
+    RULE,
+    `THEMATIC SEQUENCE: ${oneLine(projectName)}`,
+    RULE,
+    generatedLine(clock),
+    "",
+  ];
   let number = 0;
   for (const group of groupSoundbitesByTheme(transcripts, themes, source)) {
-    lines.push(DOUBLE_RULE, `THEME: ${group.name.toUpperCase()}`, DOUBLE_RULE, "");
+    lines.push(DOUBLE_RULE, `THEME: ${oneLine(group.name).toUpperCase()}`, DOUBLE_RULE, "");
     for (const { soundbite, transcript } of group.entries) {
       number += 1;
       const label = documentTimeLabels(transcript, settings);
@@ -27,9 +34,9 @@ export function writeThematicPaperEdit(
       const end = label(soundbite.endTime);
       const length = formatDuration(soundbite.endTime - soundbite.startTime);
       lines.push(
-        `  ${number}. [${soundbite.speakerName}] — ${transcript.sourceFileName}`,
+        `  ${number}. [${oneLine(soundbite.speakerName)}] — ${oneLine(transcript.sourceFileName)}`,
         `     TC: ${start} → ${end} (${length})`,
-        `     "${soundbite.text}"`,
+        `     "${oneLine(soundbite.text)}"`,
         "",
       );
     }
