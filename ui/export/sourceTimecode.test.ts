@@ -1,20 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { MediaFacts } from "../model/types";
+import { probedFacts } from "../testing/mediaFacts";
 import { sourceFramesAt, sourceLabelAt, sourceStartOf } from "./sourceTimecode";
 import { dayFrames, framesOfLabel } from "./text/timecode";
 
-function facts(changes: Partial<MediaFacts>): MediaFacts {
-  return {
-    durationSeconds: 60,
-    hasVideo: true,
-    frameRate: 25,
-    startTimecode: null,
-    timeReferenceSeconds: null,
-    audioChannels: 2,
-    audioSampleRate: 48000,
-    ...changes,
-  };
-}
+const facts = probedFacts;
 
 const tc = (text: string, rate: number, dropFrame = false) => ({ text, rate, dropFrame });
 

@@ -82,3 +82,17 @@ export function snapToWords(
   if (first > last) return { start, end };
   return { start: (words[first] as Word).startTime, end: (words[last] as Word).endTime };
 }
+
+/**
+ * The part of its media a clip of a cut takes: its times snapped to its transcript's words, or
+ * its own times when the transcript is missing or has no words. Every writer of a cut uses it,
+ * so timelines, lists and captions agree to the frame.
+ */
+export function clipMediaRange(
+  clip: { startTime: number; endTime: number },
+  transcript: { words?: readonly Word[] } | undefined,
+): TimeRange {
+  return transcript && (transcript.words?.length ?? 0) > 0
+    ? snapToWords(clip.startTime, clip.endTime, transcript.words)
+    : { start: clip.startTime, end: clip.endTime };
+}

@@ -5,7 +5,7 @@
 
 import type { Narrative, Transcript, Word } from "../../model/types";
 import { secondsToFrames } from "../frames";
-import { snapToWords } from "../words";
+import { clipMediaRange } from "../words";
 
 export const CAPTION_LINE_LENGTH = 42;
 export const CAPTION_LINES = 2;
@@ -110,10 +110,7 @@ export function captionCues(
   for (const section of narrative.sections) {
     for (const clip of section.clips) {
       const transcript = byId.get(clip.transcriptId);
-      const range =
-        transcript && transcript.words?.length > 0
-          ? snapToWords(clip.startTime, clip.endTime, transcript.words)
-          : { start: clip.startTime, end: clip.endTime };
+      const range = clipMediaRange(clip, transcript);
       // The same frames the timeline gives the clip, so captions and picture stay together.
       const frames =
         secondsToFrames(range.end, frameRate) - secondsToFrames(range.start, frameRate);

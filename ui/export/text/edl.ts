@@ -8,7 +8,7 @@ import { capCodePoints, oneLine } from "../../model/textLines";
 import { secondsToFrames } from "../frames";
 import { unlinkedMediaName } from "../paths";
 import { sourceLabelAt, sourceStartOf } from "../sourceTimecode";
-import { snapToWords } from "../words";
+import { clipMediaRange } from "../words";
 import { ReelTable } from "./reels";
 import { edlTimecode, edlTimecodeMode, firstHourFrames } from "./timecode";
 
@@ -45,10 +45,7 @@ export function writeEdl(
     for (const clip of section.clips) {
       event += 1;
       const transcript = byId.get(clip.transcriptId);
-      const range =
-        transcript && transcript.words?.length > 0
-          ? snapToWords(clip.startTime, clip.endTime, transcript.words)
-          : { start: clip.startTime, end: clip.endTime };
+      const range = clipMediaRange(clip, transcript);
       const sourceIn = secondsToFrames(range.start, rate);
       const sourceOut = secondsToFrames(range.end, rate);
       const recordOut = record + (sourceOut - sourceIn);

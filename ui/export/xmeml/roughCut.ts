@@ -5,7 +5,7 @@ import { formatTimecode } from "../../model/helpers";
 import type { Narrative, ProjectSettings, Transcript } from "../../model/types";
 import { framesAt, timelineRate, type TimelineRate } from "../frames";
 import { lastPathComponent, mediaPathUrl, unlinkedMediaName } from "../paths";
-import { snapToWords } from "../words";
+import { clipMediaRange } from "../words";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 import { sourceStartOf, type SourceStart } from "../sourceTimecode";
 import { DEFAULT_AUDIO, fileTimecode, marker, probedAudio, rateV5 } from "./elements";
@@ -59,10 +59,7 @@ function layOut(
     sectionStarts.push(position);
     for (const clip of section.clips) {
       const transcript = byId.get(clip.transcriptId);
-      const range =
-        transcript && transcript.words?.length > 0
-          ? snapToWords(clip.startTime, clip.endTime, transcript.words)
-          : { start: clip.startTime, end: clip.endTime };
+      const range = clipMediaRange(clip, transcript);
       const inFrame = framesAt(rate, range.start);
       const outFrame = framesAt(rate, range.end);
 

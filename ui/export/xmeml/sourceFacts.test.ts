@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { MediaFacts, Transcript } from "../../model/types";
+import type { Transcript } from "../../model/types";
+import { probedFacts } from "../../testing/mediaFacts";
 import {
   child,
   childText,
@@ -11,16 +12,7 @@ import { interviewA, selectsA, settings25, tinyNarrative } from "./fixtures/tiny
 import { writeRoughCutXml } from "./roughCut";
 import { writeTranscriptSelectsXml } from "./selects";
 
-const probed = (changes: Partial<MediaFacts>): MediaFacts => ({
-  durationSeconds: 60,
-  hasVideo: true,
-  frameRate: 25,
-  startTimecode: null,
-  timeReferenceSeconds: null,
-  audioChannels: 2,
-  audioSampleRate: 48000,
-  ...changes,
-});
+const probed = probedFacts;
 
 function descendants(root: XmlElement, name: string): XmlElement[] {
   const found: XmlElement[] = [];
