@@ -27,21 +27,6 @@ void add_speech_commands(CommandTable& table, AppContext& ctx) {
                      if (!url) return fail(url.error());
                      return Json(std::move(*url));
                    }});
-  table.push_back({"probe_media",
-                   {{"path", str}},
-                   "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
-                   "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
-                   "timeReferenceSeconds: number | null; audioChannels: number | null; "
-                   "audioSampleRate: number | null }",
-                   CommandKind::async,
-                   [&vault](const CallArgs& a) -> Result<Json> {
-                     auto ffmpeg = resolve_ffmpeg_path();
-                     if (!ffmpeg) return fail(ffmpeg.error());
-                     auto facts =
-                         probe_media(vault, ffprobe_beside(*ffmpeg), a.string("path"), std::cerr);
-                     if (!facts) return fail(facts.error());
-                     return media_facts_json(*facts);
-                   }});
   table.push_back({"assemblyai_start_transcription",
                    {{"uploadUrl", str}},
                    "string",
@@ -57,6 +42,21 @@ void add_speech_commands(CommandTable& table, AppContext& ctx) {
                    CommandKind::async,
                    [&keys, &http](const CallArgs& a) -> Result<Json> {
                      return assemblyai_poll_transcription(keys, http, a.string("transcriptId"));
+                   }});
+  table.push_back({"probe_media",
+                   {{"path", str}},
+                   "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
+                   "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
+                   "timeReferenceSeconds: number | null; audioChannels: number | null; "
+                   "audioSampleRate: number | null }",
+                   CommandKind::async,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     auto ffmpeg = resolve_ffmpeg_path();
+                     if (!ffmpeg) return fail(ffmpeg.error());
+                     auto facts =
+                         probe_media(vault, ffprobe_beside(*ffmpeg), a.string("path"), std::cerr);
+                     if (!facts) return fail(facts.error());
+                     return media_facts_json(*facts);
                    }});
 }
 

@@ -44,15 +44,20 @@ class SpeechCommandsTest : public SpeechTest {
 };
 
 TEST_F(SpeechCommandsTest, RowsInTableOrder) {
-  ASSERT_EQ(table_.size(), 3u);
+  ASSERT_EQ(table_.size(), 4u);
   const struct {
     const char* name;
     const char* arg;
     const char* result;
   } rows[] = {{"extract_and_upload", "filePath", "string"},
               {"assemblyai_start_transcription", "uploadUrl", "string"},
-              {"assemblyai_poll_transcription", "transcriptId", "Record<string, unknown>"}};
-  for (std::size_t i = 0; i < 3; ++i) {
+              {"assemblyai_poll_transcription", "transcriptId", "Record<string, unknown>"},
+              {"probe_media", "path",
+               "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
+               "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
+               "timeReferenceSeconds: number | null; audioChannels: number | null; "
+               "audioSampleRate: number | null }"}};
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(table_[i].name, rows[i].name);
     ASSERT_EQ(table_[i].args.size(), 1u);
     EXPECT_EQ(table_[i].args[0].name, rows[i].arg);
