@@ -66,7 +66,9 @@ describe("playback", () => {
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
   // The element plays the cut of the range, so its time runs from 0: "time" is the file's.
   const media = () =>
-    driver.executeScript(`const v = document.querySelector("[data-testid=player-media]");
+    // The view's player, not the header search's own (which stays hidden here).
+    driver.executeScript(`const v = [...document.querySelectorAll("[data-testid=player-media]")]
+        .find((e) => !e.closest("[aria-label='Search results']"));
       return { time: v.currentTime + Number(v.dataset.sourceStart), paused: v.paused,
         width: v.videoWidth, error: v.error && v.error.code, src: v.currentSrc };`);
 
