@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace tessaro {
 
@@ -30,28 +31,28 @@ bool has_kind(const Json& value, Kind kind) {
   return false;
 }
 
-void copy_fields(const Json& from, Json& to, std::initializer_list<Field> fields) {
+void move_fields(Json& from, Json& to, std::initializer_list<Field> fields) {
   for (const Field& field : fields) {
     const auto it = from.find(field.name);
-    if (it != from.end() && has_kind(*it, field.kind)) to[field.name] = *it;
+    if (it != from.end() && has_kind(*it, field.kind)) to[field.name] = std::move(*it);
   }
 }
 
 // The object elements of a list member, each reduced by `keep`; nothing when it is no list.
 template <class Keep>
-void copy_list(const Json& from, Json& to, const char* name, Keep keep) {
+void move_list(Json& from, Json& to, const char* name, Keep keep) {
   const auto it = from.find(name);
   if (it == from.end() || !it->is_array()) return;
   Json list = Json::array();
-  for (const Json& item : *it) {
-    if (item.is_object()) list.push_back(keep(item));
+  for (Json& item : *it) {
+    if (item.is_object()) list.push_back(keep(std::move(item)));
   }
   to[name] = std::move(list);
 }
 
-Json kept_word(const Json& word) {
+Json kept_word(Json word) {
   Json out = Json::object();
-  copy_fields(word, out,
+  move_fields(word, out,
               {{"text", Kind::text},
                {"start", Kind::number},
                {"end", Kind::number},
@@ -59,28 +60,28 @@ Json kept_word(const Json& word) {
   return out;
 }
 
-Json kept_utterance(const Json& utterance) {
+Json kept_utterance(Json utterance) {
   Json out = Json::object();
-  copy_fields(utterance, out,
+  move_fields(utterance, out,
               {{"speaker", Kind::text_or_number},
                {"text", Kind::text},
                {"start", Kind::number},
                {"end", Kind::number}});
-  copy_list(utterance, out, "words", kept_word);
+  move_list(utterance, out, "words", kept_word);
   return out;
 }
 
 }  // namespace
 
-Json kept_transcript_members(const Json& answer) {
+Json kept_transcript_members(Json answer) {
   Json out = Json::object();
   if (!answer.is_object()) return out;
-  copy_fields(
+  move_fields(
       answer, out,
       {{"id", Kind::text}, {"status", Kind::text}, {"error", Kind::text}, {"text", Kind::text}});
-  copy_list(answer, out, "utterances", kept_utterance);
-  copy_list(answer, out, "words", kept_word);
-  copy_fields(answer, out, {{"audio_duration", Kind::number}});
+  move_list(answer, out, "utterances", kept_utterance);
+  move_list(answer, out, "words", kept_word);
+  move_fields(answer, out, {{"audio_duration", Kind::number}});
   return out;
 }
 

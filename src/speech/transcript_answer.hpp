@@ -13,6 +13,7 @@ namespace tessaro {
 // member of another type is left out, as the page reads it as absent; so is a list element
 // that is not an object. An answer that is not an object becomes an empty object, which the
 // page reads the same way (a job still waiting).
-Json kept_transcript_members(const Json& answer);
+// The kept members are moved out of `answer`, so a long transcript is not held twice.
+Json kept_transcript_members(Json answer);
 
 }  // namespace tessaro

@@ -37,7 +37,7 @@ Result<Json> assemblyai_poll_transcription(const KeyStore& keys, HttpClient& htt
 
   auto answer = exchange(http, build_poll_request(*key, transcript_id));
   if (!answer) return fail(answer.error());
-  return kept_transcript_members(*answer);
+  return kept_transcript_members(std::move(*answer));
 }
 
 }  // namespace tessaro
