@@ -1,5 +1,5 @@
 // Where the core's copies of a large text come from, step by step, with the same JSON library
-// and calls as the command path (message -> Json::parse -> handler -> dump), next to the
+// and calls as the command path (message -> parse_json_bounded -> handler -> dump), next to the
 // alternatives suggested for it. Each step runs in a forked child so its peak resident size
 // (VmHWM) is its own.
 //
@@ -13,11 +13,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-using Json = nlohmann::ordered_json;
+#include "base/json_read.hpp"
+
+using tessaro::Json;
 
 namespace {
 
@@ -158,9 +159,14 @@ int main(int argc, char** argv) {
         std::free(from_glib);
         std::printf("%s", copy.empty() ? "?" : "");
       });
-  run_step("dispatcher: Json::parse(message) (as now)", bytes, make_message, [&] {
-    Json parsed = Json::parse(message, nullptr, false);
-    std::printf("%s", parsed.is_discarded() ? "?" : "");
+  run_step("Json::parse(message) (the library's DOM parser, no depth bound)", bytes, make_message,
+           [&] {
+             Json parsed = Json::parse(message, nullptr, false);
+             std::printf("%s", parsed.is_discarded() ? "?" : "");
+           });
+  run_step("dispatcher: parse_json_bounded(message) (as now)", bytes, make_message, [&] {
+    auto parsed = tessaro::parse_json_bounded(message);
+    std::printf("%s", parsed ? "" : "?");
   });
   run_step("Json::parse with a SAX that moves strings out of the lexer", bytes, make_message, [&] {
     Json parsed;

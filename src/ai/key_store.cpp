@@ -1,6 +1,7 @@
 #include "ai/key_store.hpp"
 
 #include "ai/text.hpp"
+#include "base/json_read.hpp"
 
 namespace tessaro {
 
@@ -29,12 +30,12 @@ namespace {
 void migrate_legacy_bundle(const KeyStore& keys) {
   auto bundle = keys.get(kLegacyBundleAccount);
   if (!bundle || !*bundle || (*bundle)->empty()) return;
-  const Json parsed = Json::parse(**bundle, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return;
-  if (parsed.is_object()) {
+  const auto parsed = parse_json_bounded(**bundle);
+  if (!parsed) return;
+  if (parsed->is_object()) {
     for (auto provider : kKeyProviders) {
-      auto member = parsed.find(std::string(provider));
-      if (member == parsed.end() || !member->is_string()) continue;
+      auto member = parsed->find(std::string(provider));
+      if (member == parsed->end() || !member->is_string()) continue;
       const auto& key = member->get_ref<const std::string&>();
       if (key.empty()) continue;
       (void)keys.set(*provider_account(provider), key);

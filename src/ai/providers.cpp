@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/utf8.hpp"
+#include "base/json_read.hpp"
 #include "net/answer_limits.hpp"
 #include "net/reason_phrase.hpp"
 
@@ -36,12 +36,10 @@ Result<Json> send_and_parse(HttpClient& http, HttpRequest req, std::string_view 
     return fail(std::string(label) + " error (" + status_line(res->status) +
                 "): " + quoted_body(res->body));
   }
-  try {
-    return Json::parse(res->body);
-  } catch (const std::exception& e) {
-    // The parser quotes the bytes it stopped at, which need not be UTF-8.
-    return fail("Failed to parse " + std::string(label) + " response: " + lossy_utf8(e.what()));
-  }
+  auto parsed = parse_json_bounded(res->body);
+  if (!parsed)
+    return fail("Failed to parse " + std::string(label) + " response: " + parsed.error());
+  return parsed;
 }
 
 const Json* member(const Json& object, const char* name) {

@@ -1,10 +1,10 @@
 #include "grants/store_file.hpp"
 
 #include <limits>
-#include <set>
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/json_read.hpp"
 #include "grants/grant_rules.hpp"
 #include "grants/path_parts.hpp"
 
@@ -13,56 +13,6 @@ namespace tessaro {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Builds the document like the ordinary parser, but refuses an object that names a key twice
-// (the ordinary parser would silently keep the last one).
-class UniqueKeySax {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  explicit UniqueKeySax(Json& root) : dom_(root, false) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
-  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
-  bool string(string_t& v) { return dom_.string(v); }
-  bool binary(binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) {
-    keys_.emplace_back();
-    return dom_.start_object(n);
-  }
-  bool key(string_t& k) {
-    if (!keys_.back().insert(k).second) {
-      error_ = "duplicate key \"" + k + "\"";
-      return false;
-    }
-    return dom_.key(k);
-  }
-  bool end_object() {
-    keys_.pop_back();
-    return dom_.end_object();
-  }
-  bool start_array(std::size_t n) { return dom_.start_array(n); }
-  bool end_array() { return dom_.end_array(); }
-  bool parse_error(std::size_t position, const std::string& token,
-                   const nlohmann::detail::exception& ex) {
-    error_ = ex.what();
-    return dom_.parse_error(position, token, ex);
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  std::vector<std::set<std::string>> keys_;
-  std::string error_;
-};
 
 Status read_strings(const Json& value, const char* key, auto&& add) {
   if (!value.is_array()) return fail(std::string("`") + key + "` is not an array");
@@ -76,15 +26,10 @@ Status read_strings(const Json& value, const char* key, auto&& add) {
 }  // namespace
 
 Result<Store> parse_store(std::string_view text) {
-  Json root;
-  UniqueKeySax sax(root);
-  bool parsed = false;
-  try {
-    parsed = Json::sax_parse(text.begin(), text.end(), &sax);
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
-  if (!parsed) return fail(sax.error().empty() ? "invalid JSON" : sax.error());
+  // The ordinary parser would silently keep the last of two equal keys.
+  auto parsed = parse_json_bounded(text, {.unique_keys = true});
+  if (!parsed) return fail(std::move(parsed.error()));
+  const Json& root = *parsed;
   if (!root.is_object()) return fail("not a JSON object");
 
   Store store;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/json.hpp"
+#include "base/json_read.hpp"
 #include "grants/file_io.hpp"
 #include "grants/path_parts.hpp"
 #include "grants/path_policy.hpp"
@@ -21,8 +22,9 @@ void import_legacy(Vault& vault, const fs::path& folder) {
   for (const fs::path& candidate : legacy_paths(folder, "registry.json")) {
     auto text = read_whole_file(candidate);
     if (!text) continue;
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) continue;
+    const auto parsed = parse_json_bounded(*text);
+    if (!parsed || !parsed->is_object()) continue;
+    const Json& doc = *parsed;
     const auto member = doc.find("projectPaths");
     if (member == doc.end() || !member->is_array()) continue;
     for (const Json& item : *member) {

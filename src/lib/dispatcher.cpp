@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/json_read.hpp"
+
 namespace tessaro {
 namespace {
 
@@ -149,8 +151,9 @@ Dispatcher::Dispatcher(CommandTable table) : table_(std::move(table)) {
 }
 
 Result<PreparedCall> Dispatcher::prepare(std::string_view message) const {
-  Json parsed = Json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return fail("Malformed command message: not valid JSON");
+  auto read = parse_json_bounded(message);
+  if (!read) return fail("Malformed command message: not valid JSON");
+  Json& parsed = *read;
   if (!parsed.is_object()) return fail("Malformed command message: expected an object");
   auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string()) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
 namespace tessaro {
@@ -39,10 +40,10 @@ std::optional<std::string> percent_decode(std::string_view text) {
 std::optional<std::string> scheme_text_arg(std::string_view encoded_args, std::string_view name) {
   auto text = percent_decode(encoded_args);
   if (!text) return std::nullopt;
-  Json args = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(name);
-  if (it == args.end() || !it->is_string()) return std::nullopt;
+  const auto args = parse_json_bounded(*text);
+  if (!args || !args->is_object()) return std::nullopt;
+  auto it = args->find(name);
+  if (it == args->end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
 
@@ -54,8 +55,9 @@ Result<PreparedCall> prepare_scheme_call(const Dispatcher& dispatcher, SchemeCal
   if (!call.encoded_args.empty()) {
     auto text = percent_decode(call.encoded_args);
     if (!text) return malformed("the arguments are not percent-encoded");
-    args = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded()) return malformed("not valid JSON");
+    auto read = parse_json_bounded(*text);
+    if (!read) return malformed("not valid JSON");
+    args = std::move(*read);
   }
   if (!call.body_arg.empty()) {
     if (!args.is_object()) {

@@ -1,6 +1,6 @@
 #include "speech/assemblyai_api.hpp"
 
-#include "base/utf8.hpp"
+#include "base/json_read.hpp"
 #include "net/answer_limits.hpp"
 #include "net/reason_phrase.hpp"
 
@@ -12,15 +12,6 @@ bool is_success(int status) { return status >= 200 && status <= 299; }
 
 std::string api_url(std::string_view path) {
   return "https://" + std::string(kAssemblyAiHost) + std::string(path);
-}
-
-Result<Json> parse_json(const std::string& body) {
-  try {
-    return Json::parse(body);
-  } catch (const std::exception& e) {
-    // The parser quotes the bytes it stopped at, which need not be UTF-8.
-    return fail(lossy_utf8(e.what()));
-  }
 }
 
 }  // namespace
@@ -95,7 +86,7 @@ Result<std::string> read_upload_answer(const HttpResponse& response) {
     return fail("Upload failed (" + status_line(response.status) +
                 "): " + quoted_body(response.body));
   }
-  auto answer = parse_json(response.body);
+  auto answer = parse_json_bounded(response.body);
   if (!answer) return fail("Failed to parse upload response: " + answer.error());
   if (answer->is_object()) {
     auto it = answer->find("upload_url");
@@ -109,7 +100,7 @@ Result<Json> read_service_answer(const HttpResponse& response) {
     return fail("AssemblyAI error (" + status_line(response.status) +
                 "): " + quoted_body(response.body));
   }
-  auto answer = parse_json(response.body);
+  auto answer = parse_json_bounded(response.body);
   if (!answer) return fail("Failed to parse AssemblyAI response: " + answer.error());
   return answer;
 }

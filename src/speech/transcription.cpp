@@ -1,6 +1,7 @@
 #include "speech/transcription.hpp"
 
 #include "speech/assemblyai_api.hpp"
+#include "speech/transcript_answer.hpp"
 
 namespace tessaro {
 
@@ -34,7 +35,9 @@ Result<Json> assemblyai_poll_transcription(const KeyStore& keys, HttpClient& htt
   auto key = assemblyai_key(keys);
   if (!key) return fail(key.error());
 
-  return exchange(http, build_poll_request(*key, transcript_id));
+  auto answer = exchange(http, build_poll_request(*key, transcript_id));
+  if (!answer) return fail(answer.error());
+  return kept_transcript_members(std::move(*answer));
 }
 
 }  // namespace tessaro

@@ -17,8 +17,9 @@ namespace tessaro {
 Result<std::string> assemblyai_start_transcription(const KeyStore& keys, HttpClient& http,
                                                    std::string_view upload_url);
 
-// Checks the id, then answers the service's transcript object as it came (a job in status
-// "error" included: that is the service's answer, not a failed poll).
+// Checks the id, then answers the members of the service's transcript object that the page
+// reads (`kept_transcript_members`), a job in status "error" included: that is the service's
+// answer, not a failed poll.
 Result<Json> assemblyai_poll_transcription(const KeyStore& keys, HttpClient& http,
                                            std::string_view transcript_id);
 

@@ -1,5 +1,6 @@
 #include "update/manifest.hpp"
 
+#include "base/json_read.hpp"
 #include "update/ed25519.hpp"
 #include "update/update_settings.hpp"
 #include "update/version.hpp"
@@ -35,8 +36,9 @@ bool read_optional_text(const Json& object, const char* name, std::optional<std:
 }
 
 std::optional<UpdateManifest> parse_manifest_body(std::string_view text) {
-  const Json body = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!body.is_object()) return std::nullopt;  // also the discarded value of a parse error
+  const auto parsed = parse_json_bounded(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& body = *parsed;
   UpdateManifest manifest;
   const std::string* version = text_member(body, "version");
   const std::string* sha256 = text_member(body, "sha256");
@@ -85,8 +87,9 @@ Status validate_update_url(std::string_view text) {
 
 Result<UpdateManifest> verify_signed_manifest(std::string_view document,
                                               std::string_view public_key_base64) {
-  const Json top = Json::parse(document, nullptr, /*allow_exceptions=*/false);
-  if (top.is_discarded()) return fail("The update manifest is not valid JSON.");
+  const auto parsed = parse_json_bounded(document);
+  if (!parsed) return fail("The update manifest is not valid JSON.");
+  const Json& top = *parsed;
 
   const std::string* signed_text = text_member(top, "signed");
   if (signed_text == nullptr) {

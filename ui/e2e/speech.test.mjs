@@ -157,10 +157,52 @@ describe("extraction, upload and a transcription job through the page", () => {
       { what: "a completed job" },
     );
     assert.deepEqual(statuses, ["queued", "processing", "completed"]);
-    assert.deepEqual(done, completed);
+    // Only what the page reads reaches it; the service's other members stay behind.
+    assert.deepEqual(Object.keys(done).sort(), [
+      "audio_duration",
+      "id",
+      "status",
+      "text",
+      "utterances",
+      "words",
+    ]);
+    assert.equal(done.text, completed.text);
+    assert.equal(done.audio_duration, completed.audio_duration);
+    const word = ({ text, start, end, confidence }) => ({ text, start, end, confidence });
+    assert.deepEqual(done.words, completed.words.map(word));
+    assert.deepEqual(
+      done.utterances,
+      completed.utterances.map(({ speaker, text, start, end, words }) => ({
+        speaker,
+        text,
+        start,
+        end,
+        words: words.map(word),
+      })),
+    );
+    assert.deepEqual(done.words[0], { text: "Smoke", start: 250, end: 650, confidence: 0.97465 });
     for (const poll of services.requestsTo(HOSTS.assemblyai, `/v2/transcript/${JOB}`)) {
       assert.equal(poll.method, "GET");
       assert.equal(poll.headers.authorization, KEY);
     }
+  });
+
+  it("answers a job nested a million deep with the usual message, and goes on serving", async () => {
+    const deep = "[".repeat(1_000_000) + "]".repeat(1_000_000);
+    let objects = "";
+    for (let i = 0; i < 40_000; i++) objects += '{"a":';
+    for (const body of ["[".repeat(200_000), objects, deep]) {
+      services.route("GET", HOSTS.assemblyai, "/v2/transcript/deep-1", reply(200, body));
+      assert.deepEqual(
+        await invoke(app.driver, "assemblyai_poll_transcription", { transcriptId: "deep-1" }),
+        {
+          ok: false,
+          message: "Failed to parse AssemblyAI response: nesting deeper than 64 levels",
+        },
+      );
+    }
+    const polled = await invoke(app.driver, "assemblyai_poll_transcription", { transcriptId: JOB });
+    assert.equal(polled.ok, true, polled.message);
+    assert.equal(polled.value.status, "completed");
   });
 });

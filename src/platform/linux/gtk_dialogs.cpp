@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "base/json_read.hpp"
 
 namespace tessaro::platform {
 namespace {
@@ -198,8 +199,8 @@ bool GtkDialogs::scripted(const DialogRequest& request, DialogAnswer& answer) {
     }
   }
   ++script_consumed_;
-  Json step = Json::parse(line, nullptr, false);
-  if (step.is_discarded() || !step.is_object() || step.value("close", false)) {
+  const Json step = parse_json_bounded(line).value_or(Json());
+  if (!step.is_object() || step.value("close", false)) {
     answer.outcome = DialogAnswer::Outcome::closed_without_answer;
   } else if (step.value("cancel", false)) {
     answer.outcome = DialogAnswer::Outcome::cancelled;

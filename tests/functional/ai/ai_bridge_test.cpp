@@ -162,7 +162,8 @@ TEST_F(AiBridgeTest, UnusableAnswersEndWithTheirMessages) {
       {"anthropic", "m", "/v1/messages", fixture("anthropic/message_200_tool_use_only.json"),
        "No text response from Anthropic"},
       {"openai", "m", "/v1/chat/completions", "[]", "No text response from OpenAI"},
-      {"openai", "m", "/v1/chat/completions", deep, "No text response from OpenAI"},
+      {"openai", "m", "/v1/chat/completions", deep,
+       "Failed to parse OpenAI response: nesting deeper than 64 levels"},
       {"google", "gemini-3-flash-preview", gemini,
        fixture("gemini/generate_content_200_prompt_feedback_only.json"),
        "No text response from Google AI"},
@@ -181,6 +182,38 @@ TEST_F(AiBridgeTest, UnusableAnswersEndWithTheirMessages) {
     if (c.expected_prefix.starts_with("No ") || c.expected_prefix.starts_with("Gemini")) {
       EXPECT_EQ(answer.error(), c.expected_prefix);
     }
+  }
+}
+
+TEST_F(AiBridgeTest, DeeplyNestedAnswersGiveTheParseMessage) {
+  for (auto provider : {"anthropic", "openai", "google"}) store_key(provider, "k");
+  std::string objects;
+  for (int i = 0; i < 40'000; ++i) objects += "{\"a\":";
+  const struct {
+    const char* provider;
+    const char* model;
+    std::string path;
+    const char* label;
+  } providers[] = {
+      {"anthropic", "m", "/v1/messages", "Anthropic"},
+      {"openai", "m", "/v1/chat/completions", "OpenAI"},
+      {"google", "gemini-3-flash-preview", "/v1beta/models/gemini-3-flash-preview:generateContent",
+       "Google"},
+  };
+  for (const auto& p : providers) {
+    const std::string message =
+        std::string("Failed to parse ") + p.label + " response: nesting deeper than 64 levels";
+    for (const std::string& body : {std::string(200'000, '['), objects}) {
+      SCOPED_TRACE(std::string(p.provider) + " " + body.substr(0, 10));
+      server.reply("POST", p.path, 200, body);
+      EXPECT_EQ(generate(p.provider, p.model).error(), message);
+      // A key probe reads the same answer the same way.
+      EXPECT_EQ(test_api_key(http, p.provider, "typed-key").error(), message);
+    }
+    // At the limit (62 lists, the object, its empty lists) is an answer like any other.
+    server.reply("POST", p.path, 200,
+                 std::string(62, '[') + R"({"content": [], "choices": []})" + std::string(62, ']'));
+    EXPECT_TRUE(test_api_key(http, p.provider, "typed-key")) << p.provider;
   }
 }
 

@@ -84,6 +84,20 @@ TEST_F(VaultTest, UnusableLegacyFilesAreSkipped) {
   EXPECT_EQ(read(store_file()), kEmptyStoreV3);
 }
 
+TEST_F(VaultTest, LegacyRegistryNestedTooDeepIsSkipped) {
+  // A list of projects beside nesting no registry ever had: the file is not read at all.
+  const fs::path project = home_ / "Films" / "A.tessaro";
+  write(project, "{}");
+  write(app_data_ / "registry.json", "{\"projectPaths\": [\"" + project.string() +
+                                         "\"], \"x\": " + std::string(100'000, '[') +
+                                         std::string(100'000, ']') + "}");
+  // A store file nested as deep is unreadable and replaced, as a damaged one is.
+  write(store_file(), "{\"files\": [\"/lost\"], \"later\": " + std::string(200'000, '['));
+  Vault& v = open();
+  EXPECT_TRUE(v.with_store([](const Store& s) { return s.projects.empty() && s.files.empty(); }));
+  EXPECT_EQ(read(store_file()), kEmptyStoreV3);
+}
+
 TEST_F(VaultTest, StoreFileThatIsAFolderFailsTheStart) {
   fs::create_directories(store_file());
   auto opened = open_vault_bounded(app_data_, home_);

@@ -3,6 +3,7 @@
 #include "lib/app_context.hpp"
 #include "lib/command_table.hpp"
 #include "lib/commands_speech.hpp"
+#include "lib/dispatcher.hpp"
 #include "speech_fixture.hpp"
 #include "update/pending_open.hpp"
 
@@ -95,6 +96,36 @@ TEST_F(SpeechCommandsTest, HandlersAnswerWithTheOperationsResults) {
                 .error()
                 .rfind("Path validation failed: ", 0),
             0u);
+}
+
+// The page's path: the answer is parsed, handed over and written out as text for the page.
+// A document nested a million deep would take the process down in any recursive walk.
+TEST_F(SpeechCommandsTest, DeeplyNestedPollAnswersGiveTheUsualMessage) {
+  const std::string id = "ce522f10-d204-42e8-a838-6b95098145cc";
+  const std::string message =
+      R"({"cmd": "assemblyai_poll_transcription", "args": {"transcriptId": ")" + id + R"("}})";
+  const Dispatcher dispatcher(table_);
+  std::string objects;
+  for (int i = 0; i < 40'000; ++i) objects += "{\"a\":";
+  for (const std::string& body : {std::string(200'000, '['), objects,
+                                  std::string(1'000'000, '[') + std::string(1'000'000, ']')}) {
+    SCOPED_TRACE(body.substr(0, 12));
+    server().reply("GET", "/v2/transcript/" + id, 200, body);
+    for (int poll = 0; poll < 2; ++poll) {
+      auto prepared = dispatcher.prepare(message);
+      ASSERT_TRUE(prepared) << prepared.error();
+      auto answer = prepared->run();
+      ASSERT_FALSE(answer);
+      EXPECT_EQ(answer.error(),
+                "Failed to parse AssemblyAI response: nesting deeper than 64 levels");
+    }
+  }
+  server().reply("GET", "/v2/transcript/" + id, 200, speech_fixture("transcript_queued.json"));
+  auto prepared = dispatcher.prepare(message);
+  ASSERT_TRUE(prepared) << prepared.error();
+  auto answer = prepared->run();
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(Json::parse(*answer).at("status"), "queued");
 }
 
 }  // namespace

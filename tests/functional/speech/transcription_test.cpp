@@ -107,18 +107,27 @@ TEST_F(TranscriptionTest, ArgumentsAreCheckedBeforeTheKeyAndTheNetwork) {
   EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(TranscriptionTest, PollHandsOverTheServicesAnswerWhole) {
-  for (const char* file : {"transcript_completed.json", "transcript_queued.json",
-                           "transcript_queued_with_unknown_fields.json",
-                           // A failed job is a successful poll; the page reports the failure.
-                           "transcript_error_download.CONSTRUCTED.json"}) {
-    SCOPED_TRACE(file);
+TEST_F(TranscriptionTest, PollHandsOverTheMembersThePageReads) {
+  const std::string download_error =
+      "Download error, unable to download https://foo.bar. Please make sure the file exists and "
+      "is accessible from the internet.";
+  const struct {
+    const char* file;
+    nlohmann::json kept;
+  } cases[] = {
+      {"transcript_queued.json", {{"id", "TRANSCRIPT_ID"}, {"status", "queued"}}},
+      {"transcript_queued_with_unknown_fields.json", {{"id", kJobId}, {"status", "queued"}}},
+      // A failed job is a successful poll; the page reports the failure.
+      {"transcript_error_download.CONSTRUCTED.json",
+       {{"id", "TRANSCRIPT_ID"}, {"status", "error"}, {"error", download_error}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     server().clear_requests();
-    const std::string body = speech_fixture(file);
-    server().reply("GET", "/v2/transcript/" + kJobId, 200, body);
+    server().reply("GET", "/v2/transcript/" + kJobId, 200, speech_fixture(c.file));
     auto job = assemblyai_poll_transcription(keys_, http_, kJobId);
     ASSERT_TRUE(job) << job.error();
-    EXPECT_EQ(nlohmann::json::parse(job->dump()), nlohmann::json::parse(body));
+    EXPECT_EQ(nlohmann::json::parse(job->dump()), c.kept);
 
     auto seen = requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -128,12 +137,34 @@ TEST_F(TranscriptionTest, PollHandsOverTheServicesAnswerWhole) {
     EXPECT_EQ(seen[0].header("authorization"), kSpeechKey);
     EXPECT_EQ(seen[0].body, "");
   }
+
+  // A completed job: its words and text whole, the service's fifty other members left behind.
+  const std::string completed = speech_fixture("transcript_completed.json");
+  server().reply("GET", "/v2/transcript/" + kJobId, 200, completed);
+  auto job = assemblyai_poll_transcription(keys_, http_, kJobId);
+  ASSERT_TRUE(job) << job.error();
+  std::vector<std::string> members;
+  for (const auto& [name, value] : job->items()) members.push_back(name);
+  EXPECT_EQ(members, (std::vector<std::string>{"id", "status", "text", "words", "audio_duration"}));
+  EXPECT_EQ(job->at("status"), "completed");
+  EXPECT_EQ(job->at("audio_duration"), 281);
+  EXPECT_EQ(job->at("text"), nlohmann::json::parse(completed).at("text"));
+  ASSERT_EQ(job->at("words").size(), 856u);
+  EXPECT_EQ(nlohmann::json::parse(job->at("words").back().dump()),
+            nlohmann::json::parse(
+                R"({"text": "me.", "start": 280252, "end": 280340, "confidence": 0.88833})"));
+
+  // With speaker labels: the utterances and their words, each with the members the page reads.
   server().reply("GET", "/v2/transcript/" + kJobId, 200,
-                 speech_fixture("transcript_error_download.CONSTRUCTED.json"));
-  auto failed_job = assemblyai_poll_transcription(keys_, http_, kJobId);
-  ASSERT_TRUE(failed_job);
-  EXPECT_EQ(failed_job->at("status"), "error");
-  EXPECT_TRUE(failed_job->at("error").get<std::string>().starts_with("Download error"));
+                 speech_fixture("transcript_completed_speaker_labels.openapi-example.json"));
+  auto labelled = assemblyai_poll_transcription(keys_, http_, kJobId);
+  ASSERT_TRUE(labelled) << labelled.error();
+  const Json& utterance = labelled->at("utterances").at(0);
+  EXPECT_EQ(utterance.at("speaker"), "A");
+  EXPECT_FALSE(utterance.contains("confidence"));
+  EXPECT_EQ(nlohmann::json::parse(utterance.at("words").at(0).dump()),
+            nlohmann::json::parse(
+                R"({"text": "Smoke", "start": 250, "end": 650, "confidence": 0.97503})"));
 }
 
 TEST_F(TranscriptionTest, PollFailures) {
@@ -163,6 +194,25 @@ TEST_F(TranscriptionTest, PollFailures) {
   EXPECT_TRUE(assemblyai_start_transcription(keys_, http_, kUploadUrl)
                   .error()
                   .starts_with("AssemblyAI request failed: "));
+}
+
+TEST_F(TranscriptionTest, DeeplyNestedAnswersAreRefusedAndTheProcessLives) {
+  std::string objects;
+  for (int i = 0; i < 40'000; ++i) objects += "{\"a\":";
+  const std::string balanced = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const std::string& body : {std::string(200'000, '['), objects, balanced}) {
+    SCOPED_TRACE(body.substr(0, 12));
+    server().reply("GET", "/v2/transcript/" + kJobId, 200, body);
+    server().reply("POST", "/v2/transcript", 200, body);
+    // Twice, as the page polls: every answer is read anew.
+    for (int poll = 0; poll < 2; ++poll) {
+      auto job = assemblyai_poll_transcription(keys_, http_, kJobId);
+      ASSERT_FALSE(job);
+      EXPECT_EQ(job.error(), "Failed to parse AssemblyAI response: nesting deeper than 64 levels");
+    }
+    EXPECT_EQ(assemblyai_start_transcription(keys_, http_, kUploadUrl).error(),
+              "Failed to parse AssemblyAI response: nesting deeper than 64 levels");
+  }
 }
 
 TEST_F(TranscriptionTest, PollsMayBeInFlightTogether) {

@@ -455,6 +455,8 @@ TEST_F(UploadTest, UploadFailuresAreReportedAndTheTempFileRemoved) {
       {200, "<html>ok</html>", "Failed to parse upload response: "},
       {200, "{}", "No upload_url in response"},
       {200, R"({"upload_url": 42})", "No upload_url in response"},
+      {200, std::string(200'000, '['),
+       "Failed to parse upload response: nesting deeper than 64 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

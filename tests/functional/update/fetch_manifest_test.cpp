@@ -103,6 +103,19 @@ TEST_F(FetchUpdateManifest, ServerAndContentFailuresAreNamed) {
   server.reply("GET", kManifestPath, 200, "<html>maintenance</html>");
   EXPECT_EQ(error_of(fetch()), "The update manifest is not valid JSON.");
 
+  // Nested past any manifest's needs, even beside a good signature.
+  const std::string good = document("2.0");
+  std::string objects;
+  for (int i = 0; i < 40'000; ++i) objects += "{\"a\":";
+  for (const std::string& deep :
+       {std::string(200'000, '['), objects, std::string(300'000, '[') + std::string(300'000, ']'),
+        good.substr(0, good.rfind('}')) + ",\"x\":" + std::string(100'000, '[') +
+            std::string(100'000, ']') + "}"}) {
+    SCOPED_TRACE(deep.substr(0, 12));
+    server.reply("GET", kManifestPath, 200, deep);
+    EXPECT_EQ(error_of(fetch()), "The update manifest is not valid JSON.");
+  }
+
   server.reply("GET", kManifestPath, 200, "{\"signed\": \"\xff\"}");
   EXPECT_TRUE(error_of(fetch()).starts_with("Couldn't read the update manifest: "));
 

@@ -152,10 +152,16 @@ TEST_F(KeyStoreTest, LegacyBundleIsMovedIntoItemsOnce) {
 
 TEST_F(KeyStoreTest, BundleThatIsNotJsonIsLeftForTheNextQuery) {
   flag.value = true;
-  memory.put(kService, "api_keys_bundle", "not json {");
-  get_api_key_status(keys, flag);
-  EXPECT_EQ(memory.item(kService, "api_keys_bundle"), "not json {");
-  EXPECT_EQ(memory.sets(), 0);
+  // Nested past anything the application wrote, it is not read either, so not emptied.
+  const std::string deep =
+      R"({"openai":"o","x":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  for (const std::string& bundle : {std::string("not json {"), deep}) {
+    memory.put(kService, "api_keys_bundle", bundle);
+    get_api_key_status(keys, flag);
+    EXPECT_TRUE(memory.item(kService, "api_keys_bundle") == bundle) << bundle.substr(0, 20);
+    EXPECT_EQ(memory.item(kService, "api_key_openai"), std::nullopt);
+    EXPECT_EQ(memory.sets(), 0);
+  }
 
   memory.put(kService, "api_keys_bundle", R"({"openai":"o"})");
   EXPECT_EQ(get_api_key_status(keys, flag)["openai"], true);

@@ -104,6 +104,24 @@ TEST(StoreFile, UnreadableTexts) {
        }) {
     EXPECT_FALSE(parse_store(text)) << text;
   }
+  // What the parser found wrong is named; the caller logs it.
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const struct {
+    std::string text;
+    std::string message;
+  } named[] = {
+      {R"({"later": {"a": 1, "a": 2}})", "duplicate key \"a\""},
+      {"{\"projects\": [], \"later\": " + deep + "}", "nesting deeper than 64 levels"},
+      {std::string(200'000, '['), "nesting deeper than 64 levels"},
+      {"[",
+       "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while "
+       "parsing value - unexpected end of input; expected '[', '{', or a literal"},
+  };
+  for (const auto& c : named) {
+    auto s = parse_store(c.text);
+    ASSERT_FALSE(s) << c.text.substr(0, 40);
+    EXPECT_EQ(s.error(), c.message);
+  }
   // The same key in sibling objects is fine.
   EXPECT_TRUE(parse_store(R"({"later": [{"a": 1}, {"a": 2}], "version": 4294967295})"));
 }

@@ -90,6 +90,25 @@ TEST(Dispatcher, RefusesBadCallsWithoutRunningAnything) {
   EXPECT_EQ(runs, 0);
 }
 
+TEST(Dispatcher, MessagesNestedPastTheLimitAreMalformed) {
+  int runs = 0;
+  Dispatcher d(sample_table(&runs));
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const std::string& message :
+       {R"({"cmd":"read_text_file","args":{"path":"/h/a.txt","extra":)" + deep + "}}",
+        std::string(200'000, '{')}) {
+    auto prepared = d.prepare(message);
+    ASSERT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error(), "Malformed command message: not valid JSON");
+  }
+  EXPECT_EQ(runs, 0);
+  // Unknown arguments within the limit are carried along unread, as before.
+  auto within = d.prepare(R"({"cmd":"read_text_file","args":{"path":"/h/a.txt","extra":)" +
+                          std::string(62, '[') + std::string(62, ']') + "}}");
+  ASSERT_TRUE(within.has_value()) << within.error();
+  EXPECT_EQ(within->run().value(), R"("read /h/a.txt")");
+}
+
 TEST(Dispatcher, RunsCheckedCallsAndReturnsJsonText) {
   int runs = 0;
   Dispatcher d(sample_table(&runs));

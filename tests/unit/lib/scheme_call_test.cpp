@@ -93,6 +93,11 @@ TEST(SchemeCall, RefusesWhatTheChannelRefusesWithTheSameMessages) {
       {{"read_text_file", "%7B%2", "", ""},
        "Malformed command message: the arguments are not percent-encoded"},
       {{"read_text_file", encoded("{"), "", ""}, "Malformed command message: not valid JSON"},
+      {{"read_text_file",
+        encoded(R"({"path":"/p","x":)" + std::string(100'000, '[') + std::string(100'000, ']') +
+                "}"),
+        "", ""},
+       "Malformed command message: not valid JSON"},
       {{"write_text_file", encoded(R"({"path":"/p","contents":"x"})"), "contents", "y"},
        "Malformed command message: an argument is given twice"},
       {{"write_text_file", path, "contents", "a\xFF"},
@@ -102,6 +107,17 @@ TEST(SchemeCall, RefusesWhatTheChannelRefusesWithTheSameMessages) {
     auto answer = call(d, c.call);
     EXPECT_EQ(answer.kind, SchemeAnswer::Kind::error) << c.message;
     EXPECT_EQ(answer.body, c.message);
+  }
+}
+
+TEST(SchemeCall, TextArgumentForTheSplicedPath) {
+  EXPECT_EQ(scheme_text_arg(encoded(R"({"path":"/h/a b.txt","n":1})"), "path"),
+            std::optional<std::string>("/h/a b.txt"));
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const std::string& args :
+       {encoded(R"({"path":7})"), encoded("[\"path\"]"), encoded("{"), std::string("%7B%2"),
+        encoded(R"({"path":"/h/a.txt","x":)" + deep + "}")}) {
+    EXPECT_EQ(scheme_text_arg(args, "path"), std::nullopt) << args.substr(0, 40);
   }
 }
 

@@ -105,6 +105,42 @@ TEST_F(VerifyManifest, RefusesDocumentsInStepOrder) {
             "The update manifest's signature is the wrong length.");
 }
 
+// Unknown members are ignored, but their nesting is bounded like everything read from outside.
+TEST_F(VerifyManifest, RefusesDeepNestingInTheDocumentAndInTheSignedText) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::string signed_body = body.dump();  // {"version":…,"url":"…"}
+  const std::string deep_body =
+      signed_body.substr(0, signed_body.size() - 1) + ",\"x\":" + deep + "}";
+  const std::string document = signed_document(key, body).dump();
+  const std::string deep_document =
+      document.substr(0, document.size() - 1) + ",\"x\":" + deep + "}";
+  const struct {
+    const char* name;
+    std::string document;
+    std::string message;
+  } cases[] = {
+      {"deep document", deep, "The update manifest is not valid JSON."},
+      {"200 KB of [", std::string(200'000, '['), "The update manifest is not valid JSON."},
+      {"deep member beside a good signature", deep_document,
+       "The update manifest is not valid JSON."},
+      {"deep member in the signed text", document_for(key, kPrefix + deep_body).dump(),
+       "The signed part of the update manifest is malformed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto manifest = verify_signed_manifest(c.document, key.public_base64());
+    ASSERT_FALSE(manifest);
+    EXPECT_EQ(manifest.error(), c.message);
+  }
+  // At the limit, an unknown member is ignored as before.
+  const std::string at_limit = std::string(63, '[') + std::string(63, ']');
+  EXPECT_TRUE(verify_signed_manifest(
+      document_for(
+          key, kPrefix + signed_body.substr(0, signed_body.size() - 1) + ",\"x\":" + at_limit + "}")
+          .dump(),
+      key.public_base64()));
+}
+
 TEST_F(VerifyManifest, OneChangedByteOfTheSignedTextBreaksTheSignature) {
   Json document = signed_document(key, body);
   std::string text = document["signed"];
