@@ -12,7 +12,6 @@
 namespace tessaro::platform {
 namespace {
 
-constexpr std::string_view kMediaPath = "__media";
 constexpr std::string_view kPreviewPath = "__preview";
 
 // A media response is never a page: it cannot run script even when opened as a document, and
@@ -99,16 +98,12 @@ const char* reason_of(int status) {
   switch (status) {
     case 200:
       return "OK";
-    case 206:
-      return "Partial Content";
     case 400:
       return "Bad Request";
     case 403:
       return "Forbidden";
     case 404:
       return "Not Found";
-    case 416:
-      return "Range Not Satisfiable";
     default:
       return "Error";
   }
@@ -152,8 +147,6 @@ std::string query_of(const char* uri) {
 
 }  // namespace
 
-bool is_media_path(std::string_view path) { return path == kMediaPath; }
-
 void refuse_media(WebKitURISchemeRequest* request, int status, const char* message) {
   finish_text(request, status, message, soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
 }
@@ -162,20 +155,9 @@ namespace {
 
 void send_media(WebKitURISchemeRequest* request, MediaResponse& answer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
-  if (answer.status != 200 && answer.status != 206) {
-    if (answer.status == 416) {
-      const std::string all = "bytes */" + std::to_string(answer.size);
-      soup_message_headers_replace(headers, "Content-Range", all.c_str());
-    }
+  if (answer.status != 200) {
     finish_text(request, answer.status, answer.message, headers);
     return;
-  }
-  if (answer.status == 206) {
-    const std::string range_text = "bytes " + std::to_string(answer.offset) + "-" +
-                                   std::to_string(answer.offset + answer.length - 1) + "/" +
-                                   std::to_string(answer.size);
-    soup_message_headers_replace(headers, "Content-Range", range_text.c_str());
   }
   const std::string length_text = std::to_string(answer.length);
   soup_message_headers_replace(headers, "Content-Length", length_text.c_str());
@@ -192,7 +174,7 @@ struct BackgroundJob {
 
 void answer_in_background(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<BackgroundJob*>(data);
-  job->answer.emplace(job->handler(job->query, ""));
+  job->answer.emplace(job->handler(job->query));
   g_task_return_boolean(task, TRUE);
 }
 
@@ -208,14 +190,6 @@ void send_background_answer(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 }  // namespace
-
-void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
-  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-  MediaResponse answer =
-      handler(query_of(webkit_uri_scheme_request_get_uri(request)), range ? range : "");
-  send_media(request, answer);
-}
 
 bool is_preview_path(std::string_view path) { return path == kPreviewPath; }
 

@@ -62,7 +62,7 @@ class WebKitShell final : public Shell {
   void load(PageHandlers handlers);
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   void serve_call(WebKitURISchemeRequest* request, std::string_view command);
-  void serve_media_request(WebKitURISchemeRequest* request, bool preview);
+  void serve_preview(WebKitURISchemeRequest* request);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
@@ -89,7 +89,6 @@ class WebKitShell final : public Shell {
   int exit_code_ = 0;
   MessageHandler handler_;
   SchemeCallHandler call_handler_;
-  MediaHandler media_handler_;
   MediaHandler preview_handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

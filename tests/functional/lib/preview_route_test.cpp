@@ -19,6 +19,7 @@ namespace {
 const std::string kDenied =
     "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to "
     "choose this file and it will work.";
+const std::string kOutsideHome = "Access denied: path is outside the home directory";
 const std::string kBadTimes = "The range to play has no valid start and end time.";
 const std::string kTooLong =
     "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.";
@@ -130,6 +131,11 @@ TEST_F(PreviewRouteTest, CutsSoundAloneWhenTheMediaHasNoPicture) {
 TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
   const fs::path other = shoot_ / "B-roll.mov";
   fs::copy_file(video_, other);
+  const fs::path outside = root_ / "elsewhere.mov";
+  fs::copy_file(video_, outside);
+  fs::create_directories(home_ / "Links");
+  grant_folder(home_ / "Links");
+  fs::create_symlink(outside, home_ / "Links" / "escape.mov");
   struct Case {
     const char* what;
     std::string query;
@@ -140,6 +146,14 @@ TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
   const Case cases[] = {
       {"a file never picked", query(other, "0", "2"), 403, kDenied},
       {"a file never picked, with times it would not cut", query(other, "5", "1"), 403, kDenied},
+      {"a traversal out of the granted file's folder",
+       query(shoot_ / ".." / "Shoot & Co" / "B-roll.mov", "0", "2"), 403, kDenied},
+      {"a traversal out of the home folder",
+       query(shoot_.string() + "/../../elsewhere.mov", "0", "2"), 403, kOutsideHome},
+      {"a link inside a granted tree pointing outside home",
+       query(home_ / "Links" / "escape.mov", "0", "2"), 403, kOutsideHome},
+      {"the grant store itself", query(store_file(), "0", "2"), 403, kDenied},
+      {"a granted folder", query(home_ / "Links", "0", "2"), 403, kDenied},
       {"a missing file", query(shoot_ / "Gone.mov", "0", "2"), 404,
        "Path validation failed: No such file or directory"},
       {"an end before the start", query(video_, "4", "2"), 400, kBadTimes},
