@@ -38,9 +38,12 @@ int MediaFile::release() { return std::exchange(fd_, -1); }
 OpenedMedia open_granted_media(const Vault& vault, std::string_view path_text) {
   auto resolved = validate_path_exists(vault, path_text);
   if (!resolved) {
-    // Only a path that does not exist (or cannot be reached) fails before the policy speaks.
-    const bool missing = resolved.error().starts_with(kValidationFailedPrefix);
-    return {std::nullopt, {missing ? 404 : 403, std::move(resolved.error())}};
+    // Every refusal reads the same, so the page cannot learn what exists where it may not read;
+    // only a file it may read that is gone says so.
+    if (granted_but_gone(vault, path_text)) {
+      return {std::nullopt, {404, std::move(resolved.error())}};
+    }
+    return {std::nullopt, {403, denied()}};
   }
   // The resolved path holds no links; refusing one here keeps a link swapped in after the
   // check from leading the read elsewhere.

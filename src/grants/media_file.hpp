@@ -38,8 +38,9 @@ struct MediaRefusal {
 };
 
 // Opens `path_text` for reading when the path policy lets the page read it (as read_text_file
-// does) and it is a regular file. A missing file answers 404 with the policy's own message; a
-// path the user never granted, or one outside the home folder, 403 with the denial texts.
+// does) and it is a regular file. A file the page may read that is gone answers 404 with the
+// policy's own message; every other path it may not read answers 403 with the one denial text,
+// whether or not anything is there.
 struct OpenedMedia {
   std::optional<MediaFile> file;
   MediaRefusal refusal;
