@@ -111,6 +111,8 @@ int WebKitShell::run(const Setup& setup) {
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
   // A dialog left open would keep its call waiting for ever.
   dialogs_.close_all();
+  // Previews still waiting would only answer a closed page, after the core is gone.
+  preview_slots_->close();
   g_object_unref(application);
   setup_ = nullptr;
   return exit_code_ != 0 ? exit_code_ : status;
@@ -293,7 +295,7 @@ void WebKitShell::serve_preview(WebKitURISchemeRequest* request) {
     refuse_media(request, 403, "Media is served only to the Tessaro interface");
     return;
   }
-  serve_media_in_background(request, preview_handler_);
+  serve_media_in_background(request, preview_handler_, preview_slots_);
 }
 
 gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,

@@ -7,13 +7,16 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/job_slots.hpp"
 #include "base/result.hpp"
 #include "platform/linux/gio_opener.hpp"
 #include "platform/linux/gtk_dialogs.hpp"
+#include "platform/linux/media_stream.hpp"
 #include "platform/shell.hpp"
 
 namespace tessaro::platform {
@@ -90,6 +93,9 @@ class WebKitShell final : public Shell {
   MessageHandler handler_;
   SchemeCallHandler call_handler_;
   MediaHandler preview_handler_;
+  // Shared with the cuts' threads, which may end after the shell.
+  std::shared_ptr<JobSlots> preview_slots_ =
+      std::make_shared<JobSlots>(kPreviewsAtOnce, kPreviewsWaiting);
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
