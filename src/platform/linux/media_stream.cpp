@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/scheme_limits.hpp"
+
 namespace tessaro::platform {
 namespace {
 
@@ -110,6 +112,8 @@ const char* reason_of(int status) {
       return "Not Found";
     case 429:
       return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
     default:
       return "Error";
   }
@@ -213,6 +217,11 @@ bool is_preview_path(std::string_view path) { return path == kPreviewPath; }
 
 void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler,
                                const std::shared_ptr<JobSlots>& slots) {
+  if (auto refusal = oversized_headers(webkit_uri_scheme_request_get_http_headers(request))) {
+    std::fprintf(stderr, "[media] refused a preview whose headers are too large\n");
+    refuse_media(request, refusal->status, refusal->message);
+    return;
+  }
   // Held here until the job starts, so a job dropped unstarted (refused, or left waiting at
   // the end) releases its request where it was taken, on the UI thread.
   auto held = std::make_shared<std::unique_ptr<PreviewJob>>(
