@@ -53,6 +53,10 @@ function toolSigner(tool, folder) {
  * manifest is missing), for a test that learns the running version from the started app. The
  * first `corruptDownloads` downloads (and as many more as `corruptNextDownloads` asks for) are
  * served with one byte changed.
+ *
+ * @param {string} folder
+ * @param {{ version?: string, image?: Buffer, notes?: string, corruptDownloads?: number,
+ *   publisherTool?: string }} [options]
  */
 export async function startUpdateServer(
   folder,
@@ -72,7 +76,10 @@ export async function startUpdateServer(
     chmodSync(at(tool), 0o755);
   }
 
-  /** Serves the manifest of `version` and its image; answers what the manifest says. */
+  /**
+   * Serves the manifest of `version` and its image; answers what the manifest says.
+   * @param {{ version: string, image: Buffer, notes?: string }} update
+   */
   function publish({ version, image, notes }) {
     const imagePath = `/tessaro/releases/Tessaro_${version}.dmg`;
     const url = `https://${HOSTS.update}${imagePath}`;
@@ -110,7 +117,7 @@ export async function startUpdateServer(
     return { version, sha256, url, imagePath, ...(notes === undefined ? {} : { notes }) };
   }
 
-  if (version !== undefined) publish({ version, image, notes });
+  if (version !== undefined && image !== undefined) publish({ version, image, notes });
   return {
     env: {
       ...services.env(),
@@ -119,11 +126,11 @@ export async function startUpdateServer(
       TESSARO_TEST_SPCTL: at("spctl"),
     },
     publish,
-    corruptNextDownloads: (count) => {
+    corruptNextDownloads: (/** @type {number} */ count) => {
       corrupt += count;
     },
     /** The requests the update host received for `path`, oldest first. */
-    requestsTo: (path) => services.requestsTo(HOSTS.update, path),
+    requestsTo: (/** @type {string} */ path) => services.requestsTo(HOSTS.update, path),
     signingCalls: () => {
       try {
         return readFileSync(at("signing-calls.log"), "utf8").trim().split("\n");
