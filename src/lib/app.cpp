@@ -252,7 +252,8 @@ int run_app(int argc, char** argv) {
                           std::move(reply));
       });
     };
-    // Cuts run on GLib's worker threads, not the executor: the gate makes closing wait for them.
+    // Cuts run on the shell's preview threads, not the executor: the gate makes closing wait
+    // for them.
     handlers.preview = [&core, &preview_jobs](std::string_view query) {
       platform::MediaResponse closing;
       closing.status = 503;
