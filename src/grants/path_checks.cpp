@@ -1,5 +1,8 @@
 #include "grants/path_checks.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -76,6 +79,32 @@ Result<fs::path> validate_path_exists(const Vault& vault, std::string_view text)
   }
   if (!vault.permits(*resolved)) return fail(denied());
   return *resolved;
+}
+
+bool granted_but_gone(const Vault& vault, std::string_view text) {
+  const fs::path path{std::string(text)};
+  if (!path.is_absolute() || contains_nul(path)) return false;
+  fs::path present;
+  std::vector<fs::path> gone;
+  for (const fs::path& part : path) {
+    if (gone.empty()) {
+      const fs::path next = present / part;
+      struct stat st {};
+      // lstat: a link that is there is not missing, even when what it names is.
+      if (::lstat(next.c_str(), &st) == 0) {
+        present = next;
+        continue;
+      }
+      if (errno != ENOENT) return false;
+    }
+    if (part.empty() || part == "." || part == "..") return false;
+    gone.push_back(part);
+  }
+  if (gone.empty()) return false;
+  auto target = resolve_path(present);
+  if (!target) return false;
+  for (const fs::path& name : gone) *target /= name;
+  return vault.folder_rules().inside_home(*target) && vault.permits(*target);
 }
 
 Result<fs::path> validate_path_for_write(const Vault& vault, std::string_view text) {

@@ -15,7 +15,6 @@
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
 #include "lib/job_gate.hpp"
-#include "lib/media_route.hpp"
 #include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
 #include "lib/scheme_uploads.hpp"
@@ -253,13 +252,9 @@ int run_app(int argc, char** argv) {
                           std::move(reply));
       });
     };
-    // Media requests are answered on the UI thread: the check and the open are quick, and the
-    // bytes are read by the stream on GIO's worker threads.
-    handlers.media = [&core](std::string_view query, std::string_view range) {
-      return answer_media(*core.vault, query, range);
-    };
-    // Cuts run on GLib's worker threads, not the executor: the gate makes closing wait for them.
-    handlers.preview = [&core, &preview_jobs](std::string_view query, std::string_view) {
+    // Cuts run on the shell's preview threads, not the executor: the gate makes closing wait
+    // for them.
+    handlers.preview = [&core, &preview_jobs](std::string_view query) {
       platform::MediaResponse closing;
       closing.status = 503;
       closing.message = kPreviewFailedMessage;

@@ -1,8 +1,7 @@
-// Media served to the page over the application's own scheme: granted files at
-// tessaro://localhost/__media?path=<percent-encoded path> in byte ranges, and short cuts of a
-// clip's range at __preview?path=...&start=...&end=..., which is what the page plays: the web
-// view's player reads no custom scheme, so the page fetches the cut and plays it from a blob:
-// address. The core decides what may be served; the shell only streams it.
+// Media served to the page over the application's own scheme: short cuts of a clip's range of a
+// granted file at tessaro://localhost/__preview?path=...&start=...&end=..., which is what the
+// page plays: the web view's player reads no custom scheme, so the page fetches the cut and
+// plays it from a blob: address. The core decides what may be served; the shell only streams it.
 #pragma once
 
 #include <unistd.h>
@@ -16,7 +15,7 @@
 namespace tessaro::platform {
 
 struct MediaResponse {
-  int status = 403;  // 200, 206, or the refusal's status (403, 404, 416, 400)
+  int status = 403;  // 200, or the refusal's status (400, 403, 404, 500, 503)
   std::string content_type;
   // The open file (owned by the response until the shell takes it) and the bytes to send.
   int fd = -1;
@@ -45,7 +44,7 @@ struct MediaResponse {
   int take_fd() { return std::exchange(fd, -1); }
 };
 
-// Answers one media request: the query of its address and its Range header ("" when absent).
-using MediaHandler = std::function<MediaResponse(std::string_view query, std::string_view range)>;
+// Answers one media request from the query of its address.
+using MediaHandler = std::function<MediaResponse(std::string_view query)>;
 
 }  // namespace tessaro::platform

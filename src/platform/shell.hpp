@@ -37,11 +37,10 @@ using Reply = std::function<void(Result<std::string> json_or_message)>;
 // Receives the text the page posted and a way to answer it.
 using MessageHandler = std::function<void(std::string message, Reply reply)>;
 // What serves the page: its messages on the command channel, its calls with large payloads
-// over the application's own scheme, and the media its player reads there.
+// over the application's own scheme, and the cuts of media it plays, fetched there.
 struct PageHandlers {
   MessageHandler messages;
   SchemeCallHandler calls;
-  MediaHandler media;
   // Short cuts of granted media (tessaro://localhost/__preview), made off the UI thread.
   MediaHandler preview;
 };

@@ -100,6 +100,31 @@ for (const { transport, invoke } of transports) {
       ]);
     });
 
+    if (invoke === invokeOverScheme) {
+      it("refuses a call whose arguments are too large before it reads them", async () => {
+        const before = readFileSync(project, "utf8");
+        const answer = await app.driver.executeAsyncScript(
+          `const [path, done] = arguments;
+           const args = encodeURIComponent(JSON.stringify({ path, pad: "x".repeat(1 << 20) }));
+           fetch("/__call/write_text_file", {
+             method: "POST",
+             headers: { "X-Tessaro-Args": args, "X-Tessaro-Body": "contents" },
+             body: "{}",
+           }).then(
+             async (r) => done([r.status, r.headers.get("X-Tessaro-Result"), await r.text()]),
+             (e) => done(String(e)),
+           );`,
+          project,
+        );
+        assert.deepEqual(answer, [
+          431,
+          "error",
+          "The command's arguments are larger than 1 MB, so Tessaro did not read them.",
+        ]);
+        assert.equal(readFileSync(project, "utf8"), before);
+      });
+    }
+
     it("refuses files outside the grants with the denial text", async () => {
       const outside = await invoke(app.driver, "read_text_file", {
         path: join(films, "notes.txt"),

@@ -187,13 +187,23 @@ describe("playback", () => {
     const alert = await find(driver, `//section[@aria-label='Player']//*[@role='alert']`);
     await waitFor(async () => (await alert.getText()) === DENIED, { what: "the refusal" });
     await screenshot(driver, "player-panel-refused");
-    // The page's own request for the file is refused by the core as well.
-    const status = await driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       fetch("/__preview?path=" + encodeURIComponent(arguments[0]) + "&start=0.000&end=2.000")
-         .then((r) => r.text().then((t) => done([r.status, t])), (e) => done(String(e)));`,
-      outside,
-    );
-    assert.deepEqual(status, [403, DENIED]);
+    // The page's own request for the file is refused by the core as well, and in the same
+    // words as one for a file that is not there: a refusal tells nothing of what exists.
+    const preview = (path, headers = {}) =>
+      driver.executeAsyncScript(
+        `const [path, headers, done] = arguments;
+         fetch("/__preview?path=" + encodeURIComponent(path) + "&start=0.000&end=2.000", { headers })
+           .then((r) => r.text().then((t) => done([r.status, t])), (e) => done(String(e)));`,
+        path,
+        headers,
+      );
+    assert.deepEqual(await preview(outside), [403, DENIED]);
+    assert.deepEqual(await preview(join(outside, "..", "Never there.mp4")), [403, DENIED]);
+    assert.deepEqual(await preview("/nowhere/at/all.mp4"), [403, DENIED]);
+    // A request whose headers are past the bound is refused before they are read.
+    assert.deepEqual(await preview(video, { "X-Padding": "x".repeat(2 << 20) }), [
+      431,
+      "The request's headers are larger than 2 MB, so Tessaro did not read them.",
+    ]);
   });
 });

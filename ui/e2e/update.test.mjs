@@ -3,7 +3,6 @@
 // handed to the system opener.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
 import {
   chmodSync,
@@ -15,18 +14,17 @@ import {
 } from "node:fs";
 import { dirname, join } from "node:path";
 import { APP, invoke, makeSandbox, openedUris, startApp, waitFor } from "./harness.mjs";
-import { HOSTS, reply, startServices } from "./services.mjs";
+import { MANIFEST_PATH, startUpdateServer } from "./updateServer.mjs";
 
 const SIGN_MANIFEST =
   process.env.TESSARO_SIGN_MANIFEST ??
   join(dirname(APP), "tools", "sign-manifest", "sign-manifest");
 const TEAM = "CORVALE000";
-const MANIFEST_PATH = "/tessaro/updates/latest.json";
-const IMAGE_PATH = "/tessaro/releases/Tessaro.dmg";
 const INTEGRITY = "Integrity check failed: downloaded file hash did not match manifest";
 
-// Stand-ins for Apple's tools: they accept only the exact arguments of a real check and log
-// each call. The requirement texts are written out here, not taken from the app.
+// Stand-ins for Apple's tools, in place of the update host's lenient ones: they accept only the
+// exact arguments of a real check and log each call. The requirement texts are written out
+// here, not taken from the app.
 function writeStandIns(folder, version) {
   mkdirSync(folder, { recursive: true });
   const log = join(folder, "calls.log");
@@ -60,10 +58,11 @@ echo "spctl $7" >> "$LOG"
 
 describe("update from a signed manifest on the update host", () => {
   let sandbox;
-  let services;
+  let server;
   let app;
   let standIns;
   let manifest;
+  let imagePath;
   let version;
   const image = randomBytes(3 * 1024 * 1024 + 17);
   const digest = createHash("sha256").update(image).digest("hex");
@@ -71,70 +70,30 @@ describe("update from a signed manifest on the update host", () => {
   before(async () => {
     sandbox = makeSandbox();
     mkdirSync(join(sandbox.home, "Downloads"));
-    services = await startServices(join(sandbox.root, "services"));
-    const work = join(sandbox.root, "publisher");
-    mkdirSync(work);
-    const secretKey = join(work, "update.key");
-    const publicKey = execFileSync(SIGN_MANIFEST, ["keygen", secretKey], {
-      encoding: "utf8",
-    }).trim();
-    assert.match(publicKey, /^[A-Za-z0-9+/]{43}=$/);
+    // Signed by the publisher's own tool, with a key it made.
+    server = await startUpdateServer(join(sandbox.root, "update-host"), {
+      publisherTool: SIGN_MANIFEST,
+    });
+    assert.match(server.env.TESSARO_TEST_UPDATE_PUBLIC_KEY, /^[A-Za-z0-9+/]{43}=$/);
 
     // The running version is known only once the app runs; the page's own start-up check meets
-    // a missing manifest until the route is set.
-    const standInFolder = join(sandbox.root, "stand-ins");
+    // a missing manifest until the update is published.
     // A D-Bus session of its own, so nothing the app starts on a bus outlives the test.
-    app = await startApp(
-      sandbox,
-      {
-        ...services.env(),
-        TESSARO_TEST_CODESIGN: join(standInFolder, "codesign"),
-        TESSARO_TEST_SPCTL: join(standInFolder, "spctl"),
-        TESSARO_TEST_UPDATE_PUBLIC_KEY: publicKey,
-      },
-      { wrapper: ["dbus-run-session", "--"] },
-    );
+    app = await startApp(sandbox, server.env, { wrapper: ["dbus-run-session", "--"] });
     const running = (await app.driver.executeScript("return window.__TESSARO_VERSION__"))
       .split(".")
       .map(Number);
     version = `${running[0]}.${running[1]}.${running[2] + 1}`;
-    standIns = writeStandIns(standInFolder, version);
+    standIns = writeStandIns(dirname(server.env.TESSARO_TEST_CODESIGN), version);
 
-    const url = `https://${HOSTS.update}${IMAGE_PATH}`;
-    const document = execFileSync(
-      SIGN_MANIFEST,
-      [
-        "sign",
-        secretKey,
-        "--version",
-        version,
-        "--sha256",
-        digest,
-        "--url",
-        url,
-        "--notes",
-        "Faster exports.",
-      ],
-      { encoding: "utf8" },
-    );
-    manifest = { version, sha256: digest, url, notes: "Faster exports." };
-    services.route(
-      "GET",
-      HOSTS.update,
-      MANIFEST_PATH,
-      reply(200, document, { "content-type": "application/json" }),
-    );
-    services.route(
-      "GET",
-      HOSTS.update,
-      IMAGE_PATH,
-      reply(200, image, { "content-type": "application/octet-stream" }),
-    );
+    const published = server.publish({ version, image, notes: "Faster exports." });
+    imagePath = published.imagePath;
+    manifest = { version, sha256: digest, url: published.url, notes: "Faster exports." };
   });
 
   after(async () => {
     await app?.stop();
-    await services?.close();
+    await server?.close();
     sandbox?.cleanup();
   });
 
@@ -143,7 +102,7 @@ describe("update from a signed manifest on the update host", () => {
       ok: true,
       value: manifest,
     });
-    const [request] = services.requestsTo(HOSTS.update, MANIFEST_PATH).slice(-1);
+    const [request] = server.requestsTo(MANIFEST_PATH).slice(-1);
     assert.equal(request.headers["cache-control"], "no-cache");
   });
 
@@ -203,12 +162,12 @@ describe("update from a signed manifest on the update host", () => {
   it("downloads only what the checked manifest names", async () => {
     const last = digest.at(-1);
     const offByOne = digest.slice(0, -1) + ((parseInt(last, 16) + 1) % 16).toString(16);
-    const imageRequests = () => services.requestsTo(HOSTS.update, IMAGE_PATH).length;
+    const imageRequests = () => server.requestsTo(imagePath).length;
     const requestsBefore = imageRequests();
     for (const args of [
       { url: manifest.url, expectedSha256: offByOne, expectedVersion: version },
       {
-        url: `https://${HOSTS.update}/tessaro/releases/Other.dmg`,
+        url: manifest.url.replace(/[^/]+$/, "Other.dmg"),
         expectedSha256: digest,
         expectedVersion: version,
       },
@@ -223,9 +182,7 @@ describe("update from a signed manifest on the update host", () => {
   });
 
   it("refuses an image that differs from its manifest and keeps nothing of it", async () => {
-    const tampered = Buffer.from(image);
-    tampered[tampered.length >> 1] ^= 0x01;
-    services.route("GET", HOSTS.update, IMAGE_PATH, reply(200, tampered));
+    server.corruptNextDownloads(1);
     const callsBefore = standIns.calls().length;
     const refused = await invoke(app.driver, "download_verified_dmg", {
       url: manifest.url,

@@ -4,15 +4,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+
+#include "platform/linux/scheme_limits.hpp"
 
 namespace tessaro::platform {
 namespace {
 
-constexpr std::string_view kMediaPath = "__media";
 constexpr std::string_view kPreviewPath = "__preview";
 
 // A media response is never a page: it cannot run script even when opened as a document, and
@@ -99,16 +104,16 @@ const char* reason_of(int status) {
   switch (status) {
     case 200:
       return "OK";
-    case 206:
-      return "Partial Content";
     case 400:
       return "Bad Request";
     case 403:
       return "Forbidden";
     case 404:
       return "Not Found";
-    case 416:
-      return "Range Not Satisfiable";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
     default:
       return "Error";
   }
@@ -152,8 +157,6 @@ std::string query_of(const char* uri) {
 
 }  // namespace
 
-bool is_media_path(std::string_view path) { return path == kMediaPath; }
-
 void refuse_media(WebKitURISchemeRequest* request, int status, const char* message) {
   finish_text(request, status, message, soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
 }
@@ -162,20 +165,9 @@ namespace {
 
 void send_media(WebKitURISchemeRequest* request, MediaResponse& answer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
-  if (answer.status != 200 && answer.status != 206) {
-    if (answer.status == 416) {
-      const std::string all = "bytes */" + std::to_string(answer.size);
-      soup_message_headers_replace(headers, "Content-Range", all.c_str());
-    }
+  if (answer.status != 200) {
     finish_text(request, answer.status, answer.message, headers);
     return;
-  }
-  if (answer.status == 206) {
-    const std::string range_text = "bytes " + std::to_string(answer.offset) + "-" +
-                                   std::to_string(answer.offset + answer.length - 1) + "/" +
-                                   std::to_string(answer.size);
-    soup_message_headers_replace(headers, "Content-Range", range_text.c_str());
   }
   const std::string length_text = std::to_string(answer.length);
   soup_message_headers_replace(headers, "Content-Length", length_text.c_str());
@@ -184,49 +176,71 @@ void send_media(WebKitURISchemeRequest* request, MediaResponse& answer) {
          answer.content_type.c_str(), headers);
 }
 
-struct BackgroundJob {
+// One preview request from the moment it is taken until it is answered. It holds a reference
+// to the request and is only ever destroyed on the UI thread, as WebKit's objects ask.
+struct PreviewJob {
+  WebKitURISchemeRequest* request;
   MediaHandler handler;
   std::string query;
   std::optional<MediaResponse> answer;
+
+  PreviewJob(WebKitURISchemeRequest* asked, MediaHandler answer_with)
+      : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(asked))),
+        handler(std::move(answer_with)),
+        query(query_of(webkit_uri_scheme_request_get_uri(asked))) {}
+  PreviewJob(const PreviewJob&) = delete;
+  PreviewJob& operator=(const PreviewJob&) = delete;
+  ~PreviewJob() { g_object_unref(request); }
 };
 
-void answer_in_background(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<BackgroundJob*>(data);
-  job->answer.emplace(job->handler(job->query, ""));
-  g_task_return_boolean(task, TRUE);
+gboolean deliver_preview(gpointer data) {
+  std::unique_ptr<PreviewJob> job(static_cast<PreviewJob*>(data));
+  if (job->answer) {
+    send_media(job->request, *job->answer);
+  } else {
+    refuse_media(job->request, 500, "The media could not be prepared");
+  }
+  return G_SOURCE_REMOVE;
 }
 
-void send_background_answer(GObject*, GAsyncResult* result, gpointer data) {
-  auto* request = static_cast<WebKitURISchemeRequest*>(data);
-  auto* job = static_cast<BackgroundJob*>(g_task_get_task_data(G_TASK(result)));
-  if (job->answer) {
-    send_media(request, *job->answer);
-  } else {
-    refuse_media(request, 500, "The media could not be prepared");
-  }
-  g_object_unref(request);
+// Runs on a thread of its own: a cut keeps it busy for seconds, and the slots keep the number
+// of such threads small.
+void cut_and_deliver(std::unique_ptr<PreviewJob> job, const std::shared_ptr<JobSlots>& slots) {
+  job->answer.emplace(job->handler(job->query));
+  slots->finished();
+  g_main_context_invoke(nullptr, deliver_preview, job.release());
 }
 
 }  // namespace
 
-void serve_media(WebKitURISchemeRequest* request, const MediaHandler& handler) {
-  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-  MediaResponse answer =
-      handler(query_of(webkit_uri_scheme_request_get_uri(request)), range ? range : "");
-  send_media(request, answer);
-}
-
 bool is_preview_path(std::string_view path) { return path == kPreviewPath; }
 
-void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler) {
-  auto* job = new BackgroundJob{std::move(handler),
-                                query_of(webkit_uri_scheme_request_get_uri(request)), std::nullopt};
-  g_object_ref(request);
-  GTask* task = g_task_new(nullptr, nullptr, send_background_answer, request);
-  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BackgroundJob*>(p); });
-  g_task_run_in_thread(task, answer_in_background);
-  g_object_unref(task);
+void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler,
+                               const std::shared_ptr<JobSlots>& slots) {
+  if (auto refusal = oversized_headers(webkit_uri_scheme_request_get_http_headers(request))) {
+    std::fprintf(stderr, "[media] refused a preview whose headers are too large\n");
+    refuse_media(request, refusal->status, refusal->message);
+    return;
+  }
+  // Held here until the job starts, so a job dropped unstarted (refused, or left waiting at
+  // the end) releases its request where it was taken, on the UI thread.
+  auto held = std::make_shared<std::unique_ptr<PreviewJob>>(
+      std::make_unique<PreviewJob>(request, std::move(handler)));
+  const auto admission = slots->submit([held, slots] {
+    PreviewJob* job = held->release();
+    try {
+      std::thread([job, slots] {
+        cut_and_deliver(std::unique_ptr<PreviewJob>(job), slots);
+      }).detach();
+    } catch (const std::system_error& error) {
+      std::fprintf(stderr, "[media] no thread for a preview: %s\n", error.what());
+      slots->finished();
+      g_main_context_invoke(nullptr, deliver_preview, job);
+    }
+  });
+  if (admission == JobSlots::Admission::refused && *held) {
+    refuse_media(request, 429, kPreviewsBusyMessage);
+  }
 }
 
 }  // namespace tessaro::platform

@@ -2,9 +2,12 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "platform/linux/scheme_limits.hpp"
 
 namespace tessaro::platform {
 namespace {
@@ -42,15 +45,16 @@ GInputStream* stream_of(std::string body) {
 }
 
 void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string body,
-            const SchemeFileNote& note = {}) {
+            const SchemeFileNote& note = {}, int refusal_status = 422) {
   const gint64 length = static_cast<gint64>(body.size());
   GInputStream* stream = stream_of(std::move(body));
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   const char* type =
       kind == SchemeResultKind::value ? "application/json" : "text/plain; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response, type);
-  webkit_uri_scheme_response_set_status(response, kind == SchemeResultKind::error ? 422 : 200,
-                                        nullptr);
+  webkit_uri_scheme_response_set_status(
+      response, static_cast<guint>(kind == SchemeResultKind::error ? refusal_status : 200),
+      nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
@@ -135,6 +139,12 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method == nullptr || std::strcmp(method, "POST") != 0) {
     refuse_scheme_call(request, "Malformed command message: calls are posted");
+    return;
+  }
+  // Bounded before a header is read: the arguments would be decoded and parsed.
+  if (auto refusal = oversized_headers(webkit_uri_scheme_request_get_http_headers(request))) {
+    std::fprintf(stderr, "[bridge] refused a call whose headers are too large\n");
+    finish(request, SchemeResultKind::error, refusal->message, {}, refusal->status);
     return;
   }
   SchemeRequest call;

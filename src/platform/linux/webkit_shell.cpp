@@ -111,6 +111,8 @@ int WebKitShell::run(const Setup& setup) {
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
   // A dialog left open would keep its call waiting for ever.
   dialogs_.close_all();
+  // Previews still waiting would only answer a closed page, after the core is gone.
+  preview_slots_->close();
   g_object_unref(application);
   setup_ = nullptr;
   return exit_code_ != 0 ? exit_code_ : status;
@@ -209,7 +211,6 @@ void WebKitShell::create_window(GtkApplication* application) {
 void WebKitShell::load(PageHandlers handlers) {
   handler_ = std::move(handlers.messages);
   call_handler_ = std::move(handlers.calls);
-  media_handler_ = std::move(handlers.media);
   preview_handler_ = std::move(handlers.preview);
   g_signal_connect(content_, "script-message-with-reply-received::tessaro",
                    G_CALLBACK(&WebKitShell::on_message), this);
@@ -246,8 +247,8 @@ void WebKitShell::serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
     self->serve_call(request, command);
     return;
   }
-  if (is_media_path(path) || is_preview_path(path)) {
-    self->serve_media_request(request, is_preview_path(path));
+  if (is_preview_path(path)) {
+    self->serve_preview(request);
     return;
   }
   auto file = self->options_.files ? self->options_.files(path) : std::nullopt;
@@ -286,19 +287,15 @@ void WebKitShell::serve_call(WebKitURISchemeRequest* request, std::string_view c
   serve_scheme_call(request, command, call_handler_);
 }
 
-void WebKitShell::serve_media_request(WebKitURISchemeRequest* request, bool preview) {
-  const MediaHandler& handler = preview ? preview_handler_ : media_handler_;
+void WebKitShell::serve_preview(WebKitURISchemeRequest* request) {
   // Media goes only to the interface's own page, as commands do.
-  if (!handler || webkit_uri_scheme_request_get_web_view(request) != view_ || !shows_interface()) {
+  if (!preview_handler_ || webkit_uri_scheme_request_get_web_view(request) != view_ ||
+      !shows_interface()) {
     std::fprintf(stderr, "[media] refused media to a page that is not the interface\n");
     refuse_media(request, 403, "Media is served only to the Tessaro interface");
     return;
   }
-  if (preview) {
-    serve_media_in_background(request, handler);
-  } else {
-    serve_media(request, handler);
-  }
+  serve_media_in_background(request, preview_handler_, preview_slots_);
 }
 
 gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* value,

@@ -7,13 +7,16 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/job_slots.hpp"
 #include "base/result.hpp"
 #include "platform/linux/gio_opener.hpp"
 #include "platform/linux/gtk_dialogs.hpp"
+#include "platform/linux/media_stream.hpp"
 #include "platform/shell.hpp"
 
 namespace tessaro::platform {
@@ -62,7 +65,7 @@ class WebKitShell final : public Shell {
   void load(PageHandlers handlers);
   static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   void serve_call(WebKitURISchemeRequest* request, std::string_view command);
-  void serve_media_request(WebKitURISchemeRequest* request, bool preview);
+  void serve_preview(WebKitURISchemeRequest* request);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* request,
@@ -89,8 +92,10 @@ class WebKitShell final : public Shell {
   int exit_code_ = 0;
   MessageHandler handler_;
   SchemeCallHandler call_handler_;
-  MediaHandler media_handler_;
   MediaHandler preview_handler_;
+  // Shared with the cuts' threads, which may end after the shell.
+  std::shared_ptr<JobSlots> preview_slots_ =
+      std::make_shared<JobSlots>(kPreviewsAtOnce, kPreviewsWaiting);
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -130,6 +130,11 @@ TEST_F(PreviewRouteTest, CutsSoundAloneWhenTheMediaHasNoPicture) {
 TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
   const fs::path other = shoot_ / "B-roll.mov";
   fs::copy_file(video_, other);
+  const fs::path outside = root_ / "elsewhere.mov";
+  fs::copy_file(video_, outside);
+  fs::create_directories(home_ / "Links");
+  grant_folder(home_ / "Links");
+  fs::create_symlink(outside, home_ / "Links" / "escape.mov");
   struct Case {
     const char* what;
     std::string query;
@@ -140,8 +145,14 @@ TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
   const Case cases[] = {
       {"a file never picked", query(other, "0", "2"), 403, kDenied},
       {"a file never picked, with times it would not cut", query(other, "5", "1"), 403, kDenied},
-      {"a missing file", query(shoot_ / "Gone.mov", "0", "2"), 404,
-       "Path validation failed: No such file or directory"},
+      {"a traversal out of the granted file's folder",
+       query(shoot_ / ".." / "Shoot & Co" / "B-roll.mov", "0", "2"), 403, kDenied},
+      {"a traversal out of the home folder",
+       query(shoot_.string() + "/../../elsewhere.mov", "0", "2"), 403, kDenied},
+      {"a link inside a granted tree pointing outside home",
+       query(home_ / "Links" / "escape.mov", "0", "2"), 403, kDenied},
+      {"the grant store itself", query(store_file(), "0", "2"), 403, kDenied},
+      {"a granted folder", query(home_ / "Links", "0", "2"), 403, kDenied},
       {"an end before the start", query(video_, "4", "2"), 400, kBadTimes},
       {"an empty range", query(video_, "2", "2"), 400, kBadTimes},
       {"a negative start", query(video_, "-1", "2"), 400, kBadTimes},
@@ -262,6 +273,79 @@ TEST_F(PreviewRouteTest, EveryKindOfMediaTheApplicationTakesIsPlayed) {
     EXPECT_EQ(probed.find("codec_type=video") != std::string::npos, c.has_picture) << probed;
     EXPECT_NE(probed.find("codec_type=audio"), std::string::npos) << probed;
     ::close(cut.fd);
+  }
+}
+
+// What is on disk where the page may not read is not the page's to learn: a path that is there
+// and one that is not are refused alike.
+TEST_F(PreviewRouteTest, AnUngrantedPathIsRefusedAlikeWhetherItIsThereOrNot) {
+  const fs::path outside = root_ / "Elsewhere";
+  fs::create_directories(outside);
+  write(outside / "there.mov", "x");
+  write(home_ / "Private" / "there.mov", "x");
+  fs::create_directories(home_ / "Links");
+  grant_folder(home_ / "Links");
+  fs::create_symlink(outside, home_ / "Links" / "out");
+  fs::create_symlink(outside / "there.mov", home_ / "Links" / "to-there.mov");
+  fs::create_symlink(outside / "gone.mov", home_ / "Links" / "to-gone.mov");
+  fs::create_symlink(outside / "Gone", home_ / "Links" / "to-gone-folder");
+  struct Pair {
+    const char* what;
+    fs::path there;
+    fs::path missing;
+  };
+  const Pair pairs[] = {
+      {"in the home folder", home_ / "Private" / "there.mov", home_ / "Private" / "gone.mov"},
+      {"in a folder that is not there", home_ / "Private" / "there.mov",
+       home_ / "Nowhere" / "gone.mov"},
+      {"outside the home folder", outside / "there.mov", outside / "gone.mov"},
+      {"through a folder link out of a granted folder", home_ / "Links" / "out" / "there.mov",
+       home_ / "Links" / "out" / "gone.mov"},
+      {"through a file link out of a granted folder", home_ / "Links" / "to-there.mov",
+       home_ / "Links" / "to-gone.mov"},
+      {"below a link out of a granted folder to a folder that is not there",
+       home_ / "Links" / "out" / "there.mov", home_ / "Links" / "to-gone-folder" / "x.mov"},
+      {"back out of a granted folder", home_ / "Links" / ".." / "Private" / "there.mov",
+       home_ / "Links" / ".." / "Private" / "gone.mov"},
+      {"out of a granted folder through a name that is not there",
+       home_ / "Links" / ".." / "Private" / "there.mov",
+       home_ / "Links" / "Gone" / ".." / ".." / "Private" / "there.mov"},
+      {"in the application's data", store_file(), app_data_ / "state" / "gone.json"},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.what);
+    ASSERT_TRUE(fs::exists(p.there));
+    ASSERT_FALSE(fs::exists(p.missing));
+    auto there = answer_preview(vault(), ffmpeg_, query(p.there, "0", "2"), log_);
+    auto missing = answer_preview(vault(), ffmpeg_, query(p.missing, "0", "2"), log_);
+    EXPECT_EQ(there.status, 403);
+    EXPECT_EQ(there.message, kDenied);
+    EXPECT_EQ(missing.status, there.status);
+    EXPECT_EQ(missing.message, there.message);
+  }
+}
+
+// The page named a file it was given; that it is gone is what the editor needs to hear.
+TEST_F(PreviewRouteTest, AGrantedFileThatIsGoneSaysSo) {
+  const std::string gone = "Path validation failed: No such file or directory";
+  fs::create_directories(home_ / "Project");
+  grant_folder(home_ / "Project");
+  fs::remove(video_);
+  struct Case {
+    const char* what;
+    fs::path path;
+  };
+  const Case cases[] = {
+      {"a granted file since removed", video_},
+      {"a missing file in a granted folder", home_ / "Project" / "gone.mov"},
+      {"a missing file in a missing folder of a granted folder",
+       home_ / "Project" / "Day 2" / "gone.mov"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto answer = answer_preview(vault(), ffmpeg_, query(c.path, "0", "2"), log_);
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_EQ(answer.message, gone);
   }
 }
 
