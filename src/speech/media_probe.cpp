@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/json_read.hpp"
 #include "base/utf8.hpp"
 #include "speech/media_rules.hpp"
 
@@ -183,8 +184,10 @@ std::optional<StartTimecode> checked_timecode(std::string_view text, double rate
 }
 
 Result<MediaFacts> read_probe_answer(std::string_view answer, std::ostream& log) {
-  const Json top = Json::parse(answer, nullptr, /*allow_exceptions=*/false);
-  if (top.is_discarded() || !top.is_object()) return fail("ffprobe's answer is not JSON");
+  // A file's tags are the file's author's text: the answer is outside input like any other.
+  auto parsed = parse_json_bounded(answer);
+  if (!parsed || !parsed->is_object()) return fail("ffprobe's answer is not JSON");
+  const Json& top = *parsed;
   const Json* streams = member(top, "streams");
   const Json* format = member(top, "format");
   const Json no_object = Json::object();

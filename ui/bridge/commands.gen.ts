@@ -158,13 +158,6 @@ export interface Commands {
     result: string;
     kind: "async";
   };
-  probe_media: {
-    args: {
-      path: string;
-    };
-    result: { durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; startTimecode: { text: string; rate: number; dropFrame: boolean } | null; timeReferenceSeconds: number | null; audioChannels: number | null; audioSampleRate: number | null };
-    kind: "async";
-  };
   assemblyai_start_transcription: {
     args: {
       uploadUrl: string;
@@ -177,6 +170,13 @@ export interface Commands {
       transcriptId: string;
     };
     result: Record<string, unknown>;
+    kind: "async";
+  };
+  probe_media: {
+    args: {
+      path: string;
+    };
+    result: { durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; startTimecode: { text: string; rate: number; dropFrame: boolean } | null; timeReferenceSeconds: number | null; audioChannels: number | null; audioSampleRate: number | null };
     kind: "async";
   };
   fetch_update_manifest: {
