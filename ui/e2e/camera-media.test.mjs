@@ -8,8 +8,15 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { accessSync, constants, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
-import { writeFileSync } from "node:fs";
+import {
+  accessSync,
+  constants,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { dialogRequests, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
@@ -23,7 +30,6 @@ import {
 } from "./projects.mjs";
 import { HOSTS, keyringWrapper, reply, startServices } from "./services.mjs";
 import {
-  bodyText,
   buttonXPath,
   click,
   clickButton,
@@ -178,6 +184,37 @@ const MEDIA = {
 };
 const ORDER = ["a", "b", "wav", "plain"];
 
+// Linked by hand to a subtitle import that came without media.
+const KEEPER = {
+  file: "KEEPER_01.mov",
+  make: (path) =>
+    ffmpeg([
+      ...tone,
+      ...picture("24000/1001"),
+      ...channels(2),
+      "-c:a",
+      "aac",
+      "-timecode",
+      "09:00:00:00",
+      "-shortest",
+      path,
+    ]),
+  // 9 × 3600 × 24 frames.
+  label: { string: "09:00:00:00", frame: 777600, displayformat: "NDF", timebase: 24 },
+};
+
+// A subtitle file handed in without its media: two cues.
+const KEEPER_SRT = [
+  "1",
+  "00:00:01,000 --> 00:00:04,000",
+  "The lighthouse keeper never wrote anything down.",
+  "",
+  "2",
+  "00:00:05,000 --> 00:00:09,500",
+  "He said the sea would remember for him.",
+  "",
+].join("\n");
+
 // Two utterances a file on a tenth-of-a-second grid, so the request lines carry the words' own
 // times: one of speaker A (0.5–3.9 s) and one of speaker B (4.5–9.8 s) too long for one caption
 // cue; both longer than the shortest clip a cut keeps.
@@ -243,6 +280,7 @@ function labelFrames(label, timebase) {
 
 // The events of an edit decision list with their clip names and their four labels.
 function edlEvents(text) {
+  /** @type {{number: number, labels: string[], clip?: string}[]} */
   const events = [];
   for (const line of text.split("\n")) {
     const event = /^(\d{3}) {2}(.{8}) AA\/V {2}C {8}(\S+) (\S+) (\S+) (\S+)$/.exec(line);
@@ -302,12 +340,8 @@ function captionCues(text, form) {
 
 const cardXPath = (name) =>
   `//li[contains(@class,'transcript-card') and .//*[contains(@class,'transcript-name') and normalize-space(.)='${name}']]`;
-const rowXPath = (name) =>
-  `//li[contains(@class,'queue-row') and .//*[contains(@class,'queue-name') and normalize-space(.)='${name}']]`;
 const readerRowXPath = (text) =>
   `//li[contains(@class,'reader-segment') and .//*[contains(@class,'reader-text') and normalize-space(.)='${text}']]`;
-const fileRow = (list, name) =>
-  `//ul[@aria-label='${list}']/li[.//span[starts-with(normalize-space(.), '${name}')]]`;
 
 describe("camera media", { skip: SKIP }, () => {
   let sandbox;
@@ -361,6 +395,10 @@ describe("camera media", { skip: SKIP }, () => {
       paths[key] = join(volume, ...(root ? [] : ["DCIM", "CARD01"]), file);
       make(paths[key]);
     }
+    paths.keeper = join(volume, "DCIM", "CARD01", KEEPER.file);
+    KEEPER.make(paths.keeper);
+    paths.keeperSrt = join(volume, "keeper interview.srt");
+    writeFileSync(paths.keeperSrt, KEEPER_SRT);
     const films = documentsFolder(sandbox, "Films");
     exportsDir = documentsFolder(sandbox, "Exports");
     projectPath = join(films, "Harbour.tessaro");
@@ -544,5 +582,171 @@ describe("camera media", { skip: SKIP }, () => {
       assert.equal(file.channelcount, MEDIA[key].facts.audioChannels === 1 ? "1" : undefined);
       assert.equal(file.samplerate, 48000);
     }
+  });
+
+  it("writes the cut's captions as SubRip and WebVTT, clip after clip from zero", async () => {
+    const saved = readProject(projectPath);
+    const clips = saved.narratives[0].sections.flatMap((section) => section.clips);
+    const keyOf = new Map(saved.transcripts.map((t, index) => [t.id, ORDER[index]]));
+    const lineOf = (clip) => LINES[keyOf.get(clip.transcriptId)][clip.startTime < 4 ? 0 : 1];
+    // Where each clip starts and ends on the cut, from the list's record side read before.
+    const events = edlEvents(readFileSync(join(exportsDir, "Harbour - Rough Cut.edl"), "utf8"));
+    const edges = [0, ...events.map((event) => labelFrames(event.labels[3], 24) - 86400)].map(
+      (frames) => Math.round((frames / 23.976) * 1000),
+    );
+
+    const srtPath = join(exportsDir, "Harbour - Captions.srt");
+    const vttPath = join(exportsDir, "Harbour - Captions.vtt");
+    await dialogsOf([{ paths: [srtPath] }], () => clickButton(driver, "Captions (SRT)"));
+    await dialogsOf([{ paths: [vttPath] }], () => clickButton(driver, "Captions (WebVTT)"));
+    const srt = captionCues(await written(srtPath), "srt");
+    const vtt = captionCues(await written(vttPath), "vtt");
+
+    assert.deepEqual(
+      srt.map((cue) => cue.number),
+      srt.map((_, i) => i + 1),
+    );
+    assert.equal(srt[0].start, 0);
+    srt.forEach((cue, i) => {
+      assert.ok(cue.end > cue.start, `cue ${cue.number} runs forward`);
+      if (i > 0) assert.equal(cue.start, srt[i - 1].end, `cue ${cue.number} follows on`);
+      assert.ok(cue.lines.length >= 1 && cue.lines.length <= 2, `cue ${cue.number} lines`);
+      for (const line of cue.lines) assert.ok(line.length <= 42, `"${line}" fits a line`);
+    });
+    // Each clip's cues start and end at its edges and hold its transcript words in order.
+    clips.forEach((clip, i) => {
+      const own = srt.filter((cue) => cue.start >= edges[i] && cue.start < edges[i + 1]);
+      assert.ok(own.length > 0, `clip ${i + 1} has cues`);
+      assert.equal(own[0].start, edges[i], `clip ${i + 1} starts its first cue`);
+      assert.equal(own.at(-1).end, edges[i + 1], `clip ${i + 1} ends its last cue`);
+      assert.equal(own.flatMap((cue) => cue.lines).join(" "), lineOf(clip));
+    });
+    // Eighteen words do not fit two lines of 42: such a clip is split at a word.
+    assert.ok(srt.length > clips.length, `${srt.length} cues for ${clips.length} clips`);
+    assert.deepEqual(
+      vtt.map(({ start, end, lines }) => ({ start, end, lines })),
+      srt.map(({ start, end, lines }) => ({ start, end, lines })),
+    );
+
+    // With speaker names, a cue says who speaks where the speaker changes.
+    await click(
+      driver,
+      "//label[.//*[normalize-space(.)='Speaker names in captions']]//input",
+      "speaker names",
+    );
+    const named = join(exportsDir, "Harbour - Captions named.srt");
+    await dialogsOf([{ paths: [named] }], () => clickButton(driver, "Captions (SRT)"));
+    const withNames = captionCues(await written(named), "srt");
+    assert.match(withNames[0].lines[0], /^A: Rolling on the harbour wall\.$/);
+    const firstOfB = withNames.find((cue) => cue.start === edges[1]);
+    assert.match(firstOfB.lines[0], /^B: The trawlers/);
+    await screenshot(driver, "camera-export-view");
+  });
+
+  it("shows the timecode options in the timeline settings", async () => {
+    await click(driver, "//button[contains(@class,'settings-toggle')]", "the settings panel");
+    const option = await find(
+      driver,
+      "//label[.//*[normalize-space(.)='Source timecode in documents']]//input",
+      "the source timecode option",
+    );
+    assert.equal(await option.isSelected(), true);
+    await waitForText(driver, "23.976 fps · 1920×1080");
+    await screenshot(driver, "camera-timeline-settings");
+    await click(driver, "//button[contains(@class,'settings-toggle')]", "the settings panel");
+  });
+
+  it("cuts a subtitle import without media as an offline clip of its own name, then links it", async () => {
+    await toStep("Transcripts");
+    await clickButton(driver, "Import File");
+    await dialogsOf([{ paths: [paths.keeperSrt] }, { cancel: true }], () =>
+      clickButton(driver, "Import SRT"),
+    );
+    const card = "keeper interview.srt";
+    await waitFor(async () => (await cardText(card)).endsWith("No media linked"), {
+      what: "the card to say no media is linked",
+    });
+    await screenshot(driver, "camera-no-media-linked");
+    const imported = await fileHolds(
+      projectPath,
+      (file) => file.transcripts.find((t) => t.sourceFileName === card),
+      "the import",
+    );
+    assert.equal(imported.mediaFilePath || "", "");
+
+    // A second cut, over every transcript: the import's two lines are its last two clips.
+    await toStep("Create Narrative");
+    await clickButton(driver, "Generate Narrative");
+    const saved = await fileHolds(projectPath, (p) => p.narratives.length === 2 && p, "the cut");
+    const clips = saved.narratives[1].sections.flatMap((section) => section.clips);
+    assert.deepEqual(
+      clips.slice(-2).map((clip) => [clip.transcriptId, clip.startTime, clip.endTime]),
+      [
+        [imported.id, 1, 4],
+        [imported.id, 5, 9.5],
+      ],
+    );
+    const exportCut = async (name) => {
+      await toExports();
+      const edlPath = join(exportsDir, `${name}.edl`);
+      const xmlPath = join(exportsDir, `${name}.xml`);
+      await dialogsOf([{ paths: [edlPath] }], () => clickButton(driver, "Export EDL"));
+      await dialogsOf([{ paths: [xmlPath] }], () => clickButton(driver, "Export Timeline XML"));
+      const xml = await written(xmlPath);
+      return {
+        events: edlEvents(await written(edlPath)).slice(-2),
+        file: xmlFiles(xml).at(-1),
+        xml,
+      };
+    };
+
+    const offline = await exportCut("Harbour - offline");
+    assert.deepEqual(
+      offline.events.map((event) => [event.clip, ...event.labels.slice(0, 2)]),
+      [
+        ["keeper interview", "00:00:01:00", "00:00:04:00"],
+        ["keeper interview", "00:00:05:00", "00:00:09:12"],
+      ],
+    );
+    assert.deepEqual(
+      [offline.file.name, offline.file.pathurl, offline.file.timecode],
+      ["keeper interview", "file:///keeper%20interview", undefined],
+    );
+    assert.doesNotMatch(offline.xml, /\.srt|file:\/\/localhost\/</);
+
+    await toStep("Transcripts");
+    await dialogsOf([{ paths: [paths.keeper] }], () =>
+      clickButton(driver, `Link media… to ${card}`),
+    );
+    await waitFor(async () => !(await cardText(card)).includes("No media linked"), {
+      what: "the note to go",
+    });
+    const linked = await fileHolds(
+      projectPath,
+      (file) =>
+        file.transcripts.find((t) => t.sourceFileName === card && t.mediaFacts && t.mediaFilePath),
+      "the linked media and its facts",
+    );
+    assert.equal(linked.mediaFilePath, paths.keeper);
+    assert.deepEqual(linked.mediaFacts.startTimecode, {
+      text: "09:00:00:00",
+      rate: 23.976,
+      dropFrame: false,
+    });
+
+    // Linked, the same clips are conformed by the file's own timecode: 09:00:00:00 plus
+    // 1 s (24 frames), 4 s (96), 5 s (120) and 9.5 s (227.8 → 228 = 9 s 12 frames).
+    const online = await exportCut("Harbour - linked");
+    assert.deepEqual(
+      online.events.map((event) => event.labels.slice(0, 2)),
+      [
+        ["09:00:01:00", "09:00:04:00"],
+        ["09:00:05:00", "09:00:09:12"],
+      ],
+    );
+    assert.deepEqual(
+      [online.file.name, online.file.pathurl, online.file.timecode],
+      [KEEPER.file, `file://localhost${encodeURI(paths.keeper)}`, KEEPER.label],
+    );
   });
 });
