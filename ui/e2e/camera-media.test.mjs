@@ -666,7 +666,13 @@ describe("camera media", { skip: SKIP }, () => {
     await waitFor(async () => (await cardText(card)).endsWith("No media linked"), {
       what: "the card to say no media is linked",
     });
-    await screenshot(driver, "camera-no-media-linked");
+    // The card sits below the queue: scrolled to it.
+    const top = await driver.executeScript(
+      `const main = document.querySelector("main");
+       return arguments[0].getBoundingClientRect().top + main.scrollTop - 300;`,
+      await find(driver, cardXPath(card), card),
+    );
+    await screenshot(driver, "camera-no-media-linked", Math.max(1, Math.round(top)));
     const imported = await fileHolds(
       projectPath,
       (file) => file.transcripts.find((t) => t.sourceFileName === card),
