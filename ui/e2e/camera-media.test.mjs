@@ -481,7 +481,9 @@ describe("camera media", { skip: SKIP }, () => {
       await row.findElement(By.xpath(".//button[contains(@aria-label,'Play segment')]"))
     ).click();
     const media = () =>
-      driver.executeScript(`const v = document.querySelector("[data-testid=player-media]");
+      // The view's player, not the header search's own (which stays hidden here).
+      driver.executeScript(`const v = [...document.querySelectorAll("[data-testid=player-media]")]
+          .find((e) => !e.closest("[aria-label='Search results']"));
         return { time: v.currentTime + Number(v.dataset.sourceStart), paused: v.paused,
           width: v.videoWidth, error: v.error && v.error.code };`);
     await waitFor(
