@@ -414,3 +414,42 @@ describe("the main view", () => {
     },
   );
 });
+
+describe("a launch naming a project file", () => {
+  let sandbox;
+  let app;
+  let project;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    const folder = documentsFolder(sandbox, "Films");
+    project = join(folder, "Harbour.tessaro");
+    writeProject(
+      project,
+      emptyProject(project, {
+        name: "Harbour",
+        projectMode: "ai-cut",
+        transcripts: [],
+      }),
+    );
+    app = await startApp(sandbox, {}, { args: [project] });
+  });
+
+  after(async () => {
+    await app?.stop();
+    sandbox?.cleanup();
+  });
+
+  it("starts with that project open, granted and listed", { timeout: 60000 }, async () => {
+    const state = () =>
+      app.driver.executeScript(
+        "const s = window.__tessaro_store__.getState(); return { view: s.currentView, file: s.currentProject()?.filePath ?? null, alert: s.homeAlert };",
+      );
+    // Handed over before the page listened: the page takes it on its first look.
+    await waitFor(async () => (await state()).file === project, {
+      what: "the named project to open",
+    });
+    assert.deepEqual(await state(), { view: "transcripts", file: project, alert: null });
+    assert.deepEqual(await invoke(app.driver, "registry_list"), { ok: true, value: [project] });
+  });
+});
