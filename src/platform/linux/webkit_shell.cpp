@@ -103,8 +103,8 @@ int WebKitShell::run(const Setup& setup) {
   const GApplicationFlags flags = G_APPLICATION_FLAGS_NONE;
 #endif
   // Registered on the session bus under the bundle identifier: a second launch only asks the
-  // first one to activate (bring its window forward) and ends, so two copies never rewrite the
-  // same grant store and project from their own memory.
+  // first one to activate (bring its window forward) or to open the files it names, and ends,
+  // so two copies never rewrite the same grant store and project from their own memory.
   GtkApplication* application = gtk_application_new(
       TESSARO_BUNDLE_ID, static_cast<GApplicationFlags>(flags | G_APPLICATION_HANDLES_OPEN));
   g_signal_connect(application, "activate", G_CALLBACK(&WebKitShell::on_activate), this);
