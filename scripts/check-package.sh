@@ -183,12 +183,20 @@ $(tail -n 20 "$SCRATCH/app.log")"
       timeout 20 "$UNPACKED/usr/bin/tessaro" River.tessaro); then
       problem "the second launch did not end at once with status 0"
     fi
+    # Granted and in the recent list, as the grant store on disk says.
+    store_has() {
+      node -e 'const [file, path] = process.argv.slice(1);
+        const s = JSON.parse(require("fs").readFileSync(file, "utf8"));
+        const granted = JSON.stringify(s.files ?? "").includes(JSON.stringify(path));
+        process.exit((s.projects ?? []).includes(path) && granted ? 0 : 1);' \
+        "$home/.local/share/$ID/state/access.json" "$project" 2>/dev/null
+    }
     listed=0
     for _ in $(seq 1 50); do
-      grep -qF "\"$project\"" "$home/.local/share/$ID/state/access.json" && { listed=1; break; }
+      store_has && { listed=1; break; }
       sleep 0.2
     done
-    [ "$listed" -eq 1 ] || problem "the project a second launch named was not listed"
+    [ "$listed" -eq 1 ] || problem "the project a second launch named was not granted and listed"
     # The project's own view replaces the home view.
     opened=0
     for _ in $(seq 1 100); do
