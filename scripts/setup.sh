@@ -16,6 +16,9 @@ PACKAGES=(
   # AAC and ProRes decoding (libav), sound output, and gst-play for the playback benchmark.
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   gstreamer1.0-pulseaudio gstreamer1.0-alsa gstreamer1.0-tools
+  # The Debian package: building it (icons drawn from the SVG), and checking it.
+  dpkg-dev librsvg2-bin lintian desktop-file-utils appstream shared-mime-info
+  libglib2.0-bin x11-utils x11-apps imagemagick
 )
 
 as_root() {

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/embedded_files.hpp"
+#include "grants/outside_open.hpp"
 #include "grants/vault.hpp"
 #include "lib/bridge_declaration.hpp"
 #include "lib/commands.hpp"
@@ -35,13 +38,29 @@ struct Options {
   bool automation = false;
   bool print_declaration = false;
   std::optional<std::string> dev_server;
+  std::vector<std::filesystem::path> files;  // absolute
 };
+
+// A file as the launch names it, relative to the folder it was started in.
+Result<std::filesystem::path> file_argument(const std::string& arg) {
+  std::error_code ec;
+  auto path = std::filesystem::absolute(arg, ec);
+  if (ec) return fail("Cannot read the path " + arg + ": " + ec.message());
+  return path;
+}
 
 Result<Options> parse_options(int argc, char** argv) {
   Options options;
+  bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--print-bridge-declaration") {
+    if (only_files || arg.empty() || arg.front() != '-') {
+      auto file = file_argument(arg);
+      if (!file) return fail(std::move(file.error()));
+      options.files.push_back(std::move(*file));
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--print-bridge-declaration") {
       options.print_declaration = true;
 #ifdef TESSARO_TESTING
     } else if (arg == "--automation") {
@@ -63,6 +82,7 @@ Result<Options> parse_options(int argc, char** argv) {
 struct Core {
   std::unique_ptr<Vault> vault;
   PendingOpen pending_open;
+  OutsideOpens outside_opens;
   HttpClient http;
   std::unique_ptr<platform::SecretStore> secrets = platform::make_system_secret_store();
   KeyStore keys{*secrets};
@@ -199,15 +219,15 @@ int run_app(int argc, char** argv) {
     Core core;
     auto shell = platform::make_system_shell(platform::ShellOptions{});
     Vault unused("/nonexistent/access.json", "/nonexistent", "/nonexistent", Store{});
-    AppContext ctx{unused, core.pending_open, core.keys, core.http, shell->dialogs(),
-                   *shell, shell->opener()};
+    AppContext ctx{unused, core.pending_open, core.keys,         core.http, shell->dialogs(),
+                   *shell, shell->opener(),   core.outside_opens};
     std::cout << bridge_declaration(build_command_table(ctx));
     return 0;
   }
 
   Core core;
-  auto shell = platform::make_system_shell(
-      platform::ShellOptions{embedded_files(), options->automation, options->dev_server});
+  auto shell = platform::make_system_shell(platform::ShellOptions{
+      embedded_files(), options->automation, options->dev_server, std::move(options->files)});
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<Dispatcher> dispatcher;
   SchemeUploads uploads;
@@ -228,7 +248,7 @@ int run_app(int argc, char** argv) {
     // Handlers keep referring to the context: it lives as long as the dispatcher.
     ctx = std::make_unique<AppContext>(AppContext{*core.vault, core.pending_open, core.keys,
                                                   core.http, shell->dialogs(), *shell,
-                                                  shell->opener()});
+                                                  shell->opener(), core.outside_opens});
     dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx));
     platform::PageHandlers handlers;
     handlers.messages = [&dispatcher, &executor](std::string message, platform::Reply reply) {
@@ -272,6 +292,20 @@ int run_app(int argc, char** argv) {
         return response;
       }
       return answer_preview(*core.vault, *ffmpeg, query, std::cerr);
+    };
+    // Files opened from outside are admitted in the order of the page's own calls (after a
+    // save already sent, before the next list), then the page is told to take them. One that
+    // arrives before the page listens waits for the page's first look.
+    handlers.open = [&core, &executor, &shell](std::vector<std::filesystem::path> files) {
+      Vault* vault = &*core.vault;
+      OutsideOpens* opens = &core.outside_opens;
+      platform::EventSink* events = shell.get();
+      executor->run_sync([vault, opens, events, files = std::move(files)] {
+        std::vector<OutsideOpen> admitted;
+        for (const auto& file : files) admitted.push_back(admit_outside_project(*vault, file));
+        opens->add(std::move(admitted));
+        events->emit("outside-opens", Json::object());
+      });
     };
     return handlers;
   });

@@ -12,6 +12,7 @@ class Vault;
 class PendingOpen;
 class KeyStore;
 class HttpClient;
+class OutsideOpens;
 
 struct AppContext {
   Vault& vault;
@@ -21,6 +22,7 @@ struct AppContext {
   platform::Dialogs& dialogs;
   platform::EventSink& events;
   platform::Opener& opener;
+  OutsideOpens& outside_opens;
 };
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 
 #include "grants/file_commands.hpp"
 #include "grants/file_dialogs.hpp"
+#include "grants/outside_open.hpp"
 #include "grants/registry.hpp"
 #include "grants/vault.hpp"
 
@@ -148,6 +149,21 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                    }});
   table.push_back({"registry_remove", {{"path", str}}, "null", sync, [&vault](const CallArgs& a) {
                      return null_or_error(registry_remove(vault, a.string("path")));
+                   }});
+  // Project files the application was asked to open from outside, admitted (granted and
+  // listed) or refused with the user's message; each is handed over once.
+  table.push_back({"take_outside_opens",
+                   {},
+                   "{ path: string; error: string | null }[]",
+                   sync,
+                   [&opens = ctx.outside_opens](const CallArgs&) {
+                     Json out = Json::array();
+                     for (OutsideOpen& open : opens.take()) {
+                       out.push_back(Json{
+                           {"path", std::move(open.path)},
+                           {"error", open.error ? Json(std::move(*open.error)) : Json(nullptr)}});
+                     }
+                     return Result<Json>(std::move(out));
                    }});
   table.push_back(
       {"list_reachable_paths",

@@ -3,11 +3,13 @@
 // the application's single instance per user.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "platform/dialogs.hpp"
@@ -30,12 +32,18 @@ struct ShellOptions {
   FileLookup files;
   bool automation = false;                // let WebDriver drive the view (test builds only)
   std::optional<std::string> dev_server;  // load from the development server instead
+  // Files named on the command line, absolute: opened by this instance, or handed to the one
+  // already running.
+  std::vector<std::filesystem::path> open_files;
 };
 
 // Answers one call of the page. Safe to call from any thread, exactly once.
 using Reply = std::function<void(Result<std::string> json_or_message)>;
 // Receives the text the page posted and a way to answer it.
 using MessageHandler = std::function<void(std::string message, Reply reply)>;
+// Receives, on the UI thread, the files the application was asked to open (by this launch's
+// command line, a later launch's, or the desktop), once the page's handlers are in place.
+using OpenHandler = std::function<void(std::vector<std::filesystem::path> files)>;
 // What serves the page: its messages on the command channel, its calls with large payloads
 // over the application's own scheme, and the cuts of media it plays, fetched there.
 struct PageHandlers {
@@ -43,6 +51,7 @@ struct PageHandlers {
   SchemeCallHandler calls;
   // Short cuts of granted media (tessaro://localhost/__preview), made off the UI thread.
   MediaHandler preview;
+  OpenHandler open;
 };
 // Runs once the window exists and before the page loads: the handlers of the page's calls, or
 // the message that ends the start.
@@ -57,7 +66,8 @@ class Shell : public EventSink {
   // The first launch for the user creates the window, calls `setup`, loads the interface and
   // serves it until the window closes; every dialog still open is then answered as closed and
   // the call returns 0. A failed setup prints its message and returns 1. A later launch hands
-  // over to the running one, which brings its window forward, and returns 0 at once.
+  // over to the running one, which brings its window forward (and opens the files the later
+  // launch names), and returns 0 at once.
   virtual int run(const Setup& setup) = 0;
 };
 

@@ -107,6 +107,11 @@ export interface Commands {
     result: null;
     kind: "sync";
   };
+  take_outside_opens: {
+    args: { [key: string]: never };
+    result: { path: string; error: string | null }[];
+    kind: "sync";
+  };
   list_reachable_paths: {
     args: { [key: string]: never };
     result: { path: string; kind: "folder" | "folder-top-level" | "file" | "file-read-only" }[];

@@ -127,13 +127,14 @@ const CLOSED_SERVICE_ROUTES = [
   .join(",");
 
 // `wrapper` is an argv prefix that WebKitWebDriver (and so the app, which inherits the driver's
-// environment) runs under, e.g. a throw-away keyring session. By default a private D-Bus session,
+// environment) runs under, e.g. a throw-away keyring session; `args` follow --automation on the
+// application's command line. By default a private D-Bus session,
 // so that no bus daemon started for the app outlives the test. The whole process group it starts
 // is ended with the app.
 export async function startApp(
   sandbox,
   extraEnv = {},
-  { wrapper = ["dbus-run-session", "--"] } = {},
+  { wrapper = ["dbus-run-session", "--"], args = [] } = {},
 ) {
   writeFileSync(sandbox.dialogScript, "", { flag: "a" });
   const port = await freePort();
@@ -170,7 +171,7 @@ export async function startApp(
     }
   };
   const caps = new Capabilities();
-  caps.set("webkitgtk:browserOptions", { binary: APP, args: ["--automation"] });
+  caps.set("webkitgtk:browserOptions", { binary: APP, args: ["--automation", ...args] });
   let driver;
   try {
     await waitForPort(port, 15000);

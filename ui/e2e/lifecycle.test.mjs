@@ -25,7 +25,9 @@ import {
   writeGrantStore,
   START_URL,
 } from "./harness.mjs";
+import { documentsFolder, emptyProject, writeProject } from "./projects.mjs";
 import { HOSTS, keyringWrapper, reply, stall, startServices } from "./services.mjs";
+import { clickButton, dialogXPath, find, waitGone } from "./views-helpers.mjs";
 
 const SIGN_MANIFEST =
   process.env.TESSARO_SIGN_MANIFEST ??
@@ -328,33 +330,126 @@ describe("the main view", () => {
     assert.equal(siteRequests, 0, "the loopback page was requested");
   });
 
+  // Starts the executable again with `args` in the folder `cwd`, where the first one runs: the
+  // same user folders and session bus. Its exit status (or "still running" after 15 s, when it
+  // is killed) and what it printed on stderr.
+  async function launchAgain(args = [], cwd = undefined) {
+    const [pid] = app.appPids();
+    const environ = Object.fromEntries(
+      readFileSync(`/proc/${pid}/environ`, "utf8")
+        .split("\0")
+        .filter(Boolean)
+        .map((entry) => [entry.slice(0, entry.indexOf("=")), entry.slice(entry.indexOf("=") + 1)]),
+    );
+    const second = spawn(APP, args, { env: environ, cwd, stdio: ["ignore", "ignore", "pipe"] });
+    let errors = "";
+    second.stderr.on("data", (chunk) => (errors += chunk));
+    const exit = await Promise.race([
+      new Promise((resolve) => second.once("exit", (code) => resolve(code))),
+      new Promise((resolve) => setTimeout(() => resolve("still running"), 15000)),
+    ]);
+    if (exit === "still running") second.kill("SIGKILL");
+    return { exit, errors };
+  }
+
   it(
     "brings the running window forward on a second launch, which ends at once",
     { timeout: 60000 },
     async () => {
       const [pid] = app.appPids();
-      // The second launch runs where the first one does: the same user folders and session bus.
-      const environ = Object.fromEntries(
-        readFileSync(`/proc/${pid}/environ`, "utf8")
-          .split("\0")
-          .filter(Boolean)
-          .map((entry) => [
-            entry.slice(0, entry.indexOf("=")),
-            entry.slice(entry.indexOf("=") + 1),
-          ]),
-      );
-      const second = spawn(APP, [], { env: environ, stdio: ["ignore", "ignore", "pipe"] });
-      let errors = "";
-      second.stderr.on("data", (chunk) => (errors += chunk));
-      const exit = await Promise.race([
-        new Promise((resolve) => second.once("exit", (code) => resolve(code))),
-        new Promise((resolve) => setTimeout(() => resolve("still running"), 15000)),
-      ]);
-      if (exit === "still running") second.kill("SIGKILL");
+      const { exit, errors } = await launchAgain();
       assert.equal(exit, 0, errors);
       assert.deepEqual(app.appPids(), [pid]);
       assert.equal(await app.driver.executeScript("return window.__kept"), "still here");
       assert.deepEqual(await invoke(app.driver, "registry_list"), { ok: true, value: [] });
     },
   );
+
+  it(
+    "opens the project a second launch names in the first window, granted and listed; a file that is no project only says so",
+    { timeout: 90000 },
+    async () => {
+      const [pid] = app.appPids();
+      const folder = documentsFolder(sandbox, "Films");
+      const project = join(folder, "River Stories.tessaro");
+      writeProject(project, emptyProject(project, { name: "River Stories" }));
+      writeFileSync(join(folder, "notes.txt"), "{}");
+      const view = () =>
+        app.driver.executeScript("return window.__tessaro_store__.getState().currentView");
+
+      // Names relative to the folder the launch started in, as a shell passes them.
+      let launched = await launchAgain(["notes.txt"], folder);
+      assert.equal(launched.exit, 0, launched.errors);
+      const alert = await find(app.driver, dialogXPath("Open Project failed"));
+      assert.match(await alert.getText(), /Not a Tessaro project file: notes\.txt/);
+      assert.equal(await view(), "home");
+      assert.deepEqual(await invoke(app.driver, "list_reachable_paths"), { ok: true, value: [] });
+      await clickButton(app.driver, "OK");
+      await waitGone(app.driver, dialogXPath("Open Project failed"));
+
+      launched = await launchAgain(["River Stories.tessaro"], folder);
+      assert.equal(launched.exit, 0, launched.errors);
+      // A project without transcripts opens where its work starts.
+      await waitFor(async () => (await view()) === "transcripts", {
+        what: "the transcripts view of the opened project",
+      });
+      assert.equal(
+        await app.driver.executeScript(
+          "const s = window.__tessaro_store__.getState(); return s.currentProject()?.filePath",
+        ),
+        project,
+      );
+      assert.deepEqual(await invoke(app.driver, "registry_list"), { ok: true, value: [project] });
+      // As Open Project grants a picked project: the file, and the top level of its folder.
+      assert.deepEqual(await invoke(app.driver, "list_reachable_paths"), {
+        ok: true,
+        value: [
+          { path: folder, kind: "folder-top-level" },
+          { path: project, kind: "file" },
+        ],
+      });
+      // Still the first window and its page: nothing was reloaded or started twice.
+      assert.deepEqual(app.appPids(), [pid]);
+      assert.equal(await app.driver.executeScript("return window.__kept"), "still here");
+    },
+  );
+});
+
+describe("a launch naming a project file", () => {
+  let sandbox;
+  let app;
+  let project;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    const folder = documentsFolder(sandbox, "Films");
+    project = join(folder, "Harbour.tessaro");
+    writeProject(
+      project,
+      emptyProject(project, {
+        name: "Harbour",
+        projectMode: "ai-cut",
+        transcripts: [],
+      }),
+    );
+    app = await startApp(sandbox, {}, { args: [project] });
+  });
+
+  after(async () => {
+    await app?.stop();
+    sandbox?.cleanup();
+  });
+
+  it("starts with that project open, granted and listed", { timeout: 60000 }, async () => {
+    const state = () =>
+      app.driver.executeScript(
+        "const s = window.__tessaro_store__.getState(); return { view: s.currentView, file: s.currentProject()?.filePath ?? null, alert: s.homeAlert };",
+      );
+    // Handed over before the page listened: the page takes it on its first look.
+    await waitFor(async () => (await state()).file === project, {
+      what: "the named project to open",
+    });
+    assert.deepEqual(await state(), { view: "transcripts", file: project, alert: null });
+    assert.deepEqual(await invoke(app.driver, "registry_list"), { ok: true, value: [project] });
+  });
 });

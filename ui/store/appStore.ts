@@ -65,6 +65,8 @@ export interface AppState {
   transcriptionProgress: string;
   statusMessage: string;
   saveError: string | null;
+  /** A message the home view shows as its "Open Project failed" alert, set from outside it. */
+  homeAlert: string | null;
   availableUpdate: UpdateManifest | null;
   updateProgress: DownloadProgress | null;
   updateError: string | null;
@@ -82,6 +84,7 @@ export interface AppActions {
   setTranscriptionProgress(text: string): void;
   setStatusMessage(text: string): void;
   setSaveError(message: string | null): void;
+  setHomeAlert(message: string | null): void;
   clearDirty(): void;
   setAvailableUpdate(manifest: UpdateManifest | null): void;
   setUpdateProgress(progress: DownloadProgress | null): void;
@@ -181,6 +184,7 @@ export function initialState(): AppState {
     transcriptionProgress: "",
     statusMessage: "",
     saveError: null,
+    homeAlert: null,
     availableUpdate: null,
     updateProgress: null,
     updateError: null,
@@ -296,6 +300,7 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
       setTranscriptionProgress: (text) => set({ transcriptionProgress: text }),
       setStatusMessage: (text) => set({ statusMessage: text }),
       setSaveError: (message) => set({ saveError: message }),
+      setHomeAlert: (message) => set({ homeAlert: message }),
       clearDirty: () => set({ isDirty: false }),
       setAvailableUpdate: (manifest) => set({ availableUpdate: manifest }),
       setUpdateProgress: (progress) => set({ updateProgress: progress }),

@@ -184,6 +184,9 @@ export class FakeCore implements Transport {
         if (at >= 0) this.registry.splice(at, 1);
         return null;
       }
+      case "take_outside_opens":
+        // Nothing was opened from outside the application.
+        return [];
       default:
         throw new Error(`Unknown command: ${cmd}`);
     }

@@ -103,12 +103,24 @@ int WebKitShell::run(const Setup& setup) {
   const GApplicationFlags flags = G_APPLICATION_FLAGS_NONE;
 #endif
   // Registered on the session bus under the bundle identifier: a second launch only asks the
-  // first one to activate (bring its window forward) and ends, so two copies never rewrite the
-  // same grant store and project from their own memory.
-  GtkApplication* application = gtk_application_new(TESSARO_BUNDLE_ID, flags);
+  // first one to activate (bring its window forward) or to open the files it names, and ends,
+  // so two copies never rewrite the same grant store and project from their own memory.
+  GtkApplication* application = gtk_application_new(
+      TESSARO_BUNDLE_ID, static_cast<GApplicationFlags>(flags | G_APPLICATION_HANDLES_OPEN));
   g_signal_connect(application, "activate", G_CALLBACK(&WebKitShell::on_activate), this);
-  // The options were read by the core already; GTK's own start needs none of them.
-  const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  g_signal_connect(application, "open", G_CALLBACK(&WebKitShell::on_open), this);
+  // The options were read by the core already; GApplication is given only the files, which it
+  // opens here or forwards to the running instance. They are absolute, so none reads as an
+  // option.
+  std::vector<std::string> arguments{"tessaro"};
+  for (const auto& file : options_.open_files) arguments.push_back(file.string());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // The class of the window (WM_CLASS) the desktop entry's StartupWMClass names.
+  gdk_set_program_class("Tessaro");
+  const int status = g_application_run(G_APPLICATION(application),
+                                       static_cast<int>(arguments.size()), argv.data());
   // A dialog left open would keep its call waiting for ever.
   dialogs_.close_all();
   // Previews still waiting would only answer a closed page, after the core is gone.
@@ -134,6 +146,24 @@ void WebKitShell::on_activate(GApplication* application, gpointer data) {
     return;
   }
   self->load(std::move(*handlers));
+}
+
+void WebKitShell::on_open(GApplication* application, GFile** files, gint count, const gchar*,
+                          gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  // A launch with files is a start as well: the window and the page first.
+  if (self->window_ == nullptr) on_activate(application, data);
+  if (self->window_ == nullptr || !self->open_handler_) return;
+  std::vector<std::filesystem::path> paths;
+  for (gint i = 0; i < count; ++i) {
+    // A file that is not on this computer has no path; its address is refused as not a path.
+    char* path = g_file_get_path(files[i]);
+    char* text = path != nullptr ? path : g_file_get_uri(files[i]);
+    paths.emplace_back(text != nullptr ? text : "");
+    g_free(text);
+  }
+  self->open_handler_(std::move(paths));
+  gtk_window_present(GTK_WINDOW(self->window_));
 }
 
 void WebKitShell::create_window(GtkApplication* application) {
@@ -212,6 +242,7 @@ void WebKitShell::load(PageHandlers handlers) {
   handler_ = std::move(handlers.messages);
   call_handler_ = std::move(handlers.calls);
   preview_handler_ = std::move(handlers.preview);
+  open_handler_ = std::move(handlers.open);
   g_signal_connect(content_, "script-message-with-reply-received::tessaro",
                    G_CALLBACK(&WebKitShell::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "tessaro",

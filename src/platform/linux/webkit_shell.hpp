@@ -56,6 +56,8 @@ class WebKitShell final : public Shell {
 
  private:
   static void on_activate(GApplication* application, gpointer self);
+  static void on_open(GApplication* application, GFile** files, gint count, const gchar* hint,
+                      gpointer self);
   // Lets the web view's media player read the application's own scheme.
   static void allow_media_scheme();
   // Creates the window (label "main", title "Tessaro", 1200x800, at least 900x600).
@@ -96,6 +98,7 @@ class WebKitShell final : public Shell {
   // Shared with the cuts' threads, which may end after the shell.
   std::shared_ptr<JobSlots> preview_slots_ =
       std::make_shared<JobSlots>(kPreviewsAtOnce, kPreviewsWaiting);
+  OpenHandler open_handler_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

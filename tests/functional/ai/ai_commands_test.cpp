@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ai/key_store.hpp"
+#include "grants/outside_open.hpp"
 #include "grants/vault.hpp"
 #include "lib/dispatcher.hpp"
 #include "net/http_client.hpp"
@@ -40,7 +41,7 @@ class AiCommandsTest : public ::testing::Test {
     store_file = root / "app" / "state" / "access.json";
     vault = std::make_unique<Vault>(store_file, root, root / "app", Store{});
     ctx = std::make_unique<AppContext>(
-        AppContext{*vault, pending, keys, http, dialogs, events, opener});
+        AppContext{*vault, pending, keys, http, dialogs, events, opener, outside});
     add_ai_commands(table, *ctx);
     server.route(http);
   }
@@ -62,6 +63,7 @@ class AiCommandsTest : public ::testing::Test {
   KeyStore keys{memory};
   HttpClient http;
   PendingOpen pending;
+  OutsideOpens outside;
   NoDialogs dialogs;
   NoEvents events;
   NoOpener opener;

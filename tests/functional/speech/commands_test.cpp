@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "grants/outside_open.hpp"
 #include "lib/app_context.hpp"
 #include "lib/command_table.hpp"
 #include "lib/commands_speech.hpp"
@@ -25,7 +26,7 @@ class SpeechCommandsTest : public SpeechTest {
   void SetUp() override {
     SpeechTest::SetUp();
     ctx_ = std::make_unique<AppContext>(
-        AppContext{*vault_, pending_, keys_, http_, dialogs_, events_, opener_});
+        AppContext{*vault_, pending_, keys_, http_, dialogs_, events_, opener_, outside_});
     add_speech_commands(table_, *ctx_);
   }
 
@@ -37,6 +38,7 @@ class SpeechCommandsTest : public SpeechTest {
   }
 
   PendingOpen pending_;
+  OutsideOpens outside_;
   NoDialogs dialogs_;
   NoEvents events_;
   NoOpener opener_;

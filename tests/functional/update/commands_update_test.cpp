@@ -10,6 +10,7 @@
 
 #include "../../unit/update/test_signing.hpp"
 #include "ai/key_store.hpp"
+#include "grants/outside_open.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
 #include "support/tls_test_server.hpp"
@@ -69,10 +70,11 @@ class UpdateCommands : public ::testing::Test {
   KeyStore keys{secrets};
   HttpClient http;
   PendingOpen pending;
+  OutsideOpens outside;
   NoDialogs dialogs;
   NoEvents events;
   RecordingOpener opener;
-  AppContext ctx{vault, pending, keys, http, dialogs, events, opener};
+  AppContext ctx{vault, pending, keys, http, dialogs, events, opener, outside};
   testing::TlsTestServer server{{kHost}};
   CommandTable table;
 };

@@ -215,6 +215,16 @@ describe("HomeView", () => {
     expect(both.textContent).toContain("Broken.tessaro: ");
   });
 
+  it("shows why a file opened from outside did not open, until the alert is closed", async () => {
+    appStore.getState().setHomeAlert("Not a Tessaro project file: notes.txt");
+    const { user } = renderView(<HomeView />);
+    const alert = await screen.findByRole("alertdialog", { name: "Open Project failed" });
+    expect(alert.textContent).toContain("Not a Tessaro project file: notes.txt");
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    expect(appStore.getState().homeAlert).toBeNull();
+  });
+
   it("shows a failed file dialog as an alert", async () => {
     kit.core.handle("pick_open", failWith("The file dialog closed unexpectedly"));
     const { user } = renderView(<HomeView />);

@@ -118,7 +118,10 @@ export function HomeView() {
   const [loaded, setLoaded] = useState(false);
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [pending, setPending] = useState<PendingDelete | null>(null);
-  const [alert, setAlert] = useState<string | null>(null);
+  const [pickAlert, setAlert] = useState<string | null>(null);
+  // A file opened from outside that could not be opened says so here too.
+  const outsideAlert = useAppStore((s) => s.homeAlert);
+  const alert = pickAlert ?? outsideAlert;
 
   // Each time the view is shown: the list as it is on disk, and the stored keys.
   useEffect(() => {
@@ -279,7 +282,9 @@ export function HomeView() {
       <ConfirmDialog
         open={alert !== null}
         onOpenChange={(next) => {
-          if (!next) setAlert(null);
+          if (next) return;
+          setAlert(null);
+          appStore.getState().setHomeAlert(null);
         }}
         title="Open Project failed"
         description={alert ?? ""}

@@ -4,6 +4,7 @@ import { ArrowUp, Download, Settings, X } from "lucide-react";
 import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Button } from "../../components";
 import { saveProjectSafely, warmSaveCache } from "../../project/effects/files";
+import { startOutsideOpens } from "../../project/effects/outsideOpens";
 import type { ViewId } from "../../model/viewId";
 import { showsStepBar, workflowSteps } from "../../model/workflow";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../../store";
@@ -164,6 +165,9 @@ export function AppShell() {
   }, []);
 
   useEffect(() => startAutoSave(appStore, saveProjectSafely), []);
+
+  // Project files named on the command line or opened from the file manager.
+  useEffect(() => startOutsideOpens(appStore), []);
 
   // A project read afresh from disk (the home view reloads the list) has no cached text yet.
   // Followed outside React: the shell, and with it the whole view, need not render per edit.
