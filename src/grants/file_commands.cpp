@@ -133,6 +133,16 @@ Result<std::string> file_stamp(const Vault& vault, std::string_view path) {
   return stamp_of(st);
 }
 
+bool volume_connected(const Vault& vault, std::string_view path) {
+  const fs::path spelled{std::string(path)};
+  if (contains_nul(spelled) || !spelled.is_absolute()) return true;
+  const auto root = vault.folder_rules().volume_root_of(spelled);
+  if (!root) return true;
+  struct stat st {};
+  if (::stat(root->c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
 Status delete_file(const Vault& vault, std::string_view path) {
   auto resolved = validate_path_exists(vault, path);
   if (!resolved) return fail(resolved.error());

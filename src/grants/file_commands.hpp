@@ -27,6 +27,12 @@ Result<std::vector<std::string>> list_directory(const Vault& vault, std::string_
 
 Result<bool> check_file_exists(const Vault& vault, std::string_view path);
 
+// Whether the drive `path` lies on is connected: false only when the path lies below a volume
+// (a folder in a mount folder such as /mnt or /media/<user>) whose root is absent, as a drive's
+// folder is once it is unmounted. Asks no grant: the mount folders and the volumes' roots are
+// listable to every page anyway.
+bool volume_connected(const Vault& vault, std::string_view path);
+
 Status delete_file(const Vault& vault, std::string_view path);
 
 // A fingerprint of a readable file as it is now: size, modification time and the file's

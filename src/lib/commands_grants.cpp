@@ -108,6 +108,13 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      if (!exists) return fail(exists.error());
                      return Json(*exists);
                    }});
+  table.push_back({"volume_connected",
+                   {{"path", str}},
+                   "boolean",
+                   sync,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     return Json(volume_connected(vault, a.string("path")));
+                   }});
   table.push_back(
       {"file_stamp", {{"path", str}}, "string", sync, [&vault](const CallArgs& a) -> Result<Json> {
          auto stamp = file_stamp(vault, a.string("path"));

@@ -53,6 +53,13 @@ export interface Commands {
     result: boolean;
     kind: "sync";
   };
+  volume_connected: {
+    args: {
+      path: string;
+    };
+    result: boolean;
+    kind: "sync";
+  };
   file_stamp: {
     args: {
       path: string;

@@ -52,6 +52,8 @@ export class FakeCore implements Transport {
   readonly registry: string[] = [];
   readonly calls: Call[] = [];
   readonly pending: Pending[] = [];
+  /** Roots of drives that are not plugged in: `volume_connected` is false below them. */
+  readonly absentVolumes = new Set<string>();
   /** Paths whose reads or writes fail with the given message. */
   readonly failures = new Map<string, string>();
   private readonly handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
@@ -174,6 +176,8 @@ export class FakeCore implements Transport {
         return [...this.files.keys()].filter(
           (p) => p.startsWith(path) && !p.slice(path.length).includes("/"),
         );
+      case "volume_connected":
+        return ![...this.absentVolumes].some((root) => path.startsWith(`${root}/`));
       case "registry_list":
         return [...this.registry];
       case "registry_add":

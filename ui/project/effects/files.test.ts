@@ -8,6 +8,7 @@ import {
   deleteProjectFile,
   listBackups,
   loadRegisteredProjects,
+  loadRegisteredProjectsNoting,
   registerProject,
   restoreBackup,
   saveProjectSafely,
@@ -194,12 +195,59 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
       const loaded = await loadRegisteredProjects();
       expect(loaded.map((p) => p.id)).toEqual(["newest", "new", "old"]);
       expect(loaded.find((p) => p.id === "old")!.filePath).toBe("/p/old.tessaro");
+      // Too large for this build is a reason that may pass: that one stays registered.
       expect(core.registry).toEqual([
         "/p/old.tessaro",
         "/p/new.tessaro",
         "/p/blank.tessaro",
+        "/p/huge.tessaro",
         "/p/newest.tessaro",
       ]);
+    });
+
+    it("keeps files that may be readable later, with the reason, and drops the rest", async () => {
+      const TOO_LARGE =
+        "Refusing to read 2100 MB: the limit is 2048 MB. If this is a real project file, something has gone wrong with it.";
+      const DENIED = "Failed to read file: Permission denied";
+      // The read's failure (none: the file is missing) and the reason it stays listed with
+      // (none: it drops out).
+      const cases: [path: string, failure: string | null, reason: string | null][] = [
+        ["/home/u/Big.film.tessaro", TOO_LARGE, TOO_LARGE],
+        ["/home/u/Locked.tessaro", DENIED, DENIED],
+        ["/mnt/raid/Films/River.tessaro", null, "Drive not connected"],
+        // On a connected drive, or at home, the file is gone.
+        ["/mnt/other/Films/Gone.tessaro", null, null],
+        ["/home/u/Gone.tessaro", null, null],
+        ["/home/u/Revoked.tessaro", "Access denied: path is not granted", null],
+      ];
+      core.absentVolumes.add("/mnt/raid");
+      for (const [path, failure] of cases) {
+        if (failure) core.failures.set(path, failure);
+        core.registry.push(path);
+      }
+      const { projects, waiting, unreadable } = await loadRegisteredProjectsNoting();
+      expect(projects).toEqual([]);
+      const kept = cases.filter(([, , reason]) => reason !== null);
+      expect(waiting).toEqual(
+        kept.map(([path, , reason]) => ({
+          path,
+          name: path
+            .split("/")
+            .pop()!
+            .replace(/\.tessaro$/, ""),
+          reason,
+        })),
+      );
+      expect(core.registry).toEqual(kept.map(([path]) => path));
+      expect([...unreadable.keys()]).toEqual(cases.map(([path]) => path));
+
+      // Read again on the next showing: a drive plugged back in lists its project.
+      core.absentVolumes.clear();
+      const river = project({ id: "river", filePath: "/mnt/raid/Films/River.tessaro" });
+      core.files.set(river.filePath, serializeProject(river));
+      const again = await loadRegisteredProjectsNoting();
+      expect(again.projects.map((p) => p.id)).toEqual(["river"]);
+      expect(again.waiting.map((w) => w.path)).toEqual(kept.slice(0, 2).map(([path]) => path));
     });
 
     it("gives an empty list when the registry cannot be read", async () => {

@@ -9,6 +9,7 @@ import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
 import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
 import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
 import { SaveQueue } from "../saveQueue";
+import { reasonToKeep, waitingProjectName, type WaitingProject } from "../unreadable";
 import { beginUrgentWork, urgently } from "../urgentWork";
 
 const queue = new SaveQueue();
@@ -171,11 +172,22 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
   return (await loadRegisteredProjectsNoting()).projects;
 }
 
-/** The registered projects, and why each file that could not be read was dropped from the list. */
+/** The registered projects, and why each file that could not be read was not listed. */
 export interface RegisteredProjects {
   projects: Project[];
   /** The message of each unreadable file's failure (the core's, or the reader's), by path. */
   unreadable: ReadonlyMap<string, string>;
+  /** The unreadable files that stay registered, since they may be read later, in list order. */
+  waiting: WaitingProject[];
+}
+
+/** Whether the drive a path lies on is plugged in; an older core's silence counts as yes. */
+async function driveConnected(path: string): Promise<boolean> {
+  try {
+    return await invoke("volume_connected", { path });
+  } catch {
+    return true;
+  }
 }
 
 export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects> {
@@ -183,10 +195,12 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
   try {
     paths = await invoke("registry_list");
   } catch {
-    return { projects: [], unreadable: new Map() };
+    return { projects: [], unreadable: new Map(), waiting: [] };
   }
   const projects: Project[] = [];
   const unreadable = new Map<string, string>();
+  const dropped: string[] = [];
+  const waiting: WaitingProject[] = [];
   for (const path of paths) {
     // Taken before the read: a change made while reading leaves a stamp that differs next time.
     const stamp = await stampOf(path);
@@ -197,17 +211,29 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
     }
     listed.delete(path);
     layoutsAsRead.delete(path);
+    let read: Awaited<ReturnType<typeof readTextFileNoted>>;
     try {
-      const { text, note } = await readTextFileNoted(path);
-      if (isBlank(text)) continue;
+      read = await readTextFileNoted(path);
+    } catch (error) {
+      const message = errorText(error, "The project file could not be read");
+      unreadable.set(path, message);
+      const reason = reasonToKeep(message, await driveConnected(path));
+      if (reason === null) dropped.push(path);
+      else waiting.push({ path, name: waitingProjectName(path), reason });
+      continue;
+    }
+    const { text, note } = read;
+    if (isBlank(text)) continue;
+    try {
       const project = parseProject(text, path);
       if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
       projects.push(project);
     } catch (error) {
       unreadable.set(path, errorText(error, "The project file could not be read"));
+      dropped.push(path);
     }
   }
-  for (const path of unreadable.keys()) {
+  for (const path of dropped) {
     try {
       await invoke("registry_remove", { path });
     } catch {
@@ -218,11 +244,16 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
     .map((project) => ({ project, at: Date.parse(project.updatedAt) }))
     .sort((a, b) => b.at - a.at)
     .map(({ project }) => project);
-  return { projects: newestFirst, unreadable };
+  return { projects: newestFirst, unreadable, waiting };
 }
 
 export async function registerProject(path: string): Promise<void> {
   await invoke("registry_add", { path });
+}
+
+/** Takes a project off the recent list and leaves its file alone. */
+export async function forgetProject(path: string): Promise<void> {
+  await invoke("registry_remove", { path });
 }
 
 export async function deleteProjectFile(path: string): Promise<void> {
