@@ -39,6 +39,15 @@ export interface Commands {
     result: null;
     kind: "sync";
   };
+  copy_project_file: {
+    args: {
+      from: string;
+      to: string;
+      stamp: string;
+    };
+    result: null;
+    kind: "sync";
+  };
   list_directory: {
     args: {
       path: string;
