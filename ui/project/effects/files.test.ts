@@ -457,4 +457,44 @@ describe("with the core's file stamps", () => {
     expect((await loadRegisteredProjects()).map((p) => p.id)).toEqual(["a"]);
     expect(core.schemeCalls).toBeGreaterThan(0);
   });
+
+  it("makes a backup by copying the file while it holds the project, else sends the text", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const backupWrites = () =>
+      core.callsOf("write_text_file").filter((c) => c.args.path.endsWith(".bak")).length;
+    const at = (iso: string) => vi.setSystemTime(new Date(iso));
+
+    // Just saved, and read by the list and never written: the file holds the project.
+    const saved = withNarratives(1);
+    await writeProject(saved);
+    const listedPath = "/home/u/Films/Listed.tessaro";
+    core.files.set(listedPath, serializeProject(project({ id: "listed", filePath: listedPath })));
+    core.registry.push(listedPath);
+    const [listedProject] = await loadRegisteredProjects();
+    const cases: [what: string, p: Project, copied: boolean][] = [
+      ["as saved", saved, true],
+      ["an equal project object", { ...saved }, true],
+      ["as read by the list", listedProject!, true],
+      ["with a change not saved yet", { ...saved, name: "unsaved" }, false],
+    ];
+    for (const [index, [what, p, copied]] of cases.entries()) {
+      at(`2026-05-01T1${index}:00:00.000Z`);
+      const copies = core.callsOf("copy_project_file").length;
+      const writes = backupWrites();
+      await createBackup(p, "narrative");
+      const [newest] = await listBackups(p.filePath);
+      expect(core.files.get(newest!.path), what).toBe(serializeProject(p));
+      expect(core.callsOf("copy_project_file").length - copies, what).toBe(copied ? 1 : 0);
+      expect(backupWrites() - writes, what).toBe(copied ? 0 : 1);
+    }
+
+    // Another program rewrote the file: its text is not the project's, so the text is sent.
+    core.files.set(PATH, serializeProject(saved) + "\n");
+    at("2026-05-01T15:00:00.000Z");
+    await createBackup(saved, "soundbites");
+    const [last] = await listBackups(PATH);
+    expect(last!.reason).toBe("soundbites");
+    expect(core.files.get(last!.path)).toBe(serializeProject(saved));
+  });
 });

@@ -281,9 +281,53 @@ export async function listBackups(projectFilePath: string): Promise<BackupEntry[
 
 export const MAX_BACKUPS = 3;
 
+/**
+ * The stamp the project's file has while it holds exactly this project as this page wrote or
+ * read it, or null when it may hold anything else.
+ */
+async function stampHolding(project: Project): Promise<string | null> {
+  const path = project.filePath;
+  const written = lastWritten.get(path);
+  const read = listed.get(path);
+  let known: string | null = null;
+  if (read && read.project === project) known = read.stamp;
+  else if (written && written.stamp !== null) {
+    await inSteps(warmSerialization(project));
+    if (encodeProject(project).text === written.text) known = written.stamp;
+  }
+  if (known === null) return null;
+  return (await stampOf(path)) === known ? known : null;
+}
+
+/**
+ * Has the core copy the project file to `to` when it holds exactly `project`, so a large
+ * project's text is not sent again; false when it must be sent. Runs in the file's save lane:
+ * no write of the file is under way while it is judged and copied.
+ */
+function copiedFromFile(project: Project, to: string): Promise<boolean> {
+  return urgently(() =>
+    queue.schedule(project.filePath, async () => {
+      const stamp = await stampHolding(project);
+      if (stamp === null) return false;
+      try {
+        await invoke("copy_project_file", { from: project.filePath, to, stamp });
+        return true;
+      } catch (error) {
+        // Changed on disk meanwhile, or a core without the command: the text is sent instead.
+        console.warn("[backup] copying the project file failed:", errorText(error, "unknown"));
+        return false;
+      }
+    }),
+  );
+}
+
 export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
   const path = backupPathFor(project.filePath, new Date(), reason);
-  await invoke("write_text_file", { path, contents: await encodeInSteps(project) });
+  if (!(await copiedFromFile(project, path))) {
+    // Whole: a backup is no earlier write of its own path that pieces could be copied from.
+    await inSteps(warmSerialization(project));
+    await invoke("write_text_file", { path, contents: encodeProject(project) });
+  }
   const backups = await listBackups(project.filePath);
   for (const old of backups.slice(MAX_BACKUPS)) {
     try {
