@@ -77,8 +77,11 @@ function peakMemoryBytes(appBin) {
   for (const pid of parents.keys()) {
     if (!apps.includes(pid) && !apps.some((app) => descends(pid, app))) continue;
     try {
-      const hwm = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
-      if (hwm) total += Number(hwm[1]) * 1024;
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      const hwm = /VmHWM:\s+(\d+) kB/.exec(status);
+      if (!hwm) continue;
+      total += Number(hwm[1]) * 1024;
+      console.log(`[projects] peak of ${/Name:\s+(\S+)/.exec(status)?.[1]} (${pid}): ${mb(Number(hwm[1]) * 1024)} MB`);
     } catch {
       // Ended meanwhile.
     }
