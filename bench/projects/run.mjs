@@ -103,16 +103,28 @@ function cpSync(source, scratch) {
 }
 
 const PAGE = {
-  // Shows a view and waits until the home list has `rows` rows; answers the milliseconds.
+  // Shows a view and waits until the home list has `rows` rows; answers the milliseconds and
+  // the longest gap between turns of the page's event loop meanwhile.
   showHome: `const [rows, done] = arguments;
     const s = window.__tessaro_store__.getState();
     s.setView("settings");
     setTimeout(() => {
+      let last = performance.now(), worst = 0, on = true;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (on) channel.port2.postMessage(0);
+      };
       const t0 = performance.now();
       window.__tessaro_store__.getState().setView("home");
+      channel.port2.postMessage(0);
       const poll = () => {
-        if (document.querySelectorAll("li.project-row").length >= rows) done(performance.now() - t0);
-        else setTimeout(poll, 2);
+        if (document.querySelectorAll("li.project-row").length >= rows) {
+          on = false;
+          done({ ms: performance.now() - t0, stall: worst });
+        } else setTimeout(poll, 2);
       };
       poll();
     }, 50);`,
@@ -188,8 +200,10 @@ async function run(harness, files, scratch, label) {
       if (Date.now() > until) throw new Error("no store");
       await new Promise((r) => setTimeout(r, 50));
     }
-    out.firstHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
-    out.againHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    const first = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    out.firstHome = first.ms;
+    out.firstHomeStall = first.stall;
+    out.againHome = (await driver.executeAsyncScript(PAGE.showHome, paths.length)).ms;
     out.open = await driver.executeAsyncScript(PAGE.open, 0);
     if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
     out.saves = [];
@@ -242,10 +256,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} |`);
   }
 }
 
