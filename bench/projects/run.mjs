@@ -5,7 +5,7 @@
 //
 // Projects are made by bench/ui/generate.ts (N hours of two-speaker interviews with word timings).
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } from "../bridge/common.mjs";
 
@@ -44,6 +44,51 @@ function copyAs(source, target, n) {
   writeFileSync(target, renamed);
 }
 
+// The peak resident memory (VmHWM) of the application's window process and its web processes
+// (the processes descending from this one that run the app's binary, and theirs), summed: an
+// upper bound of their peak together. Null where /proc cannot tell.
+function peakMemoryBytes(appBin) {
+  const exe = realpathSync(appBin);
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  const descends = (pid, from) => {
+    for (let p = parents.get(pid), hops = 0; p && hops < 64; p = parents.get(p), hops++) {
+      if (p === from) return true;
+    }
+    return false;
+  };
+  const apps = [...parents.keys()].filter((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`) === exe && descends(pid, process.pid);
+    } catch {
+      return false;
+    }
+  });
+  if (apps.length === 0) return null;
+  let total = 0;
+  for (const pid of parents.keys()) {
+    if (!apps.includes(pid) && !apps.some((app) => descends(pid, app))) continue;
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      const hwm = /VmHWM:\s+(\d+) kB/.exec(status);
+      if (!hwm) continue;
+      total += Number(hwm[1]) * 1024;
+      console.log(`[projects] peak of ${/Name:\s+(\S+)/.exec(status)?.[1]} (${pid}): ${mb(Number(hwm[1]) * 1024)} MB`);
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  return total;
+}
+
 function cpSync(source, scratch) {
   const times = [];
   for (let i = 0; i < 3; i++) {
@@ -58,16 +103,28 @@ function cpSync(source, scratch) {
 }
 
 const PAGE = {
-  // Shows a view and waits until the home list has `rows` rows; answers the milliseconds.
+  // Shows a view and waits until the home list has `rows` rows; answers the milliseconds and
+  // the longest gap between turns of the page's event loop meanwhile.
   showHome: `const [rows, done] = arguments;
     const s = window.__tessaro_store__.getState();
     s.setView("settings");
     setTimeout(() => {
+      let last = performance.now(), worst = 0, on = true;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (on) channel.port2.postMessage(0);
+      };
       const t0 = performance.now();
       window.__tessaro_store__.getState().setView("home");
+      channel.port2.postMessage(0);
       const poll = () => {
-        if (document.querySelectorAll("li.project-row").length >= rows) done(performance.now() - t0);
-        else setTimeout(poll, 2);
+        if (document.querySelectorAll("li.project-row").length >= rows) {
+          on = false;
+          done({ ms: performance.now() - t0, stall: worst });
+        } else setTimeout(poll, 2);
       };
       poll();
     }, 50);`,
@@ -143,12 +200,15 @@ async function run(harness, files, scratch, label) {
       if (Date.now() > until) throw new Error("no store");
       await new Promise((r) => setTimeout(r, 50));
     }
-    out.firstHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
-    out.againHome = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    const first = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+    out.firstHome = first.ms;
+    out.firstHomeStall = first.stall;
+    out.againHome = (await driver.executeAsyncScript(PAGE.showHome, paths.length)).ms;
     out.open = await driver.executeAsyncScript(PAGE.open, 0);
     if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
     out.saves = [];
     for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
+    out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
     console.log(`[projects] ${label}: ${JSON.stringify(out)}`);
     return out;
   } finally {
@@ -196,10 +256,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | cp + sync |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${f(r.cp)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} |`);
   }
 }
 

@@ -108,6 +108,12 @@ Status sync_folder(const std::filesystem::path& folder) {
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              struct stat* written) {
+  return write_file_atomically_with(
+      target, [bytes](int fd) { return write_all(fd, bytes); }, written);
+}
+
+Status write_file_atomically_with(const std::filesystem::path& target,
+                                  const std::function<Status(int fd)>& fill, struct stat* written) {
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::string name = target.filename().string();
@@ -157,10 +163,10 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   };
 
   if (keep_mode && ::fchmod(fd, mode) != 0) return abandon(errno);
-  if (auto written = write_all(fd, bytes); !written) {
+  if (auto filled = fill(fd); !filled) {
     ::close(fd);
     ::unlink(temp.c_str());
-    return written;
+    return filled;
   }
   if (::fsync(fd) != 0) return abandon(errno);
   if (written != nullptr && ::fstat(fd, written) != 0) return abandon(errno);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -21,5 +22,12 @@ namespace tessaro {
 // by a writer that was killed or crashed) are removed first; nothing else in the folder is.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              struct stat* written = nullptr);
+
+// The same, with the new content written by `fill` into the temporary file's descriptor (for
+// content streamed from another file rather than held in memory). A failure of `fill` is
+// reported as its message.
+Status write_file_atomically_with(const std::filesystem::path& target,
+                                  const std::function<Status(int fd)>& fill,
+                                  struct stat* written = nullptr);
 
 }  // namespace tessaro

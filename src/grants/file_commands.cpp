@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.hpp"
+#include "base/fd_write.hpp"
 #include "grants/base64.hpp"
 #include "grants/file_io.hpp"
 #include "grants/file_limits.hpp"
@@ -46,6 +51,25 @@ Status write_bytes(const fs::path& target, std::string_view bytes, std::string* 
   return ok();
 }
 
+// Copies `size` bytes of `in` from its start to `out`, failing when `in` ends early.
+Status copy_bytes(int in, int out, std::uint64_t size) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+    const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("Failed to read file: " + system_error_text(errno));
+    if (n == 0) return fail(std::string(kChangedSinceMessage));
+    if (auto written = write_all(out, {buffer.data(), static_cast<std::size_t>(n)}); !written) {
+      return written;
+    }
+    done += static_cast<std::uint64_t>(n);
+  }
+  return ok();
+}
+
 bool has_metadata(const fs::path& path) {
   if (contains_nul(path)) return false;
   struct stat st {};
@@ -62,8 +86,10 @@ Result<std::string> read_text_file(const Vault& vault, std::string_view path) {
     return fail("Failed to read file: " + system_error_text(errno));
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > kTextLimitBytes) return fail(size_limit_message("read", size, 128));
-  auto text = read_whole_file(*resolved, kTextLimitBytes);
+  // The limit of the file the path leads to: a link named like a project does not lift it.
+  const std::uint64_t limit = text_limit_for(resolved->native());
+  if (size > limit) return fail(size_limit_message("read", size, limit_in_mb(limit)));
+  auto text = read_whole_file(*resolved, limit);
   if (!text) return fail("Failed to read file: " + text.error());
   if (!is_valid_utf8(*text)) return fail("Failed to read file: stream did not contain valid UTF-8");
   return text;
@@ -74,8 +100,8 @@ Status write_text_file(const Vault& vault, std::string_view path, std::string_vi
   auto target = validate_path_for_write(vault, path);
   if (!target) return fail(target.error());
   if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
-  if (contents.size() > kTextLimitBytes) {
-    return fail(size_limit_message("write", contents.size(), 128));
+  if (const std::uint64_t limit = text_limit_for(target->native()); contents.size() > limit) {
+    return fail(size_limit_message("write", contents.size(), limit_in_mb(limit)));
   }
   return write_bytes(*target, contents, stamp);
 }
@@ -91,6 +117,50 @@ Status write_binary_file_base64(const Vault& vault, std::string_view path,
   auto bytes = decode_base64_strict(data_base64);
   if (!bytes) return fail("Failed to decode base64: " + bytes.error());
   return write_bytes(*target, *bytes);
+}
+
+Status copy_project_file(const Vault& vault, std::string_view from, std::string_view to,
+                         std::string_view stamp) {
+  auto source = validate_path_exists(vault, from);
+  if (!source) return fail(source.error());
+  auto target = validate_path_for_write(vault, to);
+  if (!target) return fail(target.error());
+  if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
+  if (!is_project_file_name(source->native()) || !is_project_file_name(target->native())) {
+    return fail(std::string(kNotAProjectMessage));
+  }
+  const int in = ::open(source->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return fail("Failed to read file: " + system_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return fail("Failed to read file: " + system_error_text(errno));
+  if (!S_ISREG(st.st_mode)) return fail("Failed to read file: " + std::string(kNotRegularFile));
+  // The stamp of the opened file: a file renamed over the path afterwards is not the one copied.
+  if (stamp_of(st) != stamp) return fail(std::string(kChangedSinceMessage));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > kProjectLimitBytes) {
+    return fail(size_limit_message("write", size, limit_in_mb(kProjectLimitBytes)));
+  }
+  std::error_code ec;
+  if (auto parent = target->parent_path(); !parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) return fail("Failed to create directory: " + ec.message());
+  }
+  std::string copy_failure;
+  auto written = write_file_atomically_with(*target, [&](int out) -> Status {
+    auto copied = copy_bytes(in, out, size);
+    if (!copied) copy_failure = copied.error();
+    return copied;
+  });
+  if (!written) {
+    // A failure of the source keeps its own message; one of the target is a failed write.
+    if (!copy_failure.empty() && copy_failure == written.error()) return written;
+    return fail("Failed to write file: " + written.error());
+  }
+  return ok();
 }
 
 Result<std::vector<std::string>> list_directory(const Vault& vault, std::string_view path) {
@@ -131,6 +201,16 @@ Result<std::string> file_stamp(const Vault& vault, std::string_view path) {
     return fail("Failed to read file: " + system_error_text(errno));
   }
   return stamp_of(st);
+}
+
+bool volume_connected(const Vault& vault, std::string_view path) {
+  const fs::path spelled{std::string(path)};
+  if (contains_nul(spelled) || !spelled.is_absolute()) return true;
+  const auto root = vault.folder_rules().volume_root_of(spelled);
+  if (!root) return true;
+  struct stat st {};
+  if (::stat(root->c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 Status delete_file(const Vault& vault, std::string_view path) {

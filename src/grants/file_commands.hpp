@@ -27,6 +27,24 @@ Result<std::vector<std::string>> list_directory(const Vault& vault, std::string_
 
 Result<bool> check_file_exists(const Vault& vault, std::string_view path);
 
+inline constexpr std::string_view kChangedSinceMessage =
+    "The file has changed since it was last written.";
+inline constexpr std::string_view kNotAProjectMessage = "Only project files can be copied.";
+
+// Copies the project file `from` to `to` (a project file or a backup of one) as a write of `to`
+// would make it: the grant checks of a read of `from` and of a write of `to`, the project limit
+// and the atomic replacement. The bytes go from file to file in steps, so a backup of a large
+// project costs no copy of its text in memory. Refused with kChangedSinceMessage unless `from`
+// still has the file stamp `stamp`: the caller knows what the file holds by that stamp alone.
+Status copy_project_file(const Vault& vault, std::string_view from, std::string_view to,
+                         std::string_view stamp);
+
+// Whether the drive `path` lies on is connected: false only when the path lies below a volume
+// (a folder in a mount folder such as /mnt or /media/<user>) whose root is absent, as a drive's
+// folder is once it is unmounted. Asks no grant: the mount folders and the volumes' roots are
+// listable to every page anyway.
+bool volume_connected(const Vault& vault, std::string_view path);
+
 Status delete_file(const Vault& vault, std::string_view path);
 
 // A fingerprint of a readable file as it is now: size, modification time and the file's

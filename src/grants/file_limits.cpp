@@ -5,6 +5,14 @@
 
 namespace tessaro {
 
+bool is_project_file_name(std::string_view path) {
+  const std::string_view name = path.substr(path.find_last_of('/') + 1);
+  for (std::string_view ending : {std::string_view(".tessaro"), std::string_view(".tessaro.bak")}) {
+    if (name.size() > ending.size() && name.ends_with(ending)) return true;
+  }
+  return false;
+}
+
 std::string size_limit_message(std::string_view verb, std::uint64_t bytes, int limit_mb) {
   // nearbyint follows the default rounding mode, which rounds ties to even.
   const double mb = std::nearbyint(static_cast<double>(bytes) / 1048576.0);

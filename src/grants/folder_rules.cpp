@@ -98,6 +98,22 @@ bool FolderRules::is_volume_listing_folder(const fs::path& path) const {
   return false;
 }
 
+std::optional<fs::path> FolderRules::volume_root_of(const fs::path& path) const {
+  const fs::path normal = path.lexically_normal();
+  for (const fs::path& mount : volume_mounts) {
+    if (!path_starts_with(normal, mount) || same_path(normal, mount)) continue;
+    // Walk up to the folder directly inside the mount folder.
+    fs::path root = normal;
+    while (auto parent = parent_of(root)) {
+      if (same_path(*parent, mount)) break;
+      root = *parent;
+    }
+    if (same_path(root, normal)) continue;
+    return root;
+  }
+  return std::nullopt;
+}
+
 bool FolderRules::inside_reachable_area(const fs::path& path) const {
   return inside_home(path) || inside_volumes(path);
 }

@@ -49,6 +49,9 @@ struct FolderRules {
   bool inside_volumes(const std::filesystem::path& path) const;
   // Whether `path` is a mount folder or a volume's root.
   bool is_volume_listing_folder(const std::filesystem::path& path) const;
+  // The root of the volume that `path` lies below (the folder directly inside a mount folder),
+  // or none for a path that is not below a volume's root. Taken from the spelling alone.
+  std::optional<std::filesystem::path> volume_root_of(const std::filesystem::path& path) const;
   // Whether the grants may make `path` reachable at all: home and the mounted volumes.
   bool inside_reachable_area(const std::filesystem::path& path) const;
 };

@@ -91,6 +91,16 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      return null_or_error(
                          write_binary_file_base64(vault, a.string("path"), a.string("dataBase64")));
                    }});
+  table.push_back({"copy_project_file",
+                   {{"from", str}, {"to", str}, {"stamp", str}},
+                   "null",
+                   sync,
+                   [&vault, last_writes](const CallArgs& a) {
+                     // Not this page's text: nothing is known of the copy's stamp.
+                     last_writes->record(a.string("to"), std::nullopt);
+                     return null_or_error(copy_project_file(vault, a.string("from"), a.string("to"),
+                                                            a.string("stamp")));
+                   }});
   table.push_back({"list_directory",
                    {{"path", str}},
                    "string[]",
@@ -108,6 +118,13 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      auto exists = check_file_exists(vault, a.string("path"));
                      if (!exists) return fail(exists.error());
                      return Json(*exists);
+                   }});
+  table.push_back({"volume_connected",
+                   {{"path", str}},
+                   "boolean",
+                   sync,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     return Json(volume_connected(vault, a.string("path")));
                    }});
   table.push_back(
       {"file_stamp", {{"path", str}}, "string", sync, [&vault](const CallArgs& a) -> Result<Json> {

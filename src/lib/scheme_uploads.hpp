@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "grants/file_limits.hpp"
 
 namespace tessaro {
 
@@ -31,9 +32,10 @@ class SchemeUploads {
   // Parts left this long without the call that completes them are dropped (the page that sent
   // them was reloaded or closed).
   static constexpr std::chrono::seconds kAbandonedAfter{120};
-  // What all uploads may hold together: two bodies at the largest text a command takes, and
-  // then some. Only a page that never completes its uploads reaches it.
-  static constexpr std::size_t kMaxHeldBytes = std::size_t{300} << 20;
+  // What all uploads may hold together: two bodies at the largest text a command takes (a
+  // project file at its limit), and then some. Only a page that never completes its uploads
+  // reaches it.
+  static constexpr std::size_t kMaxHeldBytes = std::size_t{2} * kProjectLimitBytes + (64 << 20);
 
   explicit SchemeUploads(std::size_t max_held_bytes = kMaxHeldBytes) : max_held_(max_held_bytes) {}
 

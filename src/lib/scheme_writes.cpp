@@ -94,7 +94,7 @@ Result<std::string> splice_text(std::string_view recipe, std::string_view data,
   }
   if (used != data.size()) return malformed("the body is longer than its steps");
   // The same refusal, at the same size, as a body of this length sent whole.
-  if (total > limit) return fail(size_limit_message("write", total, 128));
+  if (total > limit) return fail(size_limit_message("write", total, limit_in_mb(limit)));
   std::string body;
   body.reserve(total);
   for (const Step& step : steps) {
@@ -137,7 +137,7 @@ Result<std::string> WrittenFiles::splice(const Vault& vault, const std::string& 
   if (!earlier || earlier->size() != written->size || text_digest(*earlier) != written->digest) {
     return fail(std::string(kStaleSpliceMessage));
   }
-  return splice_text(recipe, data, *earlier, kTextLimitBytes);
+  return splice_text(recipe, data, *earlier, text_limit_for(path));
 }
 
 }  // namespace tessaro

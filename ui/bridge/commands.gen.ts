@@ -39,6 +39,15 @@ export interface Commands {
     result: null;
     kind: "sync";
   };
+  copy_project_file: {
+    args: {
+      from: string;
+      to: string;
+      stamp: string;
+    };
+    result: null;
+    kind: "sync";
+  };
   list_directory: {
     args: {
       path: string;
@@ -47,6 +56,13 @@ export interface Commands {
     kind: "sync";
   };
   check_file_exists: {
+    args: {
+      path: string;
+    };
+    result: boolean;
+    kind: "sync";
+  };
+  volume_connected: {
     args: {
       path: string;
     };

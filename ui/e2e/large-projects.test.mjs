@@ -1,17 +1,20 @@
-// A 30-hour project in the real application: listed, opened, starred, saved over the scheme and
-// reopened with the file on disk equal to what the page holds; a project changed on disk by
-// another program shown with its new counts; and a save killed half-way leaving the old file or
-// the new one, never a mix.
+// A 40-hour project (past the 128 MB limit of other text files) in the real application: listed,
+// opened, starred, saved over the scheme and reopened with the file on disk equal to what the
+// page holds; a project changed on disk by another program shown with its new counts; a project
+// on a drive that is unplugged kept in the list as such; and a save killed half-way leaving the
+// old file or the new one, never a mix.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import {
   mkdirSync,
+  mkdtempSync,
   readFileSync,
   readdirSync,
   readlinkSync,
   realpathSync,
+  rmSync,
   statSync,
   writeFileSync,
 } from "node:fs";
@@ -67,6 +70,8 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   let films;
   let big;
   let small;
+  let drive;
+  let onDrive;
 
   const store = (script, ...args) =>
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
@@ -79,7 +84,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
       crypto.subtle.digest("SHA-256", bytes).then((d) =>
         done(Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));`);
 
-  // Reading and parsing a 120 MB file is slow on a loaded machine: wait minutes, not seconds.
+  // Reading and parsing a 160 MB file is slow on a loaded machine: wait minutes, not seconds.
   const LONG = { timeoutMs: 10 * 60 * 1000, intervalMs: 250 };
 
   const row = (name) =>
@@ -148,9 +153,9 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     sandbox = makeSandbox();
     films = join(sandbox.home, "Documents", "Films");
     mkdirSync(films, { recursive: true });
-    big = join(films, "Thirty.tessaro");
+    big = join(films, "Forty.tessaro");
     small = join(films, "Small.tessaro");
-    generate(30, big);
+    generate(40, big);
     writeFileSync(
       small,
       JSON.stringify(
@@ -164,7 +169,29 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
         2,
       ),
     );
-    writeGrantStore(sandbox, { projects: [big, small], files: [big, small] });
+    // A drive mounted by hand under /mnt (CI runs as root; /mnt is writable there).
+    drive = mkdtempSync("/mnt/tessaro-e2e-drive-");
+    onDrive = join(drive, "Films", "Harbour.tessaro");
+    mkdirSync(join(drive, "Films"));
+    writeFileSync(
+      onDrive,
+      JSON.stringify(
+        emptyProject(onDrive, {
+          id: "harbour",
+          name: "Harbour Film",
+          // Older than the others, so that it sorts last: rows that move under a click would
+          // open another project than the one asked for.
+          createdAt: "2025-06-01T00:00:00.000Z",
+          updatedAt: "2025-06-01T00:00:00.000Z",
+        }),
+        null,
+        2,
+      ),
+    );
+    writeGrantStore(sandbox, {
+      projects: [big, small, onDrive],
+      files: [big, small, onDrive],
+    });
     app = await startApp(sandbox);
     driver = app.driver;
     await driver.manage().setTimeouts({ script: 300000 });
@@ -173,11 +200,13 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   after(async () => {
     await app?.stop();
     sandbox?.cleanup();
+    if (drive) rmSync(drive, { recursive: true, force: true });
   });
 
-  it("opens, stars, saves and reopens a 30-hour project with disk equal to the page", async () => {
-    await openRow("Synthetic 30 h");
-    assert.equal(await store("return s.currentProject().transcripts.length"), 30);
+  it("opens, stars, saves and reopens a 40-hour project with disk equal to the page", async () => {
+    assert.ok(statSync(big).size > 134217728, `${statSync(big).size} bytes`);
+    await openRow("Synthetic 40 h");
+    assert.equal(await store("return s.currentProject().transcripts.length"), 40);
     // Saves send only what changed, the first one after opening too (from the file as read):
     // a star given, taken back and given again.
     const size = statSync(big).size;
@@ -197,7 +226,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     // from it, and the page sends the whole text.
     await watchWrites();
     const unstarred = statSync(big).size;
-    const changed = readFileSync(big, "utf8").replace('"Synthetic 30 h"', '"Synthetic 30 X"');
+    const changed = readFileSync(big, "utf8").replace('"Synthetic 40 h"', '"Synthetic 40 X"');
     writeFileSync(big, changed);
     assert.equal(statSync(big).size, unstarred);
     await toggleFirst();
@@ -212,7 +241,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
 
     // Back home and in again: the list shows the saved state; the page and disk still agree.
     await store(`s.setView("home");`);
-    await openRow("Synthetic 30 h");
+    await openRow("Synthetic 40 h");
     const [, again] = await firstSoundbite();
     assert.equal(again, soundbiteId);
     assert.equal(
@@ -240,15 +269,39 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     });
   });
 
+  it("keeps a project on an unplugged drive listed as such, and lists it again when back", async () => {
+    await store(`s.setView("home");`);
+    await row("Harbour Film");
+    const text = readFileSync(onDrive, "utf8");
+    // Unplugged: the drive's folder under /mnt goes with it.
+    rmSync(drive, { recursive: true });
+    await store(`s.setView("settings");`);
+    await store(`s.setView("home");`);
+    const waiting = await row("Harbour");
+    assert.match(await waiting.getText(), /Drive not connected/);
+    assert.equal((await waiting.findElements(By.css("button.project-open"))).length, 0);
+    await waiting.click();
+    assert.equal(await store("return s.currentView"), "home");
+
+    // Plugged in again: the next showing reads it and it opens.
+    mkdirSync(join(drive, "Films"), { recursive: true });
+    writeFileSync(onDrive, text);
+    await store(`s.setView("settings");`);
+    await store(`s.setView("home");`);
+    await openRow("Harbour Film");
+    assert.equal(await store("return s.currentProject().filePath"), onDrive);
+    await store(`s.setView("home");`);
+  });
+
   it("leaves the old file or the new one when the app is killed during a save", async () => {
-    await openRow("Synthetic 30 h");
+    await openRow("Synthetic 40 h");
     const beforeText = readFileSync(big, "utf8");
     const before = sha256(beforeText);
     const [transcriptId, soundbiteId] = await firstSoundbite();
     // Watch for the new text being written beside the file, then kill the application.
     const pid = appPid();
     const writing = waitFor(
-      () => readdirSync(films).some((name) => name.startsWith(".Thirty.tessaro.")),
+      () => readdirSync(films).some((name) => name.startsWith(".Forty.tessaro.")),
       { timeoutMs: LONG.timeoutMs, intervalMs: 2, what: "the save to start writing" },
     );
     await store(

@@ -52,6 +52,8 @@ export class FakeCore implements Transport {
   readonly registry: string[] = [];
   readonly calls: Call[] = [];
   readonly pending: Pending[] = [];
+  /** Roots of drives that are not plugged in: `volume_connected` is false below them. */
+  readonly absentVolumes = new Set<string>();
   /** Paths whose reads or writes fail with the given message. */
   readonly failures = new Map<string, string>();
   private readonly handlers = new Map<string, (args: Record<string, unknown>) => unknown>();
@@ -165,6 +167,20 @@ export class FakeCore implements Transport {
         if (text === undefined) throw new Error(`Path validation failed: ${path} does not exist`);
         return stampOfText(text);
       }
+      case "copy_project_file": {
+        if (!this.options.stamps) throw new Error(`Unknown command: ${cmd}`);
+        const from = String(args.from);
+        const to = String(args.to);
+        const failure = this.failures.get(from) ?? this.failures.get(to);
+        if (failure) throw new Error(failure);
+        const text = this.files.get(from);
+        if (text === undefined || stampOfText(text) !== args.stamp) {
+          throw new Error("The file has changed since it was last written.");
+        }
+        this.lastWriteStamps.delete(to);
+        this.files.set(to, text);
+        return null;
+      }
       case "delete_file":
         this.lastWriteStamps.delete(path);
         if (!this.files.delete(path)) throw new Error("Failed to delete file: not found");
@@ -174,6 +190,8 @@ export class FakeCore implements Transport {
         return [...this.files.keys()].filter(
           (p) => p.startsWith(path) && !p.slice(path.length).includes("/"),
         );
+      case "volume_connected":
+        return ![...this.absentVolumes].some((root) => path.startsWith(`${root}/`));
       case "registry_list":
         return [...this.registry];
       case "registry_add":

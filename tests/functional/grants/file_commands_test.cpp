@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "grants/file_limits.hpp"
 #include "grants/path_policy.hpp"
@@ -202,6 +203,112 @@ TEST_F(FileCommandsTest, WriteLimitIsInclusive) {
   contents.pop_back();
   ASSERT_TRUE(write_text_file(vault(), target, contents));
   EXPECT_EQ(fs::file_size(target), kTextLimitBytes);
+}
+
+// About 200 MB of varied, valid UTF-8: a project of some fifty interview hours.
+std::string large_text() {
+  std::string text;
+  text.reserve(200u << 20);
+  for (std::size_t line = 0; text.size() < (200u << 20); ++line) {
+    text += "  {\"id\": \"w" + std::to_string(line) + "\", \"text\": \"caf\xC3\xA9 " +
+            std::to_string(line * 7919 % 100003) + "\"},\n";
+  }
+  return text;
+}
+
+TEST_F(FileCommandsTest, ProjectFilesAndBackupsHaveTheProjectLimitAndOtherTextKeepsItsOwn) {
+  const std::string text = large_text();
+  ASSERT_GT(text.size(), kTextLimitBytes);
+  const std::string mb = std::to_string(static_cast<int>(std::nearbyint(text.size() / 1048576.0)));
+
+  // A project and a backup of it past the text limit: written and read back byte for byte.
+  for (const std::string& path : {project_.string(), backup()}) {
+    ASSERT_TRUE(write_text_file(vault(), path, text)) << path;
+    EXPECT_EQ(fs::file_size(path), text.size()) << path;
+    auto back = read_text_file(vault(), path);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(*back == text) << path;
+  }
+
+  // Any other text of that size is refused both ways, with the text limit in the message.
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  const fs::path notes = home_ / "Big" / "notes.txt";
+  EXPECT_EQ(write_text_file(vault(), notes.string(), text).error(),
+            limit_message("write", mb.c_str(), "128"));
+  EXPECT_FALSE(fs::exists(notes));
+  fs::copy_file(project_, notes);
+  EXPECT_EQ(read_text_file(vault(), notes.string()).error(),
+            limit_message("read", mb.c_str(), "128"));
+  // Named like a project only by a link, it is still the text it leads to.
+  fs::create_symlink(notes, home_ / "Big" / "notes.tessaro");
+  EXPECT_EQ(read_text_file(vault(), (home_ / "Big" / "notes.tessaro").string()).error(),
+            limit_message("read", mb.c_str(), "128"));
+  // A name that only ends like one ("tessaro" without the dot) is no project either.
+  EXPECT_EQ(write_text_file(vault(), (home_ / "Big" / "xtessaro").string(), text).error(),
+            limit_message("write", mb.c_str(), "128"));
+
+  // The project limit is inclusive too, and named in the message past it.
+  const fs::path huge = home_ / "Big" / "Huge.tessaro";
+  write(huge, "");
+  fs::resize_file(huge, kProjectLimitBytes + 1);  // sparse: nothing is read
+  EXPECT_EQ(read_text_file(vault(), huge.string()).error(), limit_message("read", "2048", "2048"));
+}
+
+TEST_F(FileCommandsTest, BackupOfALargeProjectIsACopyOfItsFile) {
+  const std::string text = large_text();
+  std::string stamp;
+  ASSERT_TRUE(write_text_file(vault(), project_.string(), text, &stamp));
+  ASSERT_TRUE(copy_project_file(vault(), project_.string(), backup(), stamp));
+  EXPECT_TRUE(read(backup()) == text);
+  // The copy is a new file: the project's own stamp is unchanged by it.
+  EXPECT_EQ(file_stamp(vault(), project_.string()).value(), stamp);
+
+  // A file changed since the stamp was taken is not copied: the caller sends its text instead.
+  write(project_, "{\"name\":\"Theirs\"}");
+  EXPECT_EQ(copy_project_file(vault(), project_.string(), backup("soundbites"), stamp).error(),
+            kChangedSinceMessage);
+  EXPECT_FALSE(fs::exists(backup("soundbites")));
+  const std::string now = file_stamp(vault(), project_.string()).value();
+
+  // The checks of a read and of a write, and only project files.
+  fs::create_directories(home_ / "Big");
+  grant_folder(home_ / "Big");
+  write(home_ / "Big" / "notes.txt", "n");
+  write(home_ / "stray.tessaro", "{}");
+  const std::string notes_stamp =
+      file_stamp(vault(), (home_ / "Big" / "notes.txt").string()).value();
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string stamp;
+    std::string message;
+  };
+  const Case cases[] = {
+      {project_.string(), backup("cut"), now, denied()},
+      {project_.string(), (home_ / "Elsewhere.tessaro").string(), now, denied()},
+      {(home_ / "stray.tessaro").string(), backup(), now, denied()},
+      {project_.string(), (home_ / "Big" / "copy.txt").string(), now,
+       std::string(kNotAProjectMessage)},
+      {(home_ / "Big" / "notes.txt").string(), (home_ / "Big" / "notes.tessaro").string(),
+       notes_stamp, std::string(kNotAProjectMessage)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(copy_project_file(vault(), c.from, c.to, c.stamp).error(), c.message) << c.to;
+    EXPECT_FALSE(fs::exists(c.to) && c.to != backup()) << c.to;
+  }
+  EXPECT_TRUE(read(backup()) == text);
+
+  // A read-only project is copied to nothing that would change it.
+  write(home_ / "Media" / "clip.tessaro", "{}");
+  grant_file(home_ / "Media" / "clip.tessaro", true);
+  const std::string clip_stamp =
+      file_stamp(vault(), (home_ / "Media" / "clip.tessaro").string()).value();
+  EXPECT_EQ(copy_project_file(vault(), project_.string(),
+                              (home_ / "Media" / "clip.tessaro").string(), now)
+                .error(),
+            kReadOnly);
+  EXPECT_EQ(file_stamp(vault(), (home_ / "Media" / "clip.tessaro").string()).value(), clip_stamp);
 }
 
 TEST_F(FileCommandsTest, Base64LimitIsInclusive) {

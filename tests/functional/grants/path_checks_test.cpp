@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grants/file_commands.hpp"
 #include "grants/path_policy.hpp"
 #include "grants_fixture.hpp"
 
@@ -180,6 +181,36 @@ TEST_F(PathChecksTest, MountedVolumeFollowsTheRulesOfHome) {
   fs::create_symlink("/etc", day / "etc-link");
   EXPECT_EQ(validate_path_for_write(v, (day / "etc-link" / "evil.conf").string()).error(),
             "Access denied: path is outside the home directory");
+}
+
+// A drive that is unplugged takes its folder under the mount folder with it: a project there is
+// on a drive that is not connected, not gone. Needs a writable /mnt, like the test above.
+TEST_F(PathChecksTest, VolumeConnectedWhileItsRootIsThere) {
+  std::string pattern = "/mnt/tessaro-volume-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "/mnt is not writable here";
+  const fs::path volume = fs::canonical(pattern);
+  struct RemoveVolume {
+    fs::path path;
+    ~RemoveVolume() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{volume};
+  Vault& v = vault();
+  const std::string project = (volume / "Films" / "River.tessaro").string();
+  // Whether the file is there does not matter, only the drive's root.
+  EXPECT_TRUE(volume_connected(v, project));
+  write(volume / "Films" / "River.tessaro", "{}");
+  EXPECT_TRUE(volume_connected(v, project));
+  fs::remove_all(volume);
+  EXPECT_FALSE(volume_connected(v, project));
+  EXPECT_FALSE(volume_connected(v, (volume / "Films" / ".." / "x.tessaro").string()));
+  // A root replaced by a plain file is not that drive either.
+  write(volume, "x");
+  EXPECT_FALSE(volume_connected(v, project));
+  // Outside the mount folders there is no drive to miss.
+  EXPECT_TRUE(volume_connected(v, (home_ / "Gone" / "River.tessaro").string()));
+  EXPECT_TRUE(volume_connected(v, "relative/River.tessaro"));
 }
 
 TEST_F(PathChecksTest, ValidatePathForWrite) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -198,6 +200,32 @@ TEST(FolderRules, MountedVolumes) {
                          {"/media/u/CARD/DCIM", Grant::itself},
                      });
   expect_reach(mac, {{"/Volumes/Media/Day 1/A001.mov", true}, {"/Volumesx/a.mov", false}});
+}
+
+// The drive a path lies on, for telling an unplugged drive from a file that is gone.
+TEST(FolderRules, VolumeRootOfAPath) {
+  UserFolders machine;
+  machine.login_name = "u";
+  const FolderRules rules =
+      folder_rules_for(FolderRulesOs::linux_desktop, "/home/u", std::nullopt, machine);
+  const std::vector<std::pair<const char*, std::optional<path>>> cases = {
+      {"/mnt/raid/Films/River.tessaro", path("/mnt/raid")},
+      {"/mnt/raid/River.tessaro", path("/mnt/raid")},
+      {"/media/u/CARD/DCIM/a.tessaro", path("/media/u/CARD")},
+      {"/run/media/u/Footage/Day 1/x.tessaro", path("/run/media/u/Footage")},
+      // Spelled with "..": the volume it names once the spelling is resolved.
+      {"/mnt/raid/../other/x.tessaro", path("/mnt/other")},
+      {"/mnt/raid/../../home/u/x.tessaro", std::nullopt},
+      // A volume's root itself, a mount folder, and places that are no volume at all.
+      {"/mnt/raid", std::nullopt},
+      {"/mnt", std::nullopt},
+      {"/media/other/CARD/a.tessaro", std::nullopt},
+      {"/mntx/raid/a.tessaro", std::nullopt},
+      {"/home/u/Films/a.tessaro", std::nullopt},
+  };
+  for (const auto& [spelled, root] : cases) {
+    EXPECT_EQ(rules.volume_root_of(spelled), root) << spelled;
+  }
 }
 
 TEST(PathPolicy, BackupStem) {

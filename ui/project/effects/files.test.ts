@@ -8,6 +8,7 @@ import {
   deleteProjectFile,
   listBackups,
   loadRegisteredProjects,
+  loadRegisteredProjectsNoting,
   registerProject,
   restoreBackup,
   noteRemovedSoundbiteVersions,
@@ -218,12 +219,59 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
       const loaded = await loadRegisteredProjects();
       expect(loaded.map((p) => p.id)).toEqual(["newest", "new", "old"]);
       expect(loaded.find((p) => p.id === "old")!.filePath).toBe("/p/old.tessaro");
+      // Too large for this build is a reason that may pass: that one stays registered.
       expect(core.registry).toEqual([
         "/p/old.tessaro",
         "/p/new.tessaro",
         "/p/blank.tessaro",
+        "/p/huge.tessaro",
         "/p/newest.tessaro",
       ]);
+    });
+
+    it("keeps files that may be readable later, with the reason, and drops the rest", async () => {
+      const TOO_LARGE =
+        "Refusing to read 2100 MB: the limit is 2048 MB. If this is a real project file, something has gone wrong with it.";
+      const DENIED = "Failed to read file: Permission denied";
+      // The read's failure (none: the file is missing) and the reason it stays listed with
+      // (none: it drops out).
+      const cases: [path: string, failure: string | null, reason: string | null][] = [
+        ["/home/u/Big.film.tessaro", TOO_LARGE, TOO_LARGE],
+        ["/home/u/Locked.tessaro", DENIED, DENIED],
+        ["/mnt/raid/Films/River.tessaro", null, "Drive not connected"],
+        // On a connected drive, or at home, the file is gone.
+        ["/mnt/other/Films/Gone.tessaro", null, null],
+        ["/home/u/Gone.tessaro", null, null],
+        ["/home/u/Revoked.tessaro", "Access denied: path is not granted", null],
+      ];
+      core.absentVolumes.add("/mnt/raid");
+      for (const [path, failure] of cases) {
+        if (failure) core.failures.set(path, failure);
+        core.registry.push(path);
+      }
+      const { projects, waiting, unreadable } = await loadRegisteredProjectsNoting();
+      expect(projects).toEqual([]);
+      const kept = cases.filter(([, , reason]) => reason !== null);
+      expect(waiting).toEqual(
+        kept.map(([path, , reason]) => ({
+          path,
+          name: path
+            .split("/")
+            .pop()!
+            .replace(/\.tessaro$/, ""),
+          reason,
+        })),
+      );
+      expect(core.registry).toEqual(kept.map(([path]) => path));
+      expect([...unreadable.keys()]).toEqual(cases.map(([path]) => path));
+
+      // Read again on the next showing: a drive plugged back in lists its project.
+      core.absentVolumes.clear();
+      const river = project({ id: "river", filePath: "/mnt/raid/Films/River.tessaro" });
+      core.files.set(river.filePath, serializeProject(river));
+      const again = await loadRegisteredProjectsNoting();
+      expect(again.projects.map((p) => p.id)).toEqual(["river"]);
+      expect(again.waiting.map((w) => w.path)).toEqual(kept.slice(0, 2).map(([path]) => path));
     });
 
     it("gives an empty list when the registry cannot be read", async () => {
@@ -432,5 +480,45 @@ describe("with the core's file stamps", () => {
     core.files.delete(b.filePath);
     expect((await loadRegisteredProjects()).map((p) => p.id)).toEqual(["a"]);
     expect(core.schemeCalls).toBeGreaterThan(0);
+  });
+
+  it("makes a backup by copying the file while it holds the project, else sends the text", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const backupWrites = () =>
+      core.callsOf("write_text_file").filter((c) => c.args.path.endsWith(".bak")).length;
+    const at = (iso: string) => vi.setSystemTime(new Date(iso));
+
+    // Just saved, and read by the list and never written: the file holds the project.
+    const saved = withNarratives(1);
+    await writeProject(saved);
+    const listedPath = "/home/u/Films/Listed.tessaro";
+    core.files.set(listedPath, serializeProject(project({ id: "listed", filePath: listedPath })));
+    core.registry.push(listedPath);
+    const [listedProject] = await loadRegisteredProjects();
+    const cases: [what: string, p: Project, copied: boolean][] = [
+      ["as saved", saved, true],
+      ["an equal project object", { ...saved }, true],
+      ["as read by the list", listedProject!, true],
+      ["with a change not saved yet", { ...saved, name: "unsaved" }, false],
+    ];
+    for (const [index, [what, p, copied]] of cases.entries()) {
+      at(`2026-05-01T1${index}:00:00.000Z`);
+      const copies = core.callsOf("copy_project_file").length;
+      const writes = backupWrites();
+      await createBackup(p, "narrative");
+      const [newest] = await listBackups(p.filePath);
+      expect(core.files.get(newest!.path), what).toBe(serializeProject(p));
+      expect(core.callsOf("copy_project_file").length - copies, what).toBe(copied ? 1 : 0);
+      expect(backupWrites() - writes, what).toBe(copied ? 0 : 1);
+    }
+
+    // Another program rewrote the file: its text is not the project's, so the text is sent.
+    core.files.set(PATH, serializeProject(saved) + "\n");
+    at("2026-05-01T15:00:00.000Z");
+    await createBackup(saved, "soundbites");
+    const [last] = await listBackups(PATH);
+    expect(last!.reason).toBe("soundbites");
+    expect(core.files.get(last!.path)).toBe(serializeProject(saved));
   });
 });

@@ -9,6 +9,7 @@ import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
 import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
 import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
 import { SaveQueue } from "../saveQueue";
+import { reasonToKeep, waitingProjectName, type WaitingProject } from "../unreadable";
 import { beginUrgentWork, urgently } from "../urgentWork";
 
 const queue = new SaveQueue();
@@ -194,11 +195,22 @@ export async function loadRegisteredProjects(): Promise<Project[]> {
   return (await loadRegisteredProjectsNoting()).projects;
 }
 
-/** The registered projects, and why each file that could not be read was dropped from the list. */
+/** The registered projects, and why each file that could not be read was not listed. */
 export interface RegisteredProjects {
   projects: Project[];
   /** The message of each unreadable file's failure (the core's, or the reader's), by path. */
   unreadable: ReadonlyMap<string, string>;
+  /** The unreadable files that stay registered, since they may be read later, in list order. */
+  waiting: WaitingProject[];
+}
+
+/** Whether the drive a path lies on is plugged in; an older core's silence counts as yes. */
+async function driveConnected(path: string): Promise<boolean> {
+  try {
+    return await invoke("volume_connected", { path });
+  } catch {
+    return true;
+  }
 }
 
 export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects> {
@@ -206,10 +218,12 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
   try {
     paths = await invoke("registry_list");
   } catch {
-    return { projects: [], unreadable: new Map() };
+    return { projects: [], unreadable: new Map(), waiting: [] };
   }
   const projects: Project[] = [];
   const unreadable = new Map<string, string>();
+  const dropped: string[] = [];
+  const waiting: WaitingProject[] = [];
   for (const path of paths) {
     // Taken before the read: a change made while reading leaves a stamp that differs next time.
     const stamp = await stampOf(path);
@@ -220,17 +234,29 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
     }
     listed.delete(path);
     layoutsAsRead.delete(path);
+    let read: Awaited<ReturnType<typeof readTextFileNoted>>;
     try {
-      const { text, note } = await readTextFileNoted(path);
-      if (isBlank(text)) continue;
+      read = await readTextFileNoted(path);
+    } catch (error) {
+      const message = errorText(error, "The project file could not be read");
+      unreadable.set(path, message);
+      const reason = reasonToKeep(message, await driveConnected(path));
+      if (reason === null) dropped.push(path);
+      else waiting.push({ path, name: waitingProjectName(path), reason });
+      continue;
+    }
+    const { text, note } = read;
+    if (isBlank(text)) continue;
+    try {
       const project = parseProject(text, path);
       if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
       projects.push(project);
     } catch (error) {
       unreadable.set(path, errorText(error, "The project file could not be read"));
+      dropped.push(path);
     }
   }
-  for (const path of unreadable.keys()) {
+  for (const path of dropped) {
     try {
       await invoke("registry_remove", { path });
     } catch {
@@ -241,11 +267,16 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
     .map((project) => ({ project, at: Date.parse(project.updatedAt) }))
     .sort((a, b) => b.at - a.at)
     .map(({ project }) => project);
-  return { projects: newestFirst, unreadable };
+  return { projects: newestFirst, unreadable, waiting };
 }
 
 export async function registerProject(path: string): Promise<void> {
   await invoke("registry_add", { path });
+}
+
+/** Takes a project off the recent list and leaves its file alone. */
+export async function forgetProject(path: string): Promise<void> {
+  await invoke("registry_remove", { path });
 }
 
 export async function deleteProjectFile(path: string): Promise<void> {
@@ -273,9 +304,53 @@ export async function listBackups(projectFilePath: string): Promise<BackupEntry[
 
 export const MAX_BACKUPS = 3;
 
+/**
+ * The stamp the project's file has while it holds exactly this project as this page wrote or
+ * read it, or null when it may hold anything else.
+ */
+async function stampHolding(project: Project): Promise<string | null> {
+  const path = project.filePath;
+  const written = lastWritten.get(path);
+  const read = listed.get(path);
+  let known: string | null = null;
+  if (read && read.project === project) known = read.stamp;
+  else if (written && written.stamp !== null) {
+    await inSteps(warmSerialization(project));
+    if (encodeProject(project).text === written.text) known = written.stamp;
+  }
+  if (known === null) return null;
+  return (await stampOf(path)) === known ? known : null;
+}
+
+/**
+ * Has the core copy the project file to `to` when it holds exactly `project`, so a large
+ * project's text is not sent again; false when it must be sent. Runs in the file's save lane:
+ * no write of the file is under way while it is judged and copied.
+ */
+function copiedFromFile(project: Project, to: string): Promise<boolean> {
+  return urgently(() =>
+    queue.schedule(project.filePath, async () => {
+      const stamp = await stampHolding(project);
+      if (stamp === null) return false;
+      try {
+        await invoke("copy_project_file", { from: project.filePath, to, stamp });
+        return true;
+      } catch (error) {
+        // Changed on disk meanwhile, or a core without the command: the text is sent instead.
+        console.warn("[backup] copying the project file failed:", errorText(error, "unknown"));
+        return false;
+      }
+    }),
+  );
+}
+
 export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
   const path = backupPathFor(project.filePath, new Date(), reason);
-  await invoke("write_text_file", { path, contents: await encodeInSteps(project) });
+  if (!(await copiedFromFile(project, path))) {
+    // Whole: a backup is no earlier write of its own path that pieces could be copied from.
+    await inSteps(warmSerialization(project));
+    await invoke("write_text_file", { path, contents: encodeProject(project) });
+  }
   const backups = await listBackups(project.filePath);
   for (const old of backups.slice(MAX_BACKUPS)) {
     try {

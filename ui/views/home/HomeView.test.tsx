@@ -181,6 +181,42 @@ describe("HomeView", () => {
     expect(appStore.getState().currentProjectId).toBeNull();
   });
 
+  it("keeps a project it cannot read for now, dimmed with the reason and without opening", async () => {
+    const TOO_LARGE =
+      "Refusing to read 2100 MB: the limit is 2048 MB. If this is a real project file, something has gone wrong with it.";
+    onDisk(project({ name: "Here", filePath: "/home/u/Here.tessaro" }));
+    kit.core.failures.set("/home/u/Huge.tessaro", TOO_LARGE);
+    kit.core.absentVolumes.add("/media/u/Drive");
+    kit.core.registry.push(
+      "/home/u/Huge.tessaro",
+      "/media/u/Drive/Films/River.tessaro",
+      "/home/u/Gone.tessaro",
+    );
+    const { user } = renderView(<HomeView />);
+    const list = await screen.findByRole("list");
+    await waitFor(() => expect(within(list).getAllByRole("listitem")).toHaveLength(3));
+    const huge = within(list).getByText("Huge").closest("li")!;
+    const river = within(list).getByText("River").closest("li")!;
+    expect(huge.textContent).toContain(TOO_LARGE);
+    expect(river.textContent).toContain("Drive not connected");
+    expect(river.getAttribute("aria-describedby")).toBeTruthy();
+    for (const waiting of [huge, river]) {
+      expect(within(waiting).queryByRole("button", { name: /^(Huge|River)/ })).toBeNull();
+      await user.click(waiting);
+    }
+    expect(appStore.getState().currentView).toBe("home");
+    expect(kit.core.registry).toEqual([
+      "/home/u/Here.tessaro",
+      "/home/u/Huge.tessaro",
+      "/media/u/Drive/Films/River.tessaro",
+    ]);
+
+    await user.click(within(huge).getByRole("button", { name: "Remove Huge from the list" }));
+    await waitFor(() => expect(within(list).queryByText("Huge")).toBeNull());
+    expect(kit.core.registry).not.toContain("/home/u/Huge.tessaro");
+    expect(kit.core.callsOf("delete_file")).toEqual([]);
+  });
+
   it("says why a picked project file could not be opened instead of dropping it silently", async () => {
     const river = project({ name: "River", filePath: "/media/u/Drive/River.tessaro" });
     kit.core.files.set(river.filePath, JSON.stringify(river));

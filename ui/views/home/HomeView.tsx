@@ -8,11 +8,14 @@ import { openingView } from "../../model/openingView";
 import type { Project } from "../../model/types";
 import { pickProjectFiles } from "../../project/effects/dialogs";
 import {
-  loadRegisteredProjects,
+  forgetProject,
   loadRegisteredProjectsNoting,
   registerProject,
+  type RegisteredProjects,
 } from "../../project/effects/files";
+import type { WaitingProject } from "../../project/unreadable";
 import { openedButUnreadable } from "./openFailures";
+import { WaitingRow } from "./WaitingRow";
 import { readKeyStatus } from "../../settings/effects/keys";
 import { appStore, keepUnsavedCurrent, useAppStore } from "../../store";
 import "./home.css";
@@ -122,13 +125,19 @@ export function HomeView() {
   // A file opened from outside that could not be opened says so here too.
   const outsideAlert = useAppStore((s) => s.homeAlert);
   const alert = pickAlert ?? outsideAlert;
+  const [waiting, setWaiting] = useState<WaitingProject[]>([]);
+
+  const showLoaded = (loaded: RegisteredProjects) => {
+    appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loaded.projects));
+    setWaiting(loaded.waiting);
+  };
 
   // Each time the view is shown: the list as it is on disk, and the stored keys.
   useEffect(() => {
     let live = true;
-    loadRegisteredProjects().then((loadedProjects) => {
+    loadRegisteredProjectsNoting().then((loadedList) => {
       if (!live) return;
-      appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loadedProjects));
+      showLoaded(loadedList);
       setLoaded(true);
     });
     readKeyStatus().then(
@@ -171,11 +180,21 @@ export function HomeView() {
       setAlert(errorText(error, "The project could not be added to the list"));
       return;
     }
-    const { projects: loadedProjects, unreadable } = await loadRegisteredProjectsNoting();
-    appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loadedProjects));
-    // A file that was just picked and cannot be read leaves the list again; say why.
-    const refused = openedButUnreadable(paths, unreadable);
+    const loadedList = await loadRegisteredProjectsNoting();
+    showLoaded(loadedList);
+    // A file that was just picked and cannot be read is not opened; say why.
+    const refused = openedButUnreadable(paths, loadedList.unreadable);
     if (refused) setAlert(refused);
+  };
+
+  const forget = async (path: string) => {
+    try {
+      await forgetProject(path);
+    } catch (error) {
+      console.error("[home] removing a project from the list failed:", error);
+      return;
+    }
+    setWaiting((current) => current.filter((entry) => entry.path !== path));
   };
 
   const confirmDelete = () => {
@@ -228,7 +247,7 @@ export function HomeView() {
         </Button>
       </div>
 
-      {projects.length > 0 ? (
+      {projects.length > 0 || waiting.length > 0 ? (
         <section className="recent" aria-labelledby="recent-heading">
           <div className="recent-header">
             <h2 id="recent-heading">Recent Projects</h2>
@@ -243,9 +262,11 @@ export function HomeView() {
                   Delete Selected ({selectedIds.length})
                 </Button>
               )}
-              <Button size="sm" onClick={() => setPending({ kind: "all" })}>
-                Delete All
-              </Button>
+              {projects.length > 0 && (
+                <Button size="sm" onClick={() => setPending({ kind: "all" })}>
+                  Delete All
+                </Button>
+              )}
             </div>
           </div>
           <ul className="project-list">
@@ -257,6 +278,13 @@ export function HomeView() {
                 onToggle={() => toggle(project.id)}
                 onOpen={() => open(project)}
                 onDelete={() => setPending({ kind: "one", project })}
+              />
+            ))}
+            {waiting.map((entry) => (
+              <WaitingRow
+                key={entry.path}
+                waiting={entry}
+                onForget={() => void forget(entry.path)}
               />
             ))}
           </ul>
