@@ -85,7 +85,9 @@ async function main() {
         const result = await driver.executeAsyncScript(`
           const done = arguments[arguments.length - 1];
           const row = [...document.querySelectorAll("li.reader-segment")][arguments[0]];
-          const video = document.querySelector("[data-testid=player-media]");
+          // The view's player, not the header search's own.
+          const video = [...document.querySelectorAll("[data-testid=player-media]")]
+            .find((e) => !e.closest("[aria-label='Search results']"));
           const button = row.querySelector("button[aria-label^='Play segment']");
           let t0 = 0;
           const shown = () => done({ ms: performance.now() - t0 });
