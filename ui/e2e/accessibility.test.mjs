@@ -158,6 +158,24 @@ describe("accessibility of every view", () => {
       .actions()
       .sendKeys(...sequence)
       .perform();
+  /**
+   * Presses Tab until the focused control is named `name` (its accessible label or its text; a
+   * pattern matches it in part), optionally also matching `selector`; fails when the focus went
+   * round without finding it.
+   */
+  async function tabTo(name, selector = "*") {
+    for (let presses = 0; presses < 200; presses++) {
+      await keys(Key.TAB);
+      const here = await driver.executeScript(
+        `const e = document.activeElement;
+         if (!e || !e.matches(arguments[0])) return null;
+         return (e.getAttribute("aria-label") || e.textContent || "").trim();`,
+        selector,
+      );
+      if (here !== null && (name instanceof RegExp ? name.test(here) : here === name)) return;
+    }
+    assert.fail(`Tab never reached ${name}`);
+  }
   const store = (script) => driver.executeScript(`const s = window.__tessaro_store__; ${script}`);
 
   before(async () => {
@@ -233,9 +251,53 @@ describe("accessibility of every view", () => {
     await waitGone(driver, "//*[@role='alertdialog' or @role='dialog']");
   });
 
-  it("finds nothing serious in the transcripts view with a finished batch and the reader", async () => {
-    await click(driver, `//li[contains(@class,'project-row')]//*[normalize-space(.)='Flood']`);
+  it("takes the editor from home to a written edit decision list with the keyboard alone", async () => {
+    const edl = join(films, "Flood - Rough Cut.edl");
+    await find(driver, buttonXPath("Delete Flood"));
+    await tabTo(/^Flood/, ".project-open");
+    await keys(Key.ENTER);
     await waitForText(driver, "Editorial Approach");
+    await tabTo("Export", "nav[aria-label='Workflow steps'] button");
+    await keys(Key.ENTER);
+    await waitForText(
+      driver,
+      "Export your project as timelines, documents, or individual transcripts.",
+    );
+    scriptDialog(sandbox, { paths: [edl] });
+    await tabTo("Export EDL");
+    await keys(Key.ENTER);
+    const text = await waitFor(() => existsSync(edl) && readFileSync(edl, "utf8"), { what: edl });
+    assert.equal(
+      text,
+      [
+        "TITLE: Flood - Rough Cut",
+        "FCM: NON-DROP FRAME",
+        "",
+        "001  BEN      AA/V  C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00",
+        "* FROM CLIP NAME: ben",
+        "* SPEAKER: Ben",
+        "",
+        "002  ANA      AA/V  C        00:00:00:00 00:00:05:00 01:00:05:00 01:00:10:00",
+        "* FROM CLIP NAME: ana",
+        "* SPEAKER: Ana",
+        "",
+        "003  ANA      AA/V  C        00:00:06:00 00:00:11:00 01:00:10:00 01:00:15:00",
+        "* FROM CLIP NAME: ana",
+        "* SPEAKER: Ana",
+        "",
+        "004  ANA      AA/V  C        00:00:12:00 00:00:17:00 01:00:15:00 01:00:20:00",
+        "* FROM CLIP NAME: ana",
+        "* SPEAKER: Ana",
+        "",
+        "005  BEN      AA/V  C        00:00:12:00 00:00:17:00 01:00:20:00 01:00:25:00",
+        "* FROM CLIP NAME: ben",
+        "* SPEAKER: Ben",
+        "",
+      ].join("\n"),
+    );
+  });
+
+  it("finds nothing serious in the transcripts view with a finished batch and the reader", async () => {
     await store(`s.getState().setView("transcripts");
       s.getState().setBatchQueue([
         { id: "b1", filePath: "/m/ana.mov", fileName: "ana.mov", status: "done" },
