@@ -16,6 +16,7 @@ import {
   dialogXPath,
   find,
   openProjectFile,
+  screenshot,
   waitForText,
   waitGone,
 } from "./views-helpers.mjs";
@@ -141,6 +142,7 @@ async function audit(driver, view) {
   await driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1]; setTimeout(done, 400);`,
   );
+  await screenshot(driver, `audit-${view.replace(/[^a-z]+/g, "-")}`);
   const violations = await seriousViolations(driver);
   assert.deepEqual(violations, [], `${view}: ${JSON.stringify(violations, null, 2)}`);
 }
