@@ -3,11 +3,13 @@
 // editor from the home view to a written edit decision list.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
 import { documentsFolder, emptyProject, writeProject } from "./projects.mjs";
+import { HOSTS, fixture, keyringWrapper, reply } from "./services.mjs";
 import { startUpdateServer } from "./updateServer.mjs";
 import {
   buttonXPath,
@@ -16,6 +18,8 @@ import {
   dialogXPath,
   find,
   openProjectFile,
+  rereadKeyStatus,
+  saveApiKey,
   screenshot,
   waitForText,
   waitGone,
@@ -211,8 +215,39 @@ describe("accessibility of every view", () => {
       image: Buffer.from("not really an image"),
       notes: "Faster saves.",
     });
-    app = await startApp(sandbox, server.env);
+    // One file the fake speech service transcribes and one it fails, for a finished batch.
+    const tone = ["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1"];
+    for (const name of ["harbour.wav", "gulls.wav"])
+      execFileSync("ffmpeg", [...tone, "-c:a", "pcm_s16le", join(films, name)]);
+    let uploads = 0;
+    server.route("POST", HOSTS.assemblyai, "/v2/upload", () =>
+      reply(200, { upload_url: `https://${HOSTS.assemblyaiUpload}/upload/a11y-${++uploads}` })(),
+    );
+    server.route("POST", HOSTS.assemblyai, "/v2/transcript", (request) =>
+      reply(200, { id: `job-${request.json().audio_url.split("-").at(-1)}` })(),
+    );
+    server.route(
+      "GET",
+      HOSTS.assemblyai,
+      "/v2/transcript/job-1",
+      reply(
+        200,
+        JSON.parse(fixture("speech/transcript_completed_speaker_labels.openapi-example.json")),
+      ),
+    );
+    server.route(
+      "GET",
+      HOSTS.assemblyai,
+      "/v2/transcript/job-2",
+      reply(200, {
+        id: "job-2",
+        status: "error",
+        error: "Download error, unable to download the file",
+      }),
+    );
+    app = await startApp(sandbox, server.env, { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
+    await saveApiKey(driver, "assemblyai", "aai-a11y");
   });
 
   after(async () => {
@@ -300,14 +335,12 @@ describe("accessibility of every view", () => {
   });
 
   it("finds nothing serious in the transcripts view with a finished batch and the reader", async () => {
-    await store(`s.getState().setView("transcripts");
-      s.getState().setBatchQueue([
-        { id: "b1", filePath: "/m/ana.mov", fileName: "ana.mov", status: "done" },
-        { id: "b2", filePath: "/m/gulls.wav", fileName: "gulls.wav", status: "error",
-          error: "Transcription failed: Download error, unable to download the file" },
-        { id: "b3", filePath: "/m/dock.mov", fileName: "dock.mov", status: "cancelled" },
-      ]);`);
-    await waitForText(driver, "Processing Queue (1 of 3 complete)");
+    await rereadKeyStatus(driver);
+    await store(`s.getState().setView("transcripts")`);
+    scriptDialog(sandbox, { paths: [join(films, "harbour.wav"), join(films, "gulls.wav")] });
+    await clickButton(driver, "Select Files to Transcribe");
+    await waitForText(driver, "Processing Queue (1 of 2 complete)");
+    await find(driver, buttonXPath("Clear"), "the finished batch");
     await clickButton(driver, "Read transcript of ana.mov");
     await waitForText(driver, LINES.ana[0]);
     await audit(driver, "transcripts with batch and reader");
