@@ -345,10 +345,12 @@ describe("export view", () => {
     await dialogsOf([save(path)], () =>
       clickButton(driver, "Export offline", dialogXPath("Export as offline clips?")),
     );
+    // Only the missing file comes in offline; the one on disk keeps its full path.
     const offline = await written(path);
-    assert.ok(offline.includes("<pathurl>file:///Interview_01.mov</pathurl>"));
+    assert.ok(offline.includes(`file://localhost${media.one}`));
     assert.ok(offline.includes("<pathurl>file:///Interview_02.mov</pathurl>"));
-    assert.ok(!offline.includes("file://localhost"));
+    assert.ok(!offline.includes("<pathurl>file:///Interview_01.mov</pathurl>"));
+    assert.ok(!offline.includes(`file://localhost${media.two}`));
     writeFileSync(media.two, "back again");
   });
 

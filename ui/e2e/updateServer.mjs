@@ -129,6 +129,8 @@ export async function startUpdateServer(
     corruptNextDownloads: (/** @type {number} */ count) => {
       corrupt += count;
     },
+    /** Answers `method` `path` on `host` with `handler`, as the fake services do. */
+    route: (method, host, path, handler) => services.route(method, host, path, handler),
     /** The requests the update host received for `path`, oldest first. */
     requestsTo: (/** @type {string} */ path) => services.requestsTo(HOSTS.update, path),
     signingCalls: () => {

@@ -10,6 +10,12 @@
 #include "platform/linux/media_stream.hpp"
 #include "platform/linux/scheme_calls.hpp"
 
+#ifdef TESSARO_TESTING
+// axe-core, pulled in by the build of test executables only (src/platform/CMakeLists.txt).
+extern "C" const char tessaro_audit_script_begin[];
+extern "C" const char tessaro_audit_script_end[];
+#endif
+
 namespace tessaro::platform {
 namespace {
 
@@ -203,6 +209,15 @@ void WebKitShell::create_window(GtkApplication* application) {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, flag);
     webkit_user_script_unref(flag);
+    // The accessibility audit the end-to-end tests run in every view (window.axe).
+    const std::string audit(
+        tessaro_audit_script_begin,
+        static_cast<std::size_t>(tessaro_audit_script_end - tessaro_audit_script_begin));
+    WebKitUserScript* axe =
+        webkit_user_script_new(audit.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, axe);
+    webkit_user_script_unref(axe);
   }
 #endif
   view_ = WEBKIT_WEB_VIEW(

@@ -117,6 +117,16 @@ describe("reels", () => {
     expect(table.reelFor("/m/b.mov", "b.mov")).toBe("B       ");
     expect(table.reelFor("/n/b.mov", "b.mov")).toBe("B002    ");
   });
+
+  it("gives each file without an ASCII letter or digit a fallback reel of its own", () => {
+    const table = new ReelTable();
+    expect(table.reelFor("/m/REEL002.mov", "REEL002.mov")).toBe("REEL002 ");
+    expect(table.reelFor("/m/日本.mov", "日本.mov")).toBe("REEL001 ");
+    expect(table.reelFor("/m/—.wav", "—.wav")).toBe("REEL003 ");
+    expect(table.reelFor("/m/日本.mov", "日本.mov")).toBe("REEL001 ");
+    expect(table.reelFor("/m/.mov", ".mov")).toBe("MOV     ");
+    expect(table.reelFor("/m/REEL001.mov", "REEL001.mov")).toBe("REEL0002");
+  });
 });
 
 describe("written lists read back", () => {

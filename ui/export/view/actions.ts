@@ -60,6 +60,11 @@ export interface ExportChoices {
   project: Project;
   narrative: Narrative | undefined;
   offline: boolean;
+  /**
+   * Media the rough-cut timeline writes as offline clips with the option off: the files the
+   * editor agreed to export without. Every other file keeps its full path.
+   */
+  offlineMedia?: readonly string[];
   source: SelectsSource;
   includeAiPicks: boolean;
   themes: Theme[];
@@ -99,6 +104,7 @@ export function roughCutFile(c: ExportChoices, narrative: Narrative): ExportFile
         c.project.transcripts,
         `${name} - Rough Cut`,
         c.offline,
+        new Set(c.offlineMedia),
       ),
   };
 }

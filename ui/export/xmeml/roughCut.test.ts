@@ -84,6 +84,44 @@ describe("writeRoughCutXml", () => {
     expect(xml).toContain("<pathurl>file:///A001.mov</pathurl>");
   });
 
+  it.each([
+    [
+      false,
+      [],
+      ["file://localhost/Volumes/Media/Day%201/A001.mov", "file://localhost/m/B%20002.mov"],
+    ],
+    [
+      false,
+      ["/m/B 002.mov"],
+      ["file://localhost/Volumes/Media/Day%201/A001.mov", "file:///B%20002.mov"],
+    ],
+    [
+      false,
+      ["/m/elsewhere.mov"],
+      ["file://localhost/Volumes/Media/Day%201/A001.mov", "file://localhost/m/B%20002.mov"],
+    ],
+    [true, ["/m/B 002.mov"], ["file:///A001.mov", "file:///B%20002.mov"]],
+  ])(
+    "with the option %s and %j missing, writes only the missing media offline",
+    (offline, missing, pathurls) => {
+      const interviewB = {
+        ...interviewA,
+        id: "t-gone",
+        sourceFileName: "B 002.mov",
+        mediaFilePath: "/m/B 002.mov",
+      };
+      const xml = writeRoughCutXml(
+        tinyNarrative(),
+        settings25,
+        [interviewA, interviewB],
+        "C",
+        offline,
+        new Set(missing),
+      );
+      expect([...xml.matchAll(/<pathurl>(.*?)<\/pathurl>/g)].map((m) => m[1])).toEqual(pathurls);
+    },
+  );
+
   it("puts each speaker on a track pair of its own", () => {
     const xml = writeRoughCutXml(
       tinyNarrative(),

@@ -115,16 +115,19 @@ interface DocumentContext {
   rate: TimelineRate;
   settings: ProjectSettings;
   offline: boolean;
+  /** Media paths written offline although the option is off: the files found missing. */
+  offlineMedia: ReadonlySet<string>;
   /** Files whose full element has been written. */
   defined: Set<MediaFile>;
 }
 
 function fullFile(context: DocumentContext, file: MediaFile): void {
-  const { out, rate, settings, offline } = context;
+  const { out, rate, settings, offline, offlineMedia } = context;
   const { width, height } = settings.resolution;
+  const fileOffline = offline || file.unlinked || offlineMedia.has(file.path);
   out.open("file", idAttribute(file.id));
   out.leaf("name", escapeXml(lastPathComponent(file.path)));
-  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, offline || file.unlinked)));
+  out.leaf("pathurl", escapeXml(mediaPathUrl(file.path, fileOffline)));
   out.leaf("duration", file.durationFrames);
   rateV5(out, rate);
   if (file.start) fileTimecode(out, file.start, 5);
@@ -180,11 +183,19 @@ export function writeRoughCutXml(
   transcripts: readonly Transcript[],
   sequenceName: string,
   offline: boolean,
+  offlineMedia: ReadonlySet<string> = new Set(),
 ): string {
   const rate = timelineRate(settings.frameRate);
   const layout = layOut(narrative, transcripts, rate, settings.multiTrackExport);
   const out = new XmlOut();
-  const context: DocumentContext = { out, rate, settings, offline, defined: new Set() };
+  const context: DocumentContext = {
+    out,
+    rate,
+    settings,
+    offline,
+    offlineMedia,
+    defined: new Set(),
+  };
 
   out.raw(XML_PROLOGUE).open("xmeml", ' version="5"').open("sequence", ' id="sequence-1"');
   out.leaf("name", escapeXml(sequenceName)).leaf("duration", layout.durationFrames);

@@ -270,8 +270,17 @@ describe("runTranscriptionBatch", () => {
     expect(rows().map((r) => r[1])).toEqual(["cancelled", "cancelled"]);
     expect(of("extract_and_upload")).toHaveLength(1);
     expect(added()).toEqual([]);
-    expect(progress.at(-1)).toBe("");
-    expect(progress).not.toContain("1 of 2: Transcription complete!");
+    // The line empties at the cancel and then follows the job until the service has answered.
+    expect(progress).toEqual([
+      "1 of 2: Uploading...",
+      "1 of 2: Starting transcription...",
+      "1 of 2: Processing audio...",
+      "",
+      "1 of 2: Processing audio...",
+      "",
+      "1 of 2: Transcription complete!",
+      "",
+    ]);
     expect(backups).toHaveLength(1);
   });
 

@@ -146,9 +146,9 @@ async function processEntries(
     }
     if (statusOf(entry.id) === "cancelled") continue;
     const progress = (text: string) => {
-      // A cancelled batch no longer reports its steps: the emptied line says it was heard.
-      if (!run.cancelRequested && !lost(entry.id))
-        get().setTranscriptionProgress(progressText(i, n, text));
+      // "Cancel All" empties the line at once; a job still polled after it goes on saying where
+      // it is, since it ends only when the service answers.
+      if (!lost(entry.id)) get().setTranscriptionProgress(progressText(i, n, text));
     };
     try {
       const video = isVideoPath(entry.filePath);

@@ -31,7 +31,7 @@ function offlineQuestion(count: number): string {
 function ExportContent({ project }: { project: Project }) {
   const state = useExportState(project);
   const [alert, setAlert] = useState<ExportAlert | null>(null);
-  const [offlineAsk, setOfflineAsk] = useState<{ count: number } | null>(null);
+  const [offlineAsk, setOfflineAsk] = useState<{ missing: string[] } | null>(null);
   const { choices, addExported, setDrawingSlates } = state;
 
   const runSteps = useCallback(
@@ -62,16 +62,18 @@ function ExportContent({ project }: { project: Project }) {
       void checkMedia(current.project.transcripts, current.offline).then((missing) => {
         state.setMissing(missing);
         if (missing.length === 0) void runSteps(current, action);
-        else setOfflineAsk({ count: missing.length });
+        else setOfflineAsk({ missing });
       });
     });
   };
 
   const exportOffline = () => {
+    const missing = offlineAsk?.missing ?? [];
     setOfflineAsk(null);
-    // The user agreed to offline clips for this timeline: its paths carry file names only.
+    // The user agreed to offline clips for the missing files only: an editor missing one file
+    // of five must not have to relink all five.
     void withMediaFacts().then((current) =>
-      runSteps({ ...current, offline: true }, { kind: "roughCut" }),
+      runSteps({ ...current, offlineMedia: missing }, { kind: "roughCut" }),
     );
   };
 
@@ -103,7 +105,7 @@ function ExportContent({ project }: { project: Project }) {
         open={offlineAsk !== null}
         onOpenChange={(open) => !open && setOfflineAsk(null)}
         title="Export as offline clips?"
-        description={offlineQuestion(offlineAsk?.count ?? 0)}
+        description={offlineQuestion(offlineAsk?.missing.length ?? 0)}
         confirmLabel="Export offline"
         onConfirm={exportOffline}
       />

@@ -109,6 +109,19 @@ function withModel(steps: ModelStep[]): FakeModel {
 }
 
 describe("NarrativeView", () => {
+  it.each([
+    [{ text: "Later.", estimatedDurationSeconds: 75 }, "Suggested Narration ~1:15“Later.”"],
+    [{ text: "Later." }, "Suggested Narration“Later.”"],
+    [{ text: "Later.", estimatedDurationSeconds: null }, "Suggested Narration“Later.”"],
+  ])("shows the narration %j with its duration only when it has one", (narration, text) => {
+    const sections = [
+      section("Only", [clip("Ana", 1, 5)], { narration: narration as Section["narration"] }),
+    ];
+    open({ narratives: [cut({ sections })] });
+    renderView(<NarrativeView />);
+    expect(screen.getByText("Suggested Narration").parentElement?.textContent).toBe(text);
+  });
+
   it("shows the approach, themes, speaker balance and every section and clip as the editor reads them", () => {
     open();
     renderView(<NarrativeView />);

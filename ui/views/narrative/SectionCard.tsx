@@ -111,10 +111,16 @@ export const SectionCard = memo(function SectionCard({
           {section.narration && (
             <div className="narration-box">
               <p className="narration-head">
-                Suggested Narration{" "}
-                <span className="mono">
-                  ~{formatDuration(section.narration.estimatedDurationSeconds)}
-                </span>
+                Suggested Narration
+                {/* A model may leave the estimate out: no duration rather than a wrong one. */}
+                {Number.isFinite(section.narration.estimatedDurationSeconds) && (
+                  <>
+                    {" "}
+                    <span className="mono">
+                      ~{formatDuration(section.narration.estimatedDurationSeconds)}
+                    </span>
+                  </>
+                )}
               </p>
               <p className="narration-text">&ldquo;{section.narration.text}&rdquo;</p>
             </div>

@@ -52,7 +52,7 @@ export const TranscriptCard = memo(function TranscriptCard({
             </span>
           )}
           <span className="mono">{formatDuration(transcript.durationSeconds)}</span>
-          <span>{plural(transcript.segments.length, "segment")}</span>
+          <span>{transcript.segments.length} segments</span>
           <span>{plural(transcript.speakers.length, "speaker")}</span>
           {!transcript.mediaFilePath && (
             <MediaLinkNote name={name} onLink={() => onLinkMedia(transcript.id)} />

@@ -111,8 +111,8 @@ describe("TranscriptsView", () => {
     const card = (name: string) =>
       screen.getByRole("button", { name: `Remove ${name}` }).closest("li") as HTMLElement;
     expect(within(card("one.mov")).getByText("Transcribed").className).toContain("chip-success");
-    expect(card("one.mov").textContent).toBe("one.movTranscribed60s1 segment2 speakers");
-    expect(card("two.srt").textContent).toBe("two.srtSRT1:00:001 segment1 speaker");
+    expect(card("one.mov").textContent).toBe("one.movTranscribed60s1 segments2 speakers");
+    expect(card("two.srt").textContent).toBe("two.srtSRT1:00:001 segments1 speaker");
     expect(card("three.txt").textContent).toBe("three.txtText2:000 segments1 speaker");
     expect(screen.getByRole("button", { name: "Create Narrative" })).toHaveProperty(
       "disabled",

@@ -83,7 +83,7 @@ function open(view: ViewId, extra: Partial<Project> = {}): Project {
   return p;
 }
 
-const field = () => screen.getByRole("searchbox", { name: "Search transcripts" });
+const field = () => screen.getByRole("combobox", { name: "Search transcripts" });
 const results = () => screen.getByRole("region", { name: "Search results" });
 const current = () => appStore.getState().currentProject() as Project;
 

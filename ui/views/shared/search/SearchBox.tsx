@@ -172,6 +172,8 @@ export function SearchBox() {
         <input
           ref={field}
           type="search"
+          // A field whose results open below it: expanded and collapsed, as screen readers say.
+          role="combobox"
           placeholder="Search transcripts"
           aria-label="Search transcripts"
           aria-controls={panelId}
