@@ -15,10 +15,8 @@ export function FailedStatus({
   if (!cut || !message) return <span className="queue-status">{text}</span>;
   return (
     <span className="queue-status queue-failure" tabIndex={0} aria-describedby={id}>
-      <span className="queue-failure-text">
-        {text}
-        <span aria-hidden="true">…</span>
-      </span>
+      <span className="queue-failure-text">{text}</span>
+      <span aria-hidden="true">…</span>
       <span id={id} role="tooltip" className="queue-failure-tip">
         {message}
       </span>
