@@ -25,6 +25,7 @@ import {
   find,
   projectRowXPath,
   saveApiKey,
+  nativeControls,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -163,6 +164,7 @@ describe("soundbites view", () => {
     model.answer("auto");
     await click(driver, tab("AI Soundbites"));
     await screenshot(driver, "soundbites-options");
+    assert.deepEqual(await nativeControls(driver), []);
     await clickButton(driver, "Generate AI Soundbites");
     await find(driver, buttonXPath("Regenerate AI Soundbites"), "the run to end");
 
