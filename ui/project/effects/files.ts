@@ -248,6 +248,14 @@ export async function registerProject(path: string): Promise<void> {
   await invoke("registry_add", { path });
 }
 
+/** Takes a project off the recent list and leaves its file where it is. */
+export async function forgetProjectFile(path: string): Promise<void> {
+  await invoke("registry_remove", { path });
+  lastWritten.delete(path);
+  listed.delete(path);
+  layoutsAsRead.delete(path);
+}
+
 export async function deleteProjectFile(path: string): Promise<void> {
   // The text last written there is only kept to guard the next save of that file.
   lastWritten.delete(path);

@@ -1,6 +1,6 @@
 // Start page: new and existing projects, the recent list, deletions and opening a project.
 
-import { FilePlus2, FolderOpen, Settings, Trash2 } from "lucide-react";
+import { FilePlus2, FolderOpen, ListX, Settings, Trash2 } from "lucide-react";
 import { useEffect, useState, type MouseEvent } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
@@ -8,6 +8,7 @@ import { openingView } from "../../model/openingView";
 import type { Project } from "../../model/types";
 import { pickProjectFiles } from "../../project/effects/dialogs";
 import {
+  forgetProjectFile,
   loadRegisteredProjects,
   loadRegisteredProjectsNoting,
   registerProject,
@@ -56,12 +57,14 @@ function ProjectRow({
   onToggle,
   onOpen,
   onDelete,
+  onForget,
 }: {
   project: Project;
   selected: boolean;
   onToggle(): void;
   onOpen(): void;
   onDelete(): void;
+  onForget(): void;
 }) {
   const transcripts = project.transcripts?.length ?? 0;
   const versions = project.narratives?.length ?? 0;
@@ -98,6 +101,19 @@ function ProjectRow({
         <time dateTime={project.updatedAt}>{shortDate(project.updatedAt)}</time>
         <Button
           variant="ghost"
+          size="sm"
+          icon={<ListX size={14} aria-hidden="true" />}
+          aria-label={`Remove from list: ${project.name}`}
+          title="Keeps the project file; Open Project lists it again"
+          onClick={(event) => {
+            stop(event);
+            onForget();
+          }}
+        >
+          Remove from list
+        </Button>
+        <Button
+          variant="ghost"
           size="icon"
           aria-label={`Delete ${project.name}`}
           onClick={(event) => {
@@ -119,6 +135,7 @@ export function HomeView() {
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [pending, setPending] = useState<PendingDelete | null>(null);
   const [alert, setAlert] = useState<string | null>(null);
+  const [forgetFailure, setForgetFailure] = useState<string | null>(null);
 
   // Each time the view is shown: the list as it is on disk, and the stored keys.
   useEffect(() => {
@@ -173,6 +190,24 @@ export function HomeView() {
     // A file that was just picked and cannot be read leaves the list again; say why.
     const refused = openedButUnreadable(paths, unreadable);
     if (refused) setAlert(refused);
+  };
+
+  const forget = async (project: Project) => {
+    try {
+      await forgetProjectFile(project.filePath);
+    } catch (error) {
+      console.error("[home] taking a project off the list failed:", error);
+      setForgetFailure(errorText(error, "The project could not be taken off the list"));
+      return;
+    }
+    const state = appStore.getState();
+    state.setProjects(state.projects.filter((p) => p.id !== project.id));
+    if (state.currentProjectId === project.id) state.setCurrentProject(null);
+    setSelection((current) => {
+      const next = new Set(current);
+      next.delete(project.id);
+      return next;
+    });
   };
 
   const confirmDelete = () => {
@@ -254,6 +289,7 @@ export function HomeView() {
                 onToggle={() => toggle(project.id)}
                 onOpen={() => open(project)}
                 onDelete={() => setPending({ kind: "one", project })}
+                onForget={() => void forget(project)}
               />
             ))}
           </ul>
@@ -283,6 +319,15 @@ export function HomeView() {
         }}
         title="Open Project failed"
         description={alert ?? ""}
+        isAlert
+      />
+      <ConfirmDialog
+        open={forgetFailure !== null}
+        onOpenChange={(next) => {
+          if (!next) setForgetFailure(null);
+        }}
+        title="Remove from list failed"
+        description={forgetFailure ?? ""}
         isAlert
       />
     </div>
