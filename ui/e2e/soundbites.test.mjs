@@ -202,6 +202,26 @@ describe("soundbites view", () => {
     assert.ok((await count(driver, "//*[normalize-space(.)='AI Pick']")) > 0);
     await screenshot(driver, "soundbites-ai");
     await screenshot(driver, "soundbites-ai-rows", 620);
+
+    // The grouping just made: each segment under the theme it was put in, and the filter to one.
+    await click(driver, tab("Segments"));
+    const chips = () =>
+      driver.executeScript(
+        `return [...document.querySelectorAll("li.soundbite-row")].map((row) =>
+           [...row.querySelectorAll(".theme-chip")].map((c) => c.textContent).join(","));`,
+      );
+    await waitFor(async () => (await chips()).length > 0, { what: "the segment rows" });
+    const shown = await chips();
+    assert.deepEqual([...new Set(shown)].sort(), ["Home", "Loss"]);
+    await screenshot(driver, "soundbites-theme-chips", 620);
+    await click(driver, "//select[@aria-label='Theme']/option[.='Loss']", "the Loss theme");
+    await waitFor(async () => (await chips()).every((c) => c === "Loss"), {
+      what: "only the Loss rows",
+    });
+    assert.equal((await chips()).length, shown.filter((c) => c === "Loss").length);
+    await click(driver, "//select[@aria-label='Theme']/option[.='All themes']", "every theme");
+    await waitFor(async () => (await chips()).length === shown.length, { what: "every row" });
+    await click(driver, tab("AI Soundbites"));
   });
 
   it("stars with P and the mouse, filters to my picks and clears every star", async () => {
