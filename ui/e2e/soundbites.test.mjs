@@ -203,7 +203,8 @@ describe("soundbites view", () => {
     await screenshot(driver, "soundbites-ai");
     await screenshot(driver, "soundbites-ai-rows", 620);
 
-    // The grouping just made: each segment under the theme it was put in, and the filter to one.
+    // The grouping just made: the fake model puts the questions under "Home" and the answers
+    // under "Loss", so every answer listed carries "Loss" and "Home" holds none of them.
     await click(driver, tab("Segments"));
     const chips = () =>
       driver.executeScript(
@@ -212,13 +213,15 @@ describe("soundbites view", () => {
       );
     await waitFor(async () => (await chips()).length > 0, { what: "the segment rows" });
     const shown = await chips();
-    assert.deepEqual([...new Set(shown)].sort(), ["Home", "Loss"]);
+    assert.deepEqual(shown, Array(shown.length).fill("Loss"));
     await screenshot(driver, "soundbites-theme-chips", 620);
-    await click(driver, "//select[@aria-label='Theme']/option[.='Loss']", "the Loss theme");
-    await waitFor(async () => (await chips()).every((c) => c === "Loss"), {
-      what: "only the Loss rows",
-    });
-    assert.equal((await chips()).length, shown.filter((c) => c === "Loss").length);
+    await click(driver, "//select[@aria-label='Theme']/option[.='Home']", "the Home theme");
+    await waitForText(
+      driver,
+      "No soundbites in “Home” on this tab. Generate Themes again, or choose another theme.",
+    );
+    assert.deepEqual(await chips(), []);
+    await screenshot(driver, "soundbites-theme-empty", 620);
     await click(driver, "//select[@aria-label='Theme']/option[.='All themes']", "every theme");
     await waitFor(async () => (await chips()).length === shown.length, { what: "every row" });
     await click(driver, tab("AI Soundbites"));
