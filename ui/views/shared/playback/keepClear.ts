@@ -15,7 +15,10 @@ function scrollerOf(element: HTMLElement): HTMLElement | null {
 
 export function keepPlayingRowClear(panel: HTMLElement, playKey: string): void {
   if (panel.hidden) return;
-  const control = document.querySelector<HTMLElement>(`[data-play-key="${CSS.escape(playKey)}"]`);
+  // Compared as data, so no key needs escaping into a selector.
+  const control = [...document.querySelectorAll<HTMLElement>("[data-play-key]")].find(
+    (element) => element.dataset.playKey === playKey,
+  );
   if (!control) return;
   const row = control.closest<HTMLElement>("li") ?? control;
   const scroller = scrollerOf(row);
