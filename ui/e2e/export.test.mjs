@@ -39,6 +39,7 @@ import {
   openProjectFile,
   rereadKeyStatus,
   saveApiKey,
+  nativeControls,
   screenshot,
   waitForText,
   waitGone,
@@ -196,6 +197,7 @@ describe("export view", () => {
       "Right-click offline clips → Link Media to reconnect your source files",
     );
     await screenshot(driver, "export-settings-open");
+    assert.deepEqual(await nativeControls(driver), []);
     // Back to the rate and size the expected texts are written for; offline off again.
     await click(driver, "//label[.//*[normalize-space(.)='Offline Clips']]//input", "offline");
     await clickButton(driver, "25");

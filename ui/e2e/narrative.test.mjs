@@ -14,6 +14,7 @@ import {
   buttonXPath,
   clickButton,
   find,
+  nativeControls,
   openProjectFile,
   rereadKeyStatus,
   saveApiKey,
@@ -345,6 +346,12 @@ describe("narrative view", () => {
     );
     assert.equal(project.currentNarrativeIndex, 1);
     assert.match(await (await find(driver, option)).getText(), /^v2 · Claude Sonnet 4\.6 · /);
+    // The long label stays in the box's width, whole in its tooltip, drawn in the theme.
+    const label = await (await find(driver, option)).getText();
+    assert.equal(await (await picker()).getAttribute("title"), label);
+    assert.ok((await (await picker()).getRect()).width <= 448);
+    assert.deepEqual(await nativeControls(driver), []);
+    await screenshot(driver, "narrative-versions");
     assert.equal(model.requests.length, 1);
     assert.match(model.requests[0].user, /The Night, The Neighbours, The Warning, Starting Over/);
     assert.match(model.requests[0].user, /=== EDITOR FEEDBACK ===/);

@@ -172,6 +172,31 @@ describe("playback", () => {
     assert.ok(paused.time >= 8 && paused.time < 10, `paused at ${paused.time}`);
   });
 
+  it("scrolls the row it plays clear of the docked player", async () => {
+    await (await find(driver, "//button[@aria-label='Close player']")).click();
+    const row = await find(driver, readerRowXPath("Tone number 6."));
+    // The row at the very bottom of the view, where the player docks.
+    await driver.executeScript(
+      `const main = document.querySelector("main");
+       const row = arguments[0];
+       main.scrollTop += row.getBoundingClientRect().bottom - main.getBoundingClientRect().bottom + 4;`,
+      row,
+    );
+    await (
+      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+    ).click();
+    const gap = () =>
+      driver.executeScript(
+        `const panel = [...document.querySelectorAll(".player-panel")].find((p) => !p.hidden
+           && !p.closest("[aria-label='Search results']"));
+         return panel.getBoundingClientRect().top - arguments[0].getBoundingClientRect().bottom;`,
+        row,
+      );
+    await waitFor(async () => (await gap()) >= 0, { what: "the row clear of the player" });
+    const scrolled = await driver.executeScript(`return document.querySelector("main").scrollTop`);
+    await screenshot(driver, "player-panel-row-clear", scrolled);
+  });
+
   it("refuses a media file outside the grants with the core's message", async () => {
     const read = await find(
       driver,

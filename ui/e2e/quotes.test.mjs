@@ -194,6 +194,13 @@ describe("quote checks", () => {
       0,
     );
     await screenshot(driver, "quotes-badges", 300);
+    // Every play button in one column, whatever the width of the badge beside it.
+    const edges = await driver.executeScript(
+      `return [...document.querySelectorAll(".clip-row .play-button")]
+         .map((b) => Math.round(b.getBoundingClientRect().right));`,
+    );
+    assert.equal(edges.length, 4);
+    assert.equal(new Set(edges).size, 1, `play buttons end at ${edges}`);
 
     await click(
       driver,

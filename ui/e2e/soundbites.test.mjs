@@ -25,6 +25,7 @@ import {
   find,
   projectRowXPath,
   saveApiKey,
+  nativeControls,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -163,6 +164,7 @@ describe("soundbites view", () => {
     model.answer("auto");
     await click(driver, tab("AI Soundbites"));
     await screenshot(driver, "soundbites-options");
+    assert.deepEqual(await nativeControls(driver), []);
     await clickButton(driver, "Generate AI Soundbites");
     await find(driver, buttonXPath("Regenerate AI Soundbites"), "the run to end");
 
@@ -200,6 +202,29 @@ describe("soundbites view", () => {
     assert.ok((await count(driver, "//*[normalize-space(.)='AI Pick']")) > 0);
     await screenshot(driver, "soundbites-ai");
     await screenshot(driver, "soundbites-ai-rows", 620);
+
+    // The grouping just made: the fake model puts the questions under "Home" and the answers
+    // under "Loss", so every answer listed carries "Loss" and "Home" holds none of them.
+    await click(driver, tab("Segments"));
+    const chips = () =>
+      driver.executeScript(
+        `return [...document.querySelectorAll("li.soundbite-row")].map((row) =>
+           [...row.querySelectorAll(".theme-chip")].map((c) => c.textContent).join(","));`,
+      );
+    await waitFor(async () => (await chips()).length > 0, { what: "the segment rows" });
+    const shown = await chips();
+    assert.deepEqual(shown, Array(shown.length).fill("Loss"));
+    await screenshot(driver, "soundbites-theme-chips", 620);
+    await click(driver, "//select[@aria-label='Theme']/option[.='Home']", "the Home theme");
+    await waitForText(
+      driver,
+      "No soundbites in “Home” on this tab. Generate Themes again, or choose another theme.",
+    );
+    assert.deepEqual(await chips(), []);
+    await screenshot(driver, "soundbites-theme-empty", 620);
+    await click(driver, "//select[@aria-label='Theme']/option[.='All themes']", "every theme");
+    await waitFor(async () => (await chips()).length === shown.length, { what: "every row" });
+    await click(driver, tab("AI Soundbites"));
   });
 
   it("stars with P and the mouse, filters to my picks and clears every star", async () => {

@@ -137,6 +137,13 @@ describe("transcripts view", () => {
         reply(200, job("transcript_error_download.CONSTRUCTED.json")),
       ),
     );
+    // The retry of the third file, once its job failed.
+    services.route(
+      "GET",
+      HOSTS.assemblyai,
+      "/v2/transcript/job-4",
+      sequence(reply(200, queued), reply(200, job("transcript_completed.json"))),
+    );
 
     app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
     driver = app.driver;
@@ -197,9 +204,11 @@ describe("transcripts view", () => {
       what: "the third file failed",
       timeoutMs: 30000,
     });
+    const failure = JSON.parse(sharedFixture("speech/transcript_error_download.CONSTRUCTED.json"));
     assert.equal(
       await rowText("gulls.wav"),
-      "gulls.wav Failed: Transcription failed: Download error, unable to download htt",
+      "gulls.wav Failed: Transcription failed: Download error, unable to download htt … " +
+        `Transcription failed: ${failure.error}`,
     );
     assert.match(await rowText("DOCK.MOV"), /Complete/);
     await waitForText(driver, "Processing Queue (2 of 3 complete)");
@@ -323,5 +332,32 @@ describe("transcripts view", () => {
         "Third\n",
     );
     await screenshot(driver, "transcripts-imported", 400);
+  });
+
+  it("retries the failed file alone against the service, and adds its transcript", async () => {
+    const row = rowXPath("gulls.wav");
+    const status = await find(driver, `${row}//*[contains(@class,'queue-failure')]`, "the failure");
+    const tip = await find(driver, `${row}//*[@role='tooltip']`, "the tooltip");
+    assert.equal(await tip.isDisplayed(), false);
+    await driver.executeScript("arguments[0].focus()", status);
+    await waitFor(async () => tip.isDisplayed(), { what: "the whole message on focus" });
+    await screenshot(driver, "transcripts-failure-open", 400);
+
+    const before = services.requestsTo(HOSTS.assemblyai, "/v2/upload").length;
+    await clickButton(driver, "Retry gulls.wav");
+    await waitFor(async () => (await rowText("gulls.wav")) === "gulls.wav Complete", {
+      what: "the retried file complete",
+      timeoutMs: 30000,
+    });
+    const uploads = services.requestsTo(HOSTS.assemblyai, "/v2/upload").slice(before);
+    assert.equal(uploads.length, 1);
+    assert.ok(uploads[0].body.equals(readFileSync(media.gulls)));
+    assert.match(await rowText("DOCK.MOV"), /Complete/);
+    await waitForText(driver, "Processing Queue (3 of 3 complete)");
+    await fileHolds(
+      projectPath,
+      (file) => file.transcripts.some((t) => t.sourceFileName === "gulls.wav"),
+      "the retried transcript",
+    );
   });
 });

@@ -108,3 +108,32 @@ export async function screenshot(driver, name, scrollTop = 0) {
       `const main = document.querySelector("main"); if (main) main.scrollTop = 0;`,
     );
 }
+
+// The selects and check boxes on the page that the toolkit draws itself (its grey list box and
+// white check box), or whose box is not one of the theme's surfaces or its accent.
+export async function nativeControls(driver) {
+  return driver.executeScript(`
+    const theme = getComputedStyle(document.documentElement);
+    const colour = (name) => {
+      const probe = document.createElement("span");
+      probe.style.color = theme.getPropertyValue(name);
+      document.body.append(probe);
+      const value = getComputedStyle(probe).color;
+      probe.remove();
+      return value;
+    };
+    const allowed = ["--bg", "--surface-1", "--surface-2", "--surface-3", "--accent"].map(colour);
+    return [...document.querySelectorAll("select, input[type=checkbox]")]
+      .map((control) => {
+        const style = getComputedStyle(control);
+        const appearance = style.appearance || style.webkitAppearance;
+        const box = style.backgroundColor;
+        const name = control.getAttribute("aria-label") || control.closest("label")?.textContent
+          || control.id || control.tagName;
+        return appearance === "none" && allowed.includes(box)
+          ? null
+          : control.tagName.toLowerCase() + " " + name.trim() + ": " + appearance + ", " + box;
+      })
+      .filter(Boolean);
+  `);
+}

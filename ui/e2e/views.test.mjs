@@ -134,6 +134,19 @@ describe("home, new-project and settings views", () => {
     // Opening only lists it; the home view stays.
     assert.equal(await count(driver, "//h2[normalize-space(.)='Recent Projects']"), 1);
     await screenshot(driver, "home-projects");
+
+    // A row's date and buttons show while the keyboard is in the row, as on hover.
+    const meta = `${projectRowXPath("Lake")}//*[contains(@class,'project-meta')]`;
+    const opacity = async () => (await find(driver, meta)).getCssValue("opacity");
+    assert.equal(await opacity(), "0");
+    await driver.executeScript(
+      "arguments[0].focus()",
+      await find(driver, "//input[@aria-label='Select Lake']"),
+    );
+    await waitFor(async () => (await opacity()) === "1", { what: "the row's date on focus" });
+    await find(driver, buttonXPath("Remove from list: Lake"));
+    await screenshot(driver, "home-row-focused");
+    await driver.executeScript("document.activeElement.blur()");
   });
 
   it("deletes one of two selected projects by its own button", async () => {

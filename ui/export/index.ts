@@ -12,6 +12,7 @@ export {
   soundbitesForSource,
   starredSoundbites,
   themeOfSoundbite,
+  themesCoveringSoundbite,
   type SoundbiteSource,
   type ThemeEntry,
   type ThemeGroup,

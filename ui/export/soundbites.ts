@@ -140,6 +140,23 @@ export function themeOfSoundbite(
   return undefined;
 }
 
+/** Every theme, in theme order and each name once, with a range covering most of the clip. */
+export function themesCoveringSoundbite(
+  soundbite: Span,
+  transcriptId: string,
+  themes: readonly Theme[],
+): string[] {
+  const names: string[] = [];
+  for (const theme of themes) {
+    if (names.includes(theme.name)) continue;
+    const covers = (theme.segments ?? []).some(
+      (range) => range.transcriptId === transcriptId && coversHalf(range, soundbite),
+    );
+    if (covers) names.push(theme.name);
+  }
+  return names;
+}
+
 export interface ThemeEntry {
   soundbite: Soundbite;
   transcript: Transcript;

@@ -12,3 +12,8 @@ export function errorText(failure: unknown, fallback = ""): string {
   }
   return fallback;
 }
+
+/** The message as a sentence: a full stop added unless it already ends one. */
+export function asSentence(message: string): string {
+  return /[.!?…]["”')]*\s*$/u.test(message) ? message.trimEnd() : `${message}.`;
+}

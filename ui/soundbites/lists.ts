@@ -93,20 +93,48 @@ export function visibleRows(
   tab: SoundbiteTab,
   filter: SoundbiteFilter,
   expanded: ReadonlySet<string>,
+  inTheme: (transcriptId: string, soundbite: Soundbite) => boolean = () => true,
 ): VisibleRow[] {
   const rows: VisibleRow[] = [];
   for (const transcript of transcripts) {
     if (!expanded.has(transcript.id)) continue;
     for (const soundbite of soundbitesOnTab(transcript, tab)) {
-      if (passesFilter(soundbite, filter)) rows.push({ transcriptId: transcript.id, soundbite });
+      if (passesFilter(soundbite, filter) && inTheme(transcript.id, soundbite))
+        rows.push({ transcriptId: transcript.id, soundbite });
     }
   }
   return rows;
 }
 
-/** A group with nothing left after filtering is hidden, except under "all". */
-export function groupShown(listed: number, filter: SoundbiteFilter): boolean {
-  return filter === "all" || listed > 0;
+/** How many soundbites of every transcript, folded or not, pass both filters on one tab. */
+export function countListed(
+  transcripts: readonly Transcript[],
+  tab: SoundbiteTab,
+  filter: SoundbiteFilter,
+  inTheme: (transcriptId: string, soundbite: Soundbite) => boolean,
+): number {
+  let listed = 0;
+  for (const transcript of transcripts) {
+    for (const soundbite of soundbitesOnTab(transcript, tab)) {
+      if (passesFilter(soundbite, filter) && inTheme(transcript.id, soundbite)) listed++;
+    }
+  }
+  return listed;
+}
+
+/** A group with nothing left after filtering is hidden, except under "all" of every theme. */
+export function groupShown(listed: number, filter: SoundbiteFilter, themed = false): boolean {
+  return (filter === "all" && !themed) || listed > 0;
+}
+
+/** What an empty filter says: that nothing is there, and how something gets there. */
+export function emptyFilterText(filter: SoundbiteFilter, theme: string | null): string {
+  const where = theme === null ? "" : ` in “${theme}”`;
+  if (filter === "my-picks")
+    return `No clips starred by you${where} yet. Star a clip with its star button, or press P on a focused row, to add it here.`;
+  if (filter === "ai-picks")
+    return `No AI picks${where}. Generate AI Soundbites with auto-select on to have the model pick clips.`;
+  return `No soundbites${where} on this tab. Generate Themes again, or choose another theme.`;
 }
 
 export interface VersionPosition {

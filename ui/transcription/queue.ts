@@ -64,6 +64,11 @@ export function statusText(entry: Pick<BatchEntry, "status" | "error">): string 
   return `Failed: ${Array.from(entry.error).slice(0, ERROR_TEXT_LENGTH).join("")}`;
 }
 
+/** Whether a failed row's text leaves part of its message out. */
+export function isFailureCut(entry: Pick<BatchEntry, "status" | "error">): boolean {
+  return entry.status === "error" && Array.from(entry.error ?? "").length > ERROR_TEXT_LENGTH;
+}
+
 export function isActive(status: BatchStatus): boolean {
   return status === "extracting" || status === "uploading" || status === "transcribing";
 }

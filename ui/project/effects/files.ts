@@ -274,9 +274,12 @@ export async function registerProject(path: string): Promise<void> {
   await invoke("registry_add", { path });
 }
 
-/** Takes a project off the recent list and leaves its file alone. */
-export async function forgetProject(path: string): Promise<void> {
+/** Takes a project off the recent list and leaves its file where it is. */
+export async function forgetProjectFile(path: string): Promise<void> {
   await invoke("registry_remove", { path });
+  lastWritten.delete(path);
+  listed.delete(path);
+  layoutsAsRead.delete(path);
 }
 
 export async function deleteProjectFile(path: string): Promise<void> {

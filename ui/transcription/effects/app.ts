@@ -4,7 +4,12 @@ import { invoke } from "../../bridge";
 import { createBackup } from "../../project/effects/files";
 import { appStore } from "../../store";
 import { realSleep, type CoreCall } from "./core";
-import { runTranscriptionBatch, transcriptionControl } from "./batch";
+import {
+  retryBatchEntry,
+  runTranscriptionBatch,
+  transcriptionControl,
+  type BatchDeps,
+} from "./batch";
 import {
   downloadTranscriptText,
   importSrtTranscript,
@@ -15,14 +20,16 @@ import { probeUnprobedMedia } from "./mediaFacts";
 
 const core: CoreCall = invoke;
 
-export const startBatch = () =>
-  runTranscriptionBatch({
-    store: appStore,
-    core,
-    sleep: realSleep,
-    control: transcriptionControl,
-    backup: (project) => createBackup(project, "transcription"),
-  });
+const batchDeps: BatchDeps = {
+  store: appStore,
+  core,
+  sleep: realSleep,
+  control: transcriptionControl,
+  backup: (project) => createBackup(project, "transcription"),
+};
+
+export const startBatch = () => runTranscriptionBatch(batchDeps);
+export const retryFile = (entryId: string) => retryBatchEntry(batchDeps, entryId);
 
 /** Cancel All: the running batch stops after its current step; the progress line empties now. */
 export function cancelBatch(): void {

@@ -5,7 +5,7 @@ import type { BatchStatus, Project } from "../../model/types";
 import { createAppStore } from "../../store/appStore";
 import { project } from "../../testing/sampleProject";
 import { settle } from "../../testing/fakeCore";
-import { BatchControl, runTranscriptionBatch, type BatchDeps } from "./batch";
+import { BatchControl, retryBatchEntry, runTranscriptionBatch, type BatchDeps } from "./batch";
 import type { CoreCall } from "./core";
 
 const recorded = (path: string) =>
@@ -348,5 +348,67 @@ describe("runTranscriptionBatch", () => {
       ["a.wav", "error", "Transcription failed"],
       ["b.wav", "error", "AssemblyAI error (401 Unauthorized): bad key"],
     ]);
+  });
+
+  it("retries one failed file in its place and leaves the other rows as they were", async () => {
+    let refusals = 1;
+    const { core, of } = serviceFor({
+      "/m/a.wav": {},
+      "/m/b.wav": {
+        upload: () =>
+          refusals-- > 0
+            ? Promise.reject(new Error("Upload failed (503 Service Unavailable): busy"))
+            : "https://cdn.assemblyai.com/upload//m/b.wav",
+      },
+      "/m/c.wav": {},
+    });
+    await runTranscriptionBatch(deps(core));
+    const failed = store.getState().batchQueue[1]?.id as string;
+    // Only a failed row has a retry; the finished one is left alone.
+    const done = store.getState().batchQueue[0]?.id as string;
+    expect(await retryBatchEntry(deps(core), done)).toBe("no-files");
+    expect(of("extract_and_upload")).toHaveLength(3);
+
+    progress = [];
+    expect(await retryBatchEntry(deps(core), failed)).toBe("finished");
+    expect(rows()).toEqual([
+      ["a.wav", "done", undefined],
+      ["b.wav", "done", undefined],
+      ["c.wav", "done", undefined],
+    ]);
+    expect(statusHistory.get("b.wav")).toEqual([
+      "waiting",
+      "uploading",
+      "error",
+      "waiting",
+      "uploading",
+      "transcribing",
+      "done",
+    ]);
+    expect(of("extract_and_upload").map((c) => c.args.filePath)).toEqual([
+      "/m/a.wav",
+      "/m/b.wav",
+      "/m/c.wav",
+      "/m/b.wav",
+    ]);
+    expect(progress[0]).toBe("2 of 3: Uploading...");
+    expect(added().map((t) => t.sourceFileName)).toEqual(["a.wav", "c.wav", "b.wav"]);
+    expect(backups).toHaveLength(2);
+    expect(store.getState().isTranscribing).toBe(false);
+  });
+
+  it("retries nothing while a batch runs or without the key", async () => {
+    const { core, of } = serviceFor({
+      "/m/a.wav": { upload: () => Promise.reject(new Error("x")) },
+    });
+    await runTranscriptionBatch(deps(core));
+    const failed = store.getState().batchQueue[0]?.id as string;
+    store.getState().setIsTranscribing(true);
+    expect(await retryBatchEntry(deps(core), failed)).toBe("busy");
+    store.getState().setIsTranscribing(false);
+    store.getState().setApiKeyStatus({ assemblyai: false });
+    expect(await retryBatchEntry(deps(core), failed)).toBe("missing-key");
+    expect(of("extract_and_upload")).toHaveLength(1);
+    expect(rows()).toEqual([["a.wav", "error", "x"]]);
   });
 });

@@ -93,7 +93,7 @@ export interface BatchDeps {
 export type BatchOutcome = "missing-key" | "busy" | "no-files" | "finished";
 
 export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutcome> {
-  const { store, core, control } = deps;
+  const { store, core } = deps;
   const get = () => store.getState();
   if (!get().apiKeyStatus.assemblyai) return "missing-key";
   if (get().isTranscribing) return "busy";
@@ -107,18 +107,41 @@ export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutco
 
   const entries = waitingEntries(paths);
   get().setBatchQueue(entries);
+  await runEntries(deps, entries, projectId);
+  return "finished";
+}
+
+/**
+ * "Retry" of one failed row: that file alone goes through the service again, in its place in
+ * the queue, while the other rows keep what they show.
+ */
+export async function retryBatchEntry(deps: BatchDeps, entryId: string): Promise<BatchOutcome> {
+  const get = () => deps.store.getState();
+  if (!get().apiKeyStatus.assemblyai) return "missing-key";
+  if (get().isTranscribing) return "busy";
+  const projectId = get().currentProjectId;
+  const entry = get().batchQueue.find((e) => e.id === entryId);
+  if (projectId === null || entry?.status !== "error") return "no-files";
+  const { id, filePath, fileName } = entry;
+  const waiting: BatchEntry = { id, filePath, fileName, status: "waiting" };
+  get().setBatchQueue(get().batchQueue.map((e) => (e.id === entryId ? waiting : e)));
+  await runEntries(deps, [waiting], projectId);
+  return "finished";
+}
+
+async function runEntries(deps: BatchDeps, entries: BatchEntry[], projectId: string) {
+  const get = () => deps.store.getState();
   get().setIsTranscribing(true);
-  const run = control.begin();
+  const run = deps.control.begin();
   try {
     await processEntries(deps, entries, projectId, run);
   } finally {
-    control.end(run);
+    deps.control.end(run);
     get().setIsTranscribing(false);
     get().setTranscriptionProgress("");
   }
   const project = get().currentProject();
   if (project && project.id === projectId) deps.backup(project).catch(() => undefined);
-  return "finished";
 }
 
 async function processEntries(
@@ -133,9 +156,19 @@ async function processEntries(
     get().updateBatchEntry(id, error === undefined ? { status } : { status, error });
   // Opening another project empties the queue; the batch then ends without adding anything.
   const lost = (id: string) => get().currentProjectId !== projectId || statusOf(id) === undefined;
-  const n = entries.length;
+  // Counted in the whole queue, so a retried row reads as the place it holds.
+  const place = (id: string) => {
+    const queue = get().batchQueue;
+    return [
+      Math.max(
+        0,
+        queue.findIndex((e) => e.id === id),
+      ),
+      queue.length,
+    ] as const;
+  };
 
-  for (let i = 0; i < n; i++) {
+  for (let i = 0; i < entries.length; i++) {
     const entry = entries[i] as BatchEntry;
     if (lost(entry.id)) return;
     if (run.cancelRequested) {
@@ -148,7 +181,7 @@ async function processEntries(
     const progress = (text: string) => {
       // "Cancel All" empties the line at once; a job still polled after it goes on saying where
       // it is, since it ends only when the service answers.
-      if (!lost(entry.id)) get().setTranscriptionProgress(progressText(i, n, text));
+      if (!lost(entry.id)) get().setTranscriptionProgress(progressText(...place(entry.id), text));
     };
     try {
       const video = isVideoPath(entry.filePath);

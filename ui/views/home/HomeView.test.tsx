@@ -131,6 +131,32 @@ describe("HomeView", () => {
     expect(screen.getByText("No projects yet. Create one to get started.")).toBeTruthy();
   });
 
+  it("takes a project off the list and keeps its file, without a dialog", async () => {
+    for (const name of ["A", "B"]) onDisk(project({ name, filePath: `/home/u/${name}.tessaro` }));
+    const { user } = renderView(<HomeView />);
+    await screen.findByRole("list");
+    await user.click(screen.getByRole("checkbox", { name: "Select A" }));
+    appStore
+      .getState()
+      .setCurrentProject(appStore.getState().projects.find((p) => p.name === "A")!.id);
+
+    await user.click(within(row("A")).getByRole("button", { name: "Remove from list: A" }));
+    await waitFor(() => expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B"]));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(kit.core.registry).toEqual(["/home/u/B.tessaro"]);
+    expect(kit.core.files.has("/home/u/A.tessaro")).toBe(true);
+    expect(appStore.getState().currentProjectId).toBeNull();
+    // Its selection went with it.
+    expect(screen.queryByRole("button", { name: /Delete Selected/ })).toBeNull();
+
+    // A refusal of the list keeps the row and says why.
+    kit.core.handle("registry_remove", failWith("Failed to write file: disk full"));
+    await user.click(within(row("B")).getByRole("button", { name: "Remove from list: B" }));
+    const failure = await screen.findByRole("alertdialog", { name: "Remove from list failed" });
+    expect(failure.textContent).toContain("Failed to write file: disk full");
+    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B"]);
+  });
+
   it("opens a project into the view its mode and content call for", async () => {
     const p = onDisk(
       project({

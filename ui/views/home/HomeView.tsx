@@ -1,6 +1,6 @@
 // Start page: new and existing projects, the recent list, deletions and opening a project.
 
-import { FilePlus2, FolderOpen, Settings, Trash2 } from "lucide-react";
+import { FilePlus2, FolderOpen, ListX, Settings, Trash2 } from "lucide-react";
 import { useEffect, useState, type MouseEvent } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
@@ -8,7 +8,7 @@ import { openingView } from "../../model/openingView";
 import type { Project } from "../../model/types";
 import { pickProjectFiles } from "../../project/effects/dialogs";
 import {
-  forgetProject,
+  forgetProjectFile,
   loadRegisteredProjectsNoting,
   registerProject,
   type RegisteredProjects,
@@ -59,12 +59,14 @@ function ProjectRow({
   onToggle,
   onOpen,
   onDelete,
+  onForget,
 }: {
   project: Project;
   selected: boolean;
   onToggle(): void;
   onOpen(): void;
   onDelete(): void;
+  onForget(): void;
 }) {
   const transcripts = project.transcripts?.length ?? 0;
   const versions = project.narratives?.length ?? 0;
@@ -101,6 +103,19 @@ function ProjectRow({
         <time dateTime={project.updatedAt}>{shortDate(project.updatedAt)}</time>
         <Button
           variant="ghost"
+          size="sm"
+          icon={<ListX size={14} aria-hidden="true" />}
+          aria-label={`Remove from list: ${project.name}`}
+          title="Keeps the project file; Open Project lists it again"
+          onClick={(event) => {
+            stop(event);
+            onForget();
+          }}
+        >
+          Remove from list
+        </Button>
+        <Button
+          variant="ghost"
           size="icon"
           aria-label={`Delete ${project.name}`}
           onClick={(event) => {
@@ -126,6 +141,8 @@ export function HomeView() {
   const outsideAlert = useAppStore((s) => s.homeAlert);
   const alert = pickAlert ?? outsideAlert;
   const [waiting, setWaiting] = useState<WaitingProject[]>([]);
+
+  const [forgetFailure, setForgetFailure] = useState<string | null>(null);
 
   const showLoaded = (loaded: RegisteredProjects) => {
     appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loaded.projects));
@@ -187,14 +204,34 @@ export function HomeView() {
     if (refused) setAlert(refused);
   };
 
-  const forget = async (path: string) => {
+  // An entry that cannot be read for now leaves the list; its file stays.
+  const forgetWaiting = async (path: string) => {
     try {
-      await forgetProject(path);
+      await forgetProjectFile(path);
     } catch (error) {
-      console.error("[home] removing a project from the list failed:", error);
+      console.error("[home] taking a project off the list failed:", error);
+      setForgetFailure(errorText(error, "The project could not be taken off the list"));
       return;
     }
     setWaiting((current) => current.filter((entry) => entry.path !== path));
+  };
+
+  const forget = async (project: Project) => {
+    try {
+      await forgetProjectFile(project.filePath);
+    } catch (error) {
+      console.error("[home] taking a project off the list failed:", error);
+      setForgetFailure(errorText(error, "The project could not be taken off the list"));
+      return;
+    }
+    const state = appStore.getState();
+    state.setProjects(state.projects.filter((p) => p.id !== project.id));
+    if (state.currentProjectId === project.id) state.setCurrentProject(null);
+    setSelection((current) => {
+      const next = new Set(current);
+      next.delete(project.id);
+      return next;
+    });
   };
 
   const confirmDelete = () => {
@@ -278,13 +315,14 @@ export function HomeView() {
                 onToggle={() => toggle(project.id)}
                 onOpen={() => open(project)}
                 onDelete={() => setPending({ kind: "one", project })}
+                onForget={() => void forget(project)}
               />
             ))}
             {waiting.map((entry) => (
               <WaitingRow
                 key={entry.path}
                 waiting={entry}
-                onForget={() => void forget(entry.path)}
+                onForget={() => void forgetWaiting(entry.path)}
               />
             ))}
           </ul>
@@ -316,6 +354,15 @@ export function HomeView() {
         }}
         title="Open Project failed"
         description={alert ?? ""}
+        isAlert
+      />
+      <ConfirmDialog
+        open={forgetFailure !== null}
+        onOpenChange={(next) => {
+          if (!next) setForgetFailure(null);
+        }}
+        title="Remove from list failed"
+        description={forgetFailure ?? ""}
         isAlert
       />
     </div>

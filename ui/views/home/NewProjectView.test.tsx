@@ -42,6 +42,25 @@ describe("NewProjectView", () => {
     });
   });
 
+  it("creates on Enter from a focused mode card, with the mode the arrows chose", async () => {
+    kit.core.handle("pick_save", () => "/home/u/Films/Lake.tessaro");
+    const { user } = renderView(<NewProjectView />);
+    // Without a name Enter on a card does nothing.
+    await user.click(screen.getByRole("radio", { name: "AI Cut" }));
+    await user.keyboard("{Enter}");
+    expect(kit.core.callsOf("pick_save")).toEqual([]);
+
+    await user.type(screen.getByRole("textbox", { name: "Project Name" }), "Lake");
+    await user.tab();
+    expect(document.activeElement).toBe(screen.getByRole("radio", { name: "AI Cut" }));
+    await user.keyboard("{ArrowRight}{Enter}");
+    await waitFor(() => expect(appStore.getState().currentView).toBe("transcripts"));
+    expect(appStore.getState().currentProject()).toMatchObject({
+      name: "Lake",
+      projectMode: "selects",
+    });
+  });
+
   it("keeps Create Project disabled for a blank name and stays on a cancelled dialog", async () => {
     kit.core.handle("pick_save", () => null);
     const { user } = renderView(<NewProjectView />);

@@ -111,6 +111,13 @@ export function NewProjectView() {
                 value={choice.value}
                 checked={mode === choice.value}
                 onChange={() => setMode(choice.value)}
+                onKeyDown={(event) => {
+                  // Enter on a mode card creates, as it does in the name field.
+                  if (event.key === "Enter") {
+                    event.preventDefault();
+                    void create();
+                  }
+                }}
                 className="sr-only"
                 aria-labelledby={`mode-${choice.value}-label`}
                 aria-describedby={`mode-${choice.value}-description`}

@@ -45,8 +45,8 @@ export function ClipTools({ clip, label }: { clip: Clip; label: string }) {
   if (!tools || !report || !request) return null;
   return (
     <span className="clip-tools">
-      <PlayButton playback={tools.playback} request={request} label={`clip ${label}`} />
       <QuoteBadge report={report} onFixTiming={() => tools.onFixTiming(clip, report)} />
+      <PlayButton playback={tools.playback} request={request} label={`clip ${label}`} />
     </span>
   );
 }

@@ -36,6 +36,8 @@ export function NarrativeHeader({
           <select
             className="version-picker"
             aria-label="Narrative version"
+            // The box cuts a long label with an ellipsis; the tooltip holds it whole.
+            title={shown ? versionLabel(narratives[currentIndex]!, currentIndex) : undefined}
             value={shown ? String(currentIndex) : ""}
             onChange={(event) => onChooseVersion(Number(event.target.value))}
           >

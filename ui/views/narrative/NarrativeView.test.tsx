@@ -328,6 +328,9 @@ describe("NarrativeView", () => {
     expect(picker.querySelectorAll("option")[1]?.textContent).toMatch(
       /^v2 · Claude Sonnet 4\.6 · .+ · "Shorter\.\.\."$/,
     );
+    // The box's tooltip is the shown version's whole label.
+    expect(picker.title).toBe(picker.querySelectorAll("option")[0]?.textContent);
+    expect(picker.title).toMatch(/^v1 · GPT.* · .+$/);
     const ORIGINAL = "Childhood, Finding His Voice, Home Again";
     const MOVED = "Finding His Voice, Childhood, Home Again";
 
@@ -336,6 +339,7 @@ describe("NarrativeView", () => {
 
     // On v2 there is nothing to undo; its own change is undone there, v1 keeps its move.
     await user.selectOptions(picker, "1");
+    expect(picker.title).toMatch(/^v2 · Claude Sonnet 4\.6 · .+ · "Shorter\.\.\."$/);
     // Keys stay the choice list's while it has the focus.
     await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
     expect(undo()).toBeNull();

@@ -1,7 +1,7 @@
 import { Download, Loader2, RefreshCw } from "lucide-react";
 import { Button, Card } from "../../components";
 import { appStore, useAppStore } from "../../store";
-import { errorText } from "../../model/errorText";
+import { asSentence, errorText } from "../../model/errorText";
 import { checkForUpdate } from "../../update/effects/checkForUpdate";
 import { useResettingState } from "../shared/useResettingState";
 import { useOpenUpdateDialog } from "../update/updateDialogContext";
@@ -79,9 +79,9 @@ export function AboutPanel({ version }: { version: string }) {
       </div>
       {check.kind === "idle" && updateCheckFailure !== null && (
         <p className="text-muted about-note">
-          The last automatic update check didn&apos;t get through: {updateCheckFailure}. You&apos;re
-          still on v{version}. Press Check for Updates to try again. If it keeps failing, Tessaro
-          won&apos;t tell you about new versions.
+          The last automatic update check didn&apos;t get through: {asSentence(updateCheckFailure)}{" "}
+          You&apos;re still on v{version}. Press Check for Updates to try again. If it keeps
+          failing, Tessaro won&apos;t tell you about new versions.
         </p>
       )}
     </Card>

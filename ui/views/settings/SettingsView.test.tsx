@@ -315,6 +315,17 @@ describe("settings panels", () => {
 describe("about panel", () => {
   const newer = { version: "1.3.0", sha256: "a".repeat(64), url: "https://u.example/t.dmg" };
 
+  it.each([
+    ["The update server answered with HTTP 404 Not Found.", "HTTP 404 Not Found. You're"],
+    ["Couldn't reach the update server: timeout", "server: timeout. You're"],
+  ])("ends the note's failure %j with one full stop", async (failure, shown) => {
+    appStore.getState().setUpdateCheckFailure(failure);
+    renderView(<SettingsView />);
+    const about = card("About");
+    await within(about).findByText("Tessaro v1.2.0");
+    expect(about.textContent).toContain(shown);
+  });
+
   it("shows the version, the up-to-date answer for 4 s and a failure for 6 s", async () => {
     kit.core.answerInTurn(
       "fetch_update_manifest",

@@ -19,6 +19,8 @@ export interface SoundbiteRowProps {
   onFocusRow?(position: number): void;
   /** Further controls for the row's header line (a play button, a quote check). */
   extra?: ReactNode;
+  /** The names of the themes in use that the soundbite falls under. */
+  themes?: readonly string[] | undefined;
 }
 
 export function rowDomId(position: number): string {
@@ -35,6 +37,7 @@ function SoundbiteRowView({
   onToggle,
   onFocusRow,
   extra,
+  themes,
 }: SoundbiteRowProps) {
   const state = starState(soundbite);
   const [showWhy, setShowWhy] = useState(false);
@@ -71,6 +74,15 @@ function SoundbiteRowView({
           {extra}
         </div>
         <p className="soundbite-text">“{soundbite.text}”</p>
+        {themes !== undefined && themes.length > 0 && (
+          <ul className="soundbite-themes" aria-label="Themes">
+            {themes.map((name) => (
+              <li key={name} className="chip theme-chip">
+                {name}
+              </li>
+            ))}
+          </ul>
+        )}
         <div className="soundbite-times">
           <Clock size={13} aria-hidden="true" />
           <span className="mono">

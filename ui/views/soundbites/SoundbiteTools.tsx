@@ -61,14 +61,14 @@ function SoundbiteTools({
   if (!tools || !report || !request) return null;
   return (
     <span className="soundbite-tools">
+      <QuoteBadge
+        report={report}
+        onFixTiming={() => tools.onFixTiming(transcriptId, soundbite, report)}
+      />
       <PlayButton
         playback={tools.playback}
         request={request}
         label={`soundbite of ${soundbite.speakerName} at ${soundbite.startTime.toFixed(1)}s`}
-      />
-      <QuoteBadge
-        report={report}
-        onFixTiming={() => tools.onFixTiming(transcriptId, soundbite, report)}
       />
     </span>
   );

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Project, Soundbite, SoundbiteVersion, Transcript } from "../../model/types";
 import { appStore } from "../../store";
@@ -358,6 +358,84 @@ describe("SoundbitesView", () => {
     expect(model.requests).toHaveLength(5);
     expect(versionsOf(1).map((v) => v.isSegmentBased)).toEqual([true, false]);
     expect(screen.getAllByText("AI Pick").length).toBeGreaterThan(0);
+  });
+
+  it("shows the current grouping's themes on each soundbite and filters to one theme", async () => {
+    const [a, b] = ["a.mp4", "b.mp4"].map((name) => transcript({ sourceFileName: name }));
+    const version = (t: Transcript, bites: Soundbite[]) =>
+      ({ ...t, soundbiteVersions: [soundbiteVersion(t.id, { soundbites: bites })] }) as Transcript;
+    const range = (t: Transcript | undefined, startTime: number, endTime: number) => ({
+      transcriptId: t!.id,
+      startTime,
+      endTime,
+    });
+    const grouping = (label: string, themes: { name: string; segments: unknown[] }[]) => ({
+      id: label,
+      label,
+      createdAt: "2026-03-01T10:00:00.000Z",
+      modelChoice: "sonnet" as const,
+      themes: themes as NonNullable<Project["themeVersions"]>[number]["themes"],
+    });
+    open(
+      project({
+        transcripts: [
+          version(a!, [
+            bite(a!.id, "a1", { startTime: 0, endTime: 10 }),
+            bite(a!.id, "a2", { startTime: 10, endTime: 20 }),
+            bite(a!.id, "a3", { startTime: 20, endTime: 30 }),
+          ]),
+          version(b!, [bite(b!.id, "b1", { startTime: 0, endTime: 10 })]),
+        ],
+        themeVersions: [
+          grouping("older", [{ name: "Old", segments: [range(a, 0, 30)] }]),
+          grouping("in use", [
+            // Covers a1 whole and a2 past its middle; a3 only by a third (no chip).
+            { name: "The Flood", segments: [range(a, 0, 16), range(b, 0, 10)] },
+            { name: "Home", segments: [range(a, 8, 26)] },
+            { name: "The Flood", segments: [range(a, 20, 30)] },
+          ]),
+        ],
+        activeThemeVersionIndex: 1,
+      }),
+    );
+    const { user } = renderView(<SoundbitesView />);
+    const chips = () =>
+      rows().map((row) => [...row.querySelectorAll(".theme-chip")].map((c) => c.textContent));
+    expect(chips()).toEqual([
+      ["The Flood"],
+      ["The Flood", "Home"],
+      ["Home", "The Flood"],
+      ["The Flood"],
+    ]);
+    const filter = screen.getByRole("combobox", { name: "Theme" });
+    expect([...filter.querySelectorAll("option")].map((o) => o.textContent)).toEqual([
+      "All themes",
+      "The Flood",
+      "Home",
+    ]);
+
+    await user.selectOptions(filter, "Home");
+    expect(rowTexts()).toEqual(["“a2”", "“a3”"]);
+    expect(screen.queryByRole("button", { name: /b\.mp4/ })).toBeNull();
+    // The keyboard moves over the theme's rows only.
+    act(() => filter.blur());
+    await user.keyboard("{ArrowDown}{ArrowDown}{ArrowDown}");
+    expect(focusedText()).toBe("“a3”");
+
+    // Nothing starred in the theme: the view says so and how to add one.
+    await user.click(screen.getByRole("button", { name: "Mine (0)" }));
+    expect(rows()).toEqual([]);
+    const note = () => document.querySelector(".empty-filter")?.textContent;
+    expect(note()).toBe(
+      "No clips starred by you in “Home” yet. Star a clip with its star button, or press P on a focused row, to add it here.",
+    );
+    await user.selectOptions(filter, "");
+    expect(note()).toBe(
+      "No clips starred by you yet. Star a clip with its star button, or press P on a focused row, to add it here.",
+    );
+    await user.click(screen.getByRole("button", { name: "All" }));
+    expect(rows()).toHaveLength(4);
+    expect(note()).toBeUndefined();
   });
 
   it("groups the project into themes on request and shows a failure's bare message", async () => {

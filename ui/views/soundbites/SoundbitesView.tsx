@@ -11,6 +11,7 @@ import { modeOf } from "../../model/helpers";
 import type { Project, Soundbite } from "../../model/types";
 import { generateProjectThemes } from "../../soundbites/effects/themes";
 import {
+  countListed,
   countSoundbites,
   hasModelVersion,
   soundbitesOnTab,
@@ -20,6 +21,7 @@ import {
   type SoundbiteFilter,
   type SoundbiteTab,
 } from "../../soundbites/lists";
+import { currentThemes, themeNames, themeTest } from "../../soundbites/themes";
 import { appStore, callModel, selectCurrentProject, useAppStore } from "../../store";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
 import { usePlayback } from "../shared/playback/usePlayback";
@@ -28,7 +30,7 @@ import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { useRevealedCount } from "../shared/useRevealedCount";
 import { offerStar } from "../shared/search/searchTargets";
-import { AnalysisStatus, SoundbitesSummary, SoundbiteTabs } from "./parts";
+import { AnalysisStatus, EmptyFilterNote, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
 import {
   SoundbiteToolsContext,
@@ -99,6 +101,7 @@ function SoundbitesContent({ project }: { project: Project }) {
   const toggleSelection = useAppStore((s) => s.toggleSoundbiteSelection);
   const [tab, setTab] = useState<SoundbiteTab>("segments");
   const [filter, setFilter] = useState<SoundbiteFilter>("all");
+  const [themeChoice, setThemeChoice] = useState<string | null>(null);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [error, setError] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
@@ -110,20 +113,29 @@ function SoundbitesContent({ project }: { project: Project }) {
     aiLength: false,
   }));
   const { transcripts } = project;
+  const themes = useMemo(() => currentThemes(project), [project]);
+  const names = useMemo(() => themeNames(themes), [themes]);
+  // A theme no longer in the grouping in use (a new grouping was made) filters nothing.
+  const theme = themeChoice !== null && names.includes(themeChoice) ? themeChoice : null;
+  const inTheme = useMemo(() => themeTest(themes, theme), [themes, theme]);
 
   const expanded = useMemo(
     () => new Set(transcripts.filter((t) => !collapsed.has(t.id)).map((t) => t.id)),
     [transcripts, collapsed],
   );
   const rows = useMemo(
-    () => visibleRows(transcripts, tab, filter, expanded),
-    [transcripts, tab, filter, expanded],
+    () => visibleRows(transcripts, tab, filter, expanded, inTheme),
+    [transcripts, tab, filter, expanded, inTheme],
   );
   const order = useMemo(
     () => rows.map((row) => rowKey(row.transcriptId, row.soundbite.id)),
     [rows],
   );
   const counts = useMemo(() => countSoundbites(transcripts, tab), [transcripts, tab]);
+  const listed = useMemo(
+    () => countListed(transcripts, tab, filter, inTheme),
+    [transcripts, tab, filter, inTheme],
+  );
   const generated = useMemo(() => hasModelVersion(transcripts), [transcripts]);
   const quoteCounts = useMemo(
     () =>
@@ -238,10 +250,14 @@ function SoundbitesContent({ project }: { project: Project }) {
             counts={counts}
             filter={filter}
             onFilter={setFilter}
+            themeNames={names}
+            theme={theme}
+            onTheme={setThemeChoice}
             confirming={confirming}
             onConfirmingChange={setConfirming}
           />
           <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
+          {listed === 0 && <EmptyFilterNote filter={filter} theme={theme} />}
           <SoundbiteToolsContext.Provider value={tools}>
             <div className="soundbite-groups">
               {transcripts.map((transcript) => {
@@ -260,6 +276,9 @@ function SoundbitesContent({ project }: { project: Project }) {
                     transcript={transcript}
                     soundbites={soundbites}
                     filter={filter}
+                    themes={themes}
+                    inTheme={inTheme}
+                    themed={theme !== null}
                     expanded={isExpanded}
                     offset={groupOffset}
                     limit={Math.max(0, revealed - groupOffset)}

@@ -3,8 +3,9 @@
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { memo, useMemo } from "react";
 import { formatDuration } from "../../model/helpers";
-import type { Soundbite, Transcript } from "../../model/types";
+import type { Soundbite, Theme, Transcript } from "../../model/types";
 import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
+import { themesOf, type ThemeTest } from "../../soundbites/themes";
 import { SoundbiteRow } from "./SoundbiteRow";
 import { GroupTranscriptContext, soundbiteTools } from "./SoundbiteTools";
 
@@ -13,6 +14,10 @@ export interface TranscriptGroupProps {
   /** The transcript's soundbites on the current tab, before filtering. */
   soundbites: readonly Soundbite[];
   filter: SoundbiteFilter;
+  /** The theme grouping in use (chips on each row) and the theme filter's test. */
+  themes: readonly Theme[];
+  inTheme: ThemeTest;
+  themed: boolean;
   expanded: boolean;
   /** The visible-list position of the group's first row. */
   offset: number;
@@ -29,6 +34,9 @@ function TranscriptGroupView({
   transcript,
   soundbites,
   filter,
+  themes,
+  inTheme,
+  themed,
   expanded,
   offset,
   limit,
@@ -38,8 +46,16 @@ function TranscriptGroupView({
   onFocusRow,
 }: TranscriptGroupProps) {
   const { id: transcriptId, sourceFileName, durationSeconds } = transcript;
-  const listed = useMemo(() => filterSoundbites(soundbites, filter), [soundbites, filter]);
-  if (!groupShown(listed.length, filter)) return null;
+  const listed = useMemo(
+    () => filterSoundbites(soundbites, filter).filter((s) => inTheme(transcriptId, s)),
+    [soundbites, filter, inTheme, transcriptId],
+  );
+  // One list per soundbite, kept while the themes stay, so the memoised rows stay drawn.
+  const themesById = useMemo(
+    () => new Map(soundbites.map((s) => [s.id, themesOf(transcriptId, s, themes)])),
+    [soundbites, themes, transcriptId],
+  );
+  if (!groupShown(listed.length, filter, themed)) return null;
   const Chevron = expanded ? ChevronDown : ChevronRight;
   const listId = `soundbites-of-${transcriptId}`;
   return (
@@ -68,6 +84,7 @@ function TranscriptGroupView({
                 transcriptId={transcriptId}
                 focused={soundbite.id === focusedId}
                 position={offset + index}
+                themes={themesById.get(soundbite.id)}
                 onToggle={onToggleStar}
                 onFocusRow={onFocusRow}
                 extra={soundbiteTools(transcriptId, soundbite)}

@@ -6,7 +6,12 @@ import { useRef, type KeyboardEvent } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { formatDuration } from "../../model/helpers";
 import { analyzingText } from "../../soundbites/controls";
-import type { SoundbiteCounts, SoundbiteFilter, SoundbiteTab } from "../../soundbites/lists";
+import {
+  emptyFilterText,
+  type SoundbiteCounts,
+  type SoundbiteFilter,
+  type SoundbiteTab,
+} from "../../soundbites/lists";
 import { useAppStore } from "../../store";
 
 const TABS: { id: SoundbiteTab; label: string }[] = [
@@ -109,6 +114,10 @@ export function SoundbitesSummary(props: {
   counts: SoundbiteCounts;
   filter: SoundbiteFilter;
   onFilter(filter: SoundbiteFilter): void;
+  /** The themes in use, each once; the filter to one of them (null: every theme). */
+  themeNames: readonly string[];
+  theme: string | null;
+  onTheme(theme: string | null): void;
   /** Whether the clear confirmation is open (the list keyboard rests meanwhile). */
   confirming: boolean;
   onConfirmingChange(open: boolean): void;
@@ -137,6 +146,23 @@ export function SoundbitesSummary(props: {
             onClick={() => onFilter("my-picks")}
           />
         </div>
+        {props.themeNames.length > 0 && (
+          <select
+            className="theme-filter"
+            aria-label="Theme"
+            value={props.theme ?? ""}
+            onChange={(event) =>
+              props.onTheme(event.target.value === "" ? null : event.target.value)
+            }
+          >
+            <option value="">All themes</option>
+            {props.themeNames.map((name) => (
+              <option key={name} value={name}>
+                {name}
+              </option>
+            ))}
+          </select>
+        )}
         {counts.starred > 0 && (
           <Button size="sm" variant="ghost" onClick={() => setConfirming(true)}>
             Clear
@@ -157,5 +183,20 @@ export function SoundbitesSummary(props: {
         }}
       />
     </div>
+  );
+}
+
+/** Said when the filters leave no soundbite: that nothing is there and how to add some. */
+export function EmptyFilterNote({
+  filter,
+  theme,
+}: {
+  filter: SoundbiteFilter;
+  theme: string | null;
+}) {
+  return (
+    <p className="empty-filter text-secondary" role="status">
+      {emptyFilterText(filter, theme)}
+    </p>
   );
 }

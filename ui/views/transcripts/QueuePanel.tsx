@@ -1,12 +1,13 @@
 // The transcription queue: one row per picked file with its state, skip and cancel.
 
-import { AlertCircle, CheckCircle2, Clock, Loader2, X, XCircle } from "lucide-react";
+import { AlertCircle, CheckCircle2, Clock, Loader2, RotateCcw, X, XCircle } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button } from "../../components";
 import type { BatchEntry, BatchStatus } from "../../model/types";
 import { useAppStore } from "../../store";
-import { countDone, statusText } from "../../transcription/queue";
+import { countDone, isFailureCut, statusText } from "../../transcription/queue";
 import { cancelBatch } from "../../transcription/effects/app";
+import { FailedStatus } from "./FailedStatus";
 
 const ICON_SIZE = 16;
 
@@ -27,7 +28,15 @@ function StatusIcon({ status }: { status: BatchStatus }): ReactNode {
   }
 }
 
-function QueueRow({ entry, canSkip }: { entry: BatchEntry; canSkip: boolean }) {
+function QueueRow({
+  entry,
+  canSkip,
+  onRetry,
+}: {
+  entry: BatchEntry;
+  canSkip: boolean;
+  onRetry(entryId: string): void;
+}) {
   const updateBatchEntry = useAppStore((s) => s.updateBatchEntry);
   return (
     <li className={`queue-row queue-${entry.status}`}>
@@ -35,9 +44,26 @@ function QueueRow({ entry, canSkip }: { entry: BatchEntry; canSkip: boolean }) {
       <span className="queue-name mono" title={entry.filePath}>
         {entry.fileName}
       </span>
-      <span className="queue-status" title={entry.error}>
-        {statusText(entry)}
-      </span>
+      {entry.status === "error" ? (
+        <FailedStatus
+          id={`queue-failure-${entry.id}`}
+          text={statusText(entry)}
+          cut={isFailureCut(entry)}
+          message={entry.error}
+        />
+      ) : (
+        <span className="queue-status">{statusText(entry)}</span>
+      )}
+      {!canSkip && entry.status === "error" && (
+        <Button
+          size="sm"
+          icon={<RotateCcw size={14} aria-hidden="true" />}
+          aria-label={`Retry ${entry.fileName}`}
+          onClick={() => onRetry(entry.id)}
+        >
+          Retry
+        </Button>
+      )}
       {canSkip && entry.status === "waiting" && (
         <Button
           variant="ghost"
@@ -52,7 +78,7 @@ function QueueRow({ entry, canSkip }: { entry: BatchEntry; canSkip: boolean }) {
   );
 }
 
-export function QueuePanel() {
+export function QueuePanel({ onRetry }: { onRetry(entryId: string): void }) {
   const queue = useAppStore((s) => s.batchQueue);
   const isTranscribing = useAppStore((s) => s.isTranscribing);
   const clearBatchQueue = useAppStore((s) => s.clearBatchQueue);
@@ -78,7 +104,7 @@ export function QueuePanel() {
       </div>
       <ul className="queue-list">
         {queue.map((entry) => (
-          <QueueRow key={entry.id} entry={entry} canSkip={isTranscribing} />
+          <QueueRow key={entry.id} entry={entry} canSkip={isTranscribing} onRetry={onRetry} />
         ))}
       </ul>
     </section>

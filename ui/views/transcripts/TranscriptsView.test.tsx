@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { act, cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BatchEntry, Project } from "../../model/types";
@@ -64,8 +64,10 @@ describe("TranscriptsView", () => {
       "a.movComplete",
       "b.wavTranscribing...",
       "c.mp4Waiting",
-      `d.mp4Failed: ${"x".repeat(60)}`,
+      `d.mp4Failed: ${"x".repeat(60)}…${"x".repeat(80)}`,
     ]);
+    // No retry while the batch runs.
+    expect(screen.queryByRole("button", { name: /^Retry/ })).toBeNull();
     expect(screen.getByRole("button", { name: /2 of 3: Queued, waiting.../ })).toHaveProperty(
       "disabled",
       true,
@@ -82,6 +84,47 @@ describe("TranscriptsView", () => {
     await user.click(await screen.findByRole("button", { name: "Clear" }));
     expect(appStore.getState().batchQueue).toEqual([]);
     expect(screen.queryByText(/Processing Queue/)).toBeNull();
+  });
+
+  it("opens a cut failure whole on focus and retries that file alone", async () => {
+    const user = userEvent.setup();
+    open(project());
+    const long = `Upload failed (500 Internal Server Error): ${"the service fell over ".repeat(4)}`;
+    appStore.setState({
+      batchQueue: [
+        entry("a.mov", "done"),
+        entry("b.wav", "error", long),
+        entry("c.wav", "error", "Path is not a regular file"),
+      ],
+    });
+    kit.core.handle("extract_and_upload", () => {
+      throw new Error("Upload failed (503 Service Unavailable): busy");
+    });
+    render(<TranscriptsView />);
+
+    // The short message is whole already: no ellipsis, no tooltip, no extra stop in the Tab order.
+    const short = screen.getByText("Failed: Path is not a regular file");
+    expect(short.getAttribute("tabindex")).toBeNull();
+    const cut = document.querySelector<HTMLElement>(".queue-failure")!;
+    expect(cut.textContent?.startsWith(`Failed: ${long.slice(0, 60)}…`)).toBe(true);
+    expect(cut.tabIndex).toBe(0);
+    act(() => cut.focus());
+    expect(screen.getByRole("tooltip").textContent).toBe(long);
+    expect(cut.getAttribute("aria-describedby")).toBe(screen.getByRole("tooltip").id);
+
+    expect(
+      screen.getAllByRole("button", { name: /^Retry/ }).map((b) => b.getAttribute("aria-label")),
+    ).toEqual(["Retry b.wav", "Retry c.wav"]);
+    await user.click(screen.getByRole("button", { name: "Retry c.wav" }));
+    await settle();
+    expect(kit.core.callsOf("extract_and_upload").map((c) => c.args)).toEqual([
+      { filePath: "/m/c.wav" },
+    ]);
+    expect(appStore.getState().batchQueue.map((e) => [e.fileName, e.status, e.error])).toEqual([
+      ["a.mov", "done", undefined],
+      ["b.wav", "error", long],
+      ["c.wav", "error", "Upload failed (503 Service Unavailable): busy"],
+    ]);
   });
 
   it("lists the transcripts with badges and counts, and removes one at once", async () => {

@@ -24,6 +24,7 @@ import {
   importSrt,
   importText,
   linkMedia,
+  retryFile,
   startBatch,
 } from "../../transcription/effects/app";
 import "./transcripts.css";
@@ -158,6 +159,12 @@ export function TranscriptsView() {
     setRemoved(null);
   };
 
+  const retry = (entryId: string) => {
+    retryFile(entryId).then(
+      (outcome) => outcome === "missing-key" && setAlert(KEY_ALERT),
+      (error: unknown) => console.error("[transcription]", error),
+    );
+  };
   const transcribe = () => {
     startBatch().then(
       (outcome) => outcome === "missing-key" && setAlert(KEY_ALERT),
@@ -187,7 +194,7 @@ export function TranscriptsView() {
         onImportSrt={() => runImport(importSrt)}
         onImportText={() => runImport(importText)}
       />
-      <QueuePanel />
+      <QueuePanel onRetry={retry} />
       {removed !== null && removed.projectId === currentProjectId && (
         <RemovalNotice removed={removed} onUndo={undoRemoval} onDismiss={() => setRemoved(null)} />
       )}

@@ -23,6 +23,7 @@ export function PlayButton({
       className="play-button"
       aria-label={playing ? `Pause ${label}` : `Play ${label}`}
       aria-pressed={playing}
+      data-play-key={request.key}
       onClick={() => playback.toggle(request)}
     >
       {playing ? <Pause size={14} aria-hidden="true" /> : <Play size={14} aria-hidden="true" />}

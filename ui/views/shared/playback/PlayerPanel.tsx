@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import { Button } from "../../../components";
 import { formatTimecode } from "../../../model/helpers";
 import { PREPARING_MESSAGE } from "../../../playback/model/media";
+import { keepPlayingRowClear } from "./keepClear";
 import type { Playback } from "./usePlayback";
 import "./playback.css";
 
@@ -17,7 +18,19 @@ function clock(seconds: number): string {
 export function PlayerPanel({ playback }: { playback: Playback }) {
   const { request, status, message, hasPicture } = playback;
   const element = useRef<HTMLVideoElement | null>(null);
+  const panel = useRef<HTMLElement | null>(null);
   const [time, setTime] = useState(0);
+  const playingKey = request?.key;
+
+  // The panel docks over the bottom of the list: the row it plays is scrolled clear of it,
+  // once the panel has its height (a picture or a sound bar).
+  useEffect(() => {
+    if (playingKey === undefined) return;
+    const frame = requestAnimationFrame(() => {
+      if (panel.current) keepPlayingRowClear(panel.current, playingKey);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [playingKey, hasPicture]);
 
   useEffect(() => {
     const media = element.current;
@@ -36,7 +49,7 @@ export function PlayerPanel({ playback }: { playback: Playback }) {
   const into = request && status !== "checking" ? Math.min(Math.max(time, 0), span) : 0;
   const showPicture = hasPicture && status !== "error" && status !== "checking";
   return (
-    <section className="player-panel" aria-label="Player" hidden={request === null}>
+    <section ref={panel} className="player-panel" aria-label="Player" hidden={request === null}>
       <video
         ref={(media) => {
           element.current = media;
