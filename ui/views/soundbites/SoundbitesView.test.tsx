@@ -281,7 +281,7 @@ describe("SoundbitesView", () => {
     expect(screen.getByRole("button", { name: "Mine (2)" })).toBeTruthy();
   });
 
-  it("draws a long list a batch at a time, and a row the keyboard reaches before its turn", async () => {
+  it("draws a window of a long list, and every row the keyboard reaches with its place", async () => {
     const long = (name: string) => {
       const t = transcript({ sourceFileName: name });
       const bites = Array.from({ length: 150 }, (_, i) => bite(t.id, `${name} ${i + 1}`));
@@ -293,10 +293,20 @@ describe("SoundbitesView", () => {
     expect(rows().length).toBeLessThan(300);
     expect(rowTexts()[0]).toBe("“a.mp4 1”");
     expect(screen.getByRole("button", { name: /b\.mp4.*150 clips/ })).toBeTruthy();
+    const place = () => {
+      const row = rows().find((r) => r.getAttribute("aria-current") === "true");
+      return [row?.getAttribute("aria-posinset"), row?.getAttribute("aria-setsize")];
+    };
     await user.keyboard("{ArrowDown>170/}");
     expect(focusedText()).toBe("“b.mp4 20”");
-    await waitFor(() => expect(rows()).toHaveLength(300));
-    expect(rowTexts()[299]).toBe("“b.mp4 150”");
+    expect(place()).toEqual(["20", "150"]);
+    await user.keyboard("{End}");
+    expect(focusedText()).toBe("“b.mp4 150”");
+    expect(place()).toEqual(["150", "150"]);
+    await user.keyboard("{Home}");
+    expect(focusedText()).toBe("“a.mp4 1”");
+    // Never the whole list: the undrawn rows stand as spacers.
+    expect(rows().length).toBeLessThan(300);
   });
 
   it("shows a failed run's message, keeps the finished transcript's version, then switches tab on success", async () => {
