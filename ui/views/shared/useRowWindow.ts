@@ -3,7 +3,7 @@
 // drag to any place draws the rows there. The focused row is always drawn, so the keyboard
 // reaches every row; the rows carry their place in the list for screen readers.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
   anchorAt,
   fitWindow,
@@ -46,12 +46,13 @@ export interface RowWindowView {
 
 /**
  * The drawn window of the list `order` (row keys in keyboard order) whose rows and spacers are
- * inside `list`, marked with `data-from` (and `data-count` for a spacer).
+ * inside `list`, marked with `data-from` (and `data-count` for a spacer). The element is passed
+ * itself (held in state by a callback ref), as the list may be drawn only after the view.
  */
 export function useRowWindow(
   order: readonly string[],
   focusedAt: number,
-  list: RefObject<HTMLElement | null>,
+  list: HTMLElement | null,
 ): RowWindowView {
   const total = order.length;
   const [held, setHeld] = useState<RowWindow>(() => windowAround(Math.max(0, focusedAt), total));
@@ -76,7 +77,7 @@ export function useRowWindow(
   // The drawn rows' heights, kept for the spacers once they are scrolled past.
   const { start, end } = win;
   useLayoutEffect(() => {
-    const element = list.current;
+    const element = list;
     if (!element) return;
     const { measured } = heights.current;
     let sum = 0;
@@ -93,7 +94,7 @@ export function useRowWindow(
   }, [list, order, start, end]);
 
   useEffect(() => {
-    const element = list.current;
+    const element = list;
     if (!element) return;
     const scroller = scrollerOf(element);
     const target: HTMLElement | Window = scroller ?? window;

@@ -169,8 +169,8 @@ function SoundbitesContent({ project }: { project: Project }) {
     () => (focused === null ? -1 : order.indexOf(focused)),
     [focused, order],
   );
-  const groupsRef = useRef<HTMLDivElement>(null);
-  const { window: drawn, spacerHeight } = useRowWindow(order, focusedAt, groupsRef);
+  const [groups, setGroups] = useState<HTMLDivElement | null>(null);
+  const { window: drawn, spacerHeight } = useRowWindow(order, focusedAt, groups);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {
@@ -244,7 +244,7 @@ function SoundbitesContent({ project }: { project: Project }) {
           />
           <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
           <SoundbiteToolsContext.Provider value={tools}>
-            <div className="soundbite-groups" ref={groupsRef}>
+            <div className="soundbite-groups" ref={setGroups}>
               {transcripts.map((transcript) => {
                 const soundbites = soundbitesOnTab(transcript, tab);
                 const isExpanded = expanded.has(transcript.id);

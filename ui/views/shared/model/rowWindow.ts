@@ -18,7 +18,7 @@ export interface WindowSizes {
   margin: number;
 }
 
-export const ROW_WINDOW: WindowSizes = { before: 20, after: 60, margin: 20 };
+export const ROW_WINDOW: WindowSizes = { before: 15, after: 45, margin: 15 };
 
 /** The window that draws `anchor` with `sizes.before` rows above it, within `total` rows. */
 export function windowAround(anchor: number, total: number, sizes = ROW_WINDOW): RowWindow {
