@@ -15,7 +15,7 @@ import {
 } from "./model/rowWindow";
 
 /** A row of a line or two of text, before one has been measured. */
-const ESTIMATED_ROW_HEIGHT = 96;
+const ESTIMATED_ROW_HEIGHT = 140;
 
 /** The element whose scrolling moves the list: the nearest scrolled ancestor, else the page. */
 function scrollerOf(element: HTMLElement): HTMLElement | null {
@@ -55,27 +55,34 @@ export function useRowWindow(
   list: HTMLElement | null,
 ): RowWindowView {
   const total = order.length;
-  const [held, setHeld] = useState<RowWindow>(() => windowAround(Math.max(0, focusedAt), total));
+  // `byScroll`: the window follows the scrolled place (checked again once drawn, below).
+  const [held, setHeld] = useState(() => ({
+    win: windowAround(Math.max(0, focusedAt), total),
+    byScroll: false,
+  }));
   const [seenFocus, setSeenFocus] = useState(focusedAt);
-  let win = fitWindow(held, total);
+  let win = fitWindow(held.win, total);
   // A focus moved outside the window moves the window in the same render: the row is drawn in
   // the commit that outlines it, and scrolls into view from there.
   if (focusedAt !== seenFocus) {
     setSeenFocus(focusedAt);
     if (focusedAt >= 0 && (focusedAt < win.start || focusedAt >= win.end)) {
       win = windowAround(focusedAt, total);
-      setHeld(win);
+      setHeld({ win, byScroll: false });
     }
   }
 
   const heights = useRef({ measured: new Map<string, number>(), estimate: ESTIMATED_ROW_HEIGHT });
   const latest = useRef({ win, order });
+  /** Checks left after a scroll: drawn rows of other heights than their spacer's move the rows. */
+  const corrections = useRef(0);
   useLayoutEffect(() => {
     latest.current = { win, order };
   });
 
   // The drawn rows' heights, kept for the spacers once they are scrolled past.
   const { start, end } = win;
+  const { byScroll } = held;
   useLayoutEffect(() => {
     const element = list;
     if (!element) return;
@@ -91,7 +98,19 @@ export function useRowWindow(
       count += 1;
     }
     if (count > 0) heights.current.estimate = sum / count;
-  }, [list, order, start, end]);
+    // The rows drawn for a scrolled place may sit elsewhere once their spacers took the measured
+    // heights: look again before the frame is painted, a few times at most.
+    if (!byScroll || corrections.current <= 0) return;
+    corrections.current -= 1;
+    const scroller = scrollerOf(element);
+    const anchor = anchorAt(spansIn(element), scroller ? scroller.getBoundingClientRect().top : 0);
+    if (!windowHolds({ start, end }, anchor, order.length)) {
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- drawn again from the layout just measured, before paint
+      setHeld({ win: windowAround(anchor, order.length), byScroll: true });
+    } else {
+      corrections.current = 0;
+    }
+  }, [list, order, start, end, byScroll]);
 
   useEffect(() => {
     const element = list;
@@ -104,7 +123,9 @@ export function useRowWindow(
       const { win: now, order: keys } = latest.current;
       const viewTop = scroller ? scroller.getBoundingClientRect().top : 0;
       const anchor = anchorAt(spansIn(element), viewTop);
-      if (!windowHolds(now, anchor, keys.length)) setHeld(windowAround(anchor, keys.length));
+      if (windowHolds(now, anchor, keys.length)) return;
+      corrections.current = 3;
+      setHeld({ win: windowAround(anchor, keys.length), byScroll: true });
     };
     const onScroll = () => {
       if (frame === null) frame = requestAnimationFrame(follow);
