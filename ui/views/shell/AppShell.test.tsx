@@ -51,6 +51,18 @@ describe("shell", () => {
     expect(kit.core.registry).toEqual([river.filePath]);
   });
 
+  it("reads the home list again on coming back before the other view's code has loaded", async () => {
+    const river = project({ name: "River", filePath: "/home/u/River.tessaro" });
+    kit.core.files.set(river.filePath, JSON.stringify(river));
+    kit.core.registry.push(river.filePath);
+    renderView(<AppShell />);
+    expect(await screen.findByRole("button", { name: /^River/ })).toBeTruthy();
+    kit.core.files.set(river.filePath, JSON.stringify({ ...river, name: "Delta" }));
+    act(() => appStore.getState().setView("settings"));
+    act(() => appStore.getState().setView("home"));
+    expect(await screen.findByRole("button", { name: /^Delta/ })).toBeTruthy();
+  });
+
   it("opens the update dialog from the header", async () => {
     kit.core.handle("fetch_update_manifest", () => ({
       version: "9.0.0",

@@ -209,7 +209,11 @@ export function AppShell() {
             setShowBackToTop(event.currentTarget.scrollTop > BACK_TO_TOP_THRESHOLD)
           }
         >
-          <Suspense fallback={null}>{renderView(currentView)}</Suspense>
+          {/* Keyed by view: a view left is unmounted, not kept hidden while the next one's code
+              loads, so coming back draws it afresh (the home view reads its list again). */}
+          <Suspense key={currentView} fallback={null}>
+            {renderView(currentView)}
+          </Suspense>
           <button
             type="button"
             className={showBackToTop ? "back-to-top visible" : "back-to-top"}
