@@ -5,7 +5,6 @@ import { createRoot } from "react-dom/client";
 import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
 import { invoke } from "./bridge";
-import { exportTestHooks } from "./export/effects/testHooks";
 
 // Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store
 // and the export effects (the page's policy admits no script of their own to import them).
@@ -16,9 +15,12 @@ const testGlobals = window as unknown as {
 };
 if (testGlobals.__TESSARO_AUTOMATION__ === true) {
   testGlobals.__tessaro_store__ = appStore;
-  testGlobals.__tessaro_export__ = exportTestHooks({
-    writeBinary: (path, dataBase64) => invoke("write_binary_file_base64", { path, dataBase64 }),
-    writeText: (path, contents) => invoke("write_text_file", { path, contents }),
+  // Loaded apart: the export writers are not part of the first frame (tests wait for the hooks).
+  void import("./export/effects/testHooks").then(({ exportTestHooks }) => {
+    testGlobals.__tessaro_export__ = exportTestHooks({
+      writeBinary: (path, dataBase64) => invoke("write_binary_file_base64", { path, dataBase64 }),
+      writeText: (path, contents) => invoke("write_text_file", { path, contents }),
+    });
   });
 }
 

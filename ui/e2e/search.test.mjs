@@ -282,7 +282,10 @@ describe("search across every transcript", () => {
     await store(`s.setView("soundbites");`);
     await waitForText(driver, "ben.mp4");
     await ctrlF();
-    await (await rowButton("Ben", "00:00:01", "Star")).click();
+    // The result offers the star once the soundbites view (its code loaded on first showing) is up.
+    await (
+      await find(driver, `${rowXPath("Ben", "00:00:01")}//button[normalize-space(.)='Star']`)
+    ).click();
     await find(driver, `${rowXPath("Ben", "00:00:01")}//button[normalize-space(.)='Starred']`);
     await fileHolds(
       path,

@@ -51,6 +51,18 @@ describe("shell", () => {
     expect(kit.core.registry).toEqual([river.filePath]);
   });
 
+  it("reads the home list again on coming back before the other view's code has loaded", async () => {
+    const river = project({ name: "River", filePath: "/home/u/River.tessaro" });
+    kit.core.files.set(river.filePath, JSON.stringify(river));
+    kit.core.registry.push(river.filePath);
+    renderView(<AppShell />);
+    expect(await screen.findByRole("button", { name: /^River/ })).toBeTruthy();
+    kit.core.files.set(river.filePath, JSON.stringify({ ...river, name: "Delta" }));
+    act(() => appStore.getState().setView("settings"));
+    act(() => appStore.getState().setView("home"));
+    expect(await screen.findByRole("button", { name: /^Delta/ })).toBeTruthy();
+  });
+
   it("opens the update dialog from the header", async () => {
     kit.core.handle("fetch_update_manifest", () => ({
       version: "9.0.0",
@@ -71,13 +83,17 @@ describe("shell", () => {
       transcripts: [transcript()],
       narratives: [],
     });
+    // The home view's list is read first, so that it does not replace the project opened below.
+    kit.core.files.set(p.filePath, JSON.stringify(p));
+    kit.core.registry.push(p.filePath);
     const { user } = renderView(<AppShell />);
+    expect(await screen.findByRole("button", { name: /^River/ })).toBeTruthy();
     act(() => {
       appStore.getState().setProjects([p]);
       appStore.getState().setCurrentProject(p.id);
       appStore.getState().setView("transcripts");
     });
-    expect(screen.getByText("River")).toBeTruthy();
+    expect(screen.getByText("River", { selector: ".header-project" })).toBeTruthy();
     const steps = screen.getByRole("navigation", { name: "Workflow steps" });
     const buttons = within(steps).getAllByRole("button");
     expect(buttons.map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([
@@ -88,6 +104,8 @@ describe("shell", () => {
     ]);
     expect(buttons[0]!.getAttribute("aria-current")).toBe("step");
     const before = scrolls.length;
+    // The view's code loads when it is first shown.
+    expect(await screen.findByRole("heading", { name: "Transcripts" })).toBeTruthy();
     await user.click(within(steps).getByRole("button", { name: "Create Narrative" }));
     expect(appStore.getState().currentView).toBe("create-narrative");
     expect(scrolls.length).toBeGreaterThan(before);

@@ -1,7 +1,15 @@
 // The window's frame: header, save-error banner, workflow steps and the current view.
 
 import { ArrowUp, Download, Settings, X } from "lucide-react";
-import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import {
+  Fragment,
+  Suspense,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { Button } from "../../components";
 import { saveProjectSafely, warmSaveCache } from "../../project/effects/files";
 import { startOutsideOpens } from "../../project/effects/outsideOpens";
@@ -9,17 +17,19 @@ import type { ViewId } from "../../model/viewId";
 import { showsStepBar, workflowSteps } from "../../model/workflow";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../../store";
 import { runStartupUpdateCheck } from "../../update/effects/startupCheck";
-import { CreateNarrativeView } from "../createNarrative/CreateNarrativeView";
 import { HomeView } from "../home/HomeView";
-import { NewProjectView } from "../home/NewProjectView";
-import { SettingsView } from "../settings/SettingsView";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
-import { NarrativeView } from "../narrative/NarrativeView";
-import { TranscriptsView } from "../transcripts/TranscriptsView";
-import { ExportView } from "../export/ExportView";
 import { SearchBox } from "../shared/search/SearchBox";
-import { SoundbitesView } from "../soundbites/SoundbitesView";
+import {
+  CreateNarrativeView,
+  ExportView,
+  NarrativeView,
+  NewProjectView,
+  SettingsView,
+  SoundbitesView,
+  TranscriptsView,
+} from "./lazyViews";
 
 const BACK_TO_TOP_THRESHOLD = 300;
 
@@ -203,7 +213,11 @@ export function AppShell() {
             setShowBackToTop(event.currentTarget.scrollTop > BACK_TO_TOP_THRESHOLD)
           }
         >
-          {renderView(currentView)}
+          {/* Keyed by view: a view left is unmounted, not kept hidden while the next one's code
+              loads, so coming back draws it afresh (the home view reads its list again). */}
+          <Suspense key={currentView} fallback={null}>
+            {renderView(currentView)}
+          </Suspense>
           <button
             type="button"
             className={showBackToTop ? "back-to-top visible" : "back-to-top"}

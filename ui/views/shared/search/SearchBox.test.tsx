@@ -194,6 +194,8 @@ describe("search across the transcripts", () => {
   it("adds the sentence of the line to the end of the focused section of the open cut", async () => {
     open("narrative");
     const { user } = renderView(<AppShell />);
+    // The view's code loads when it is first shown.
+    await screen.findByRole("heading", { level: 1 });
     // The first section takes the keyboard focus; the line goes to its end.
     fireEvent.keyDown(document.body, { key: "ArrowDown" });
     await search(user, "bakery may");
