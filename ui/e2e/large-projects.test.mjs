@@ -253,66 +253,6 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     assert.equal(sha256(readFileSync(big)), await pageDigest());
   });
 
-  it("draws the soundbites of a 30-hour project as a window that scrolling and the keys move", async () => {
-    await store(`s.setView("soundbites");`);
-    const view = () =>
-      driver.executeScript(`
-        const main = document.querySelector("main").getBoundingClientRect();
-        const drawn = [...document.querySelectorAll("li.soundbite-row")];
-        const seen = drawn.filter((li) => {
-          const r = li.getBoundingClientRect();
-          return r.bottom > main.top && r.top < main.bottom;
-        });
-        const listed = [...document.querySelectorAll(".group-count")]
-          .reduce((sum, e) => sum + parseInt(e.textContent, 10), 0);
-        const lastCount = [...document.querySelectorAll(".group-count")].at(-1)?.textContent;
-        const focused = document.querySelector("li.soundbite-row[aria-current='true']");
-        return {
-          drawn: drawn.length,
-          listed,
-          lastCount,
-          seen: seen.map((li) => Number(li.dataset.from)),
-          focused: focused && [
-            focused.querySelector(".soundbite-text").textContent,
-            focused.getAttribute("aria-posinset"),
-            focused.getAttribute("aria-setsize"),
-          ],
-        };
-      `);
-    await waitFor(async () => (await view()).drawn > 0, { ...LONG, what: "the soundbites" });
-    const first = await view();
-    assert.ok(first.listed > 4000, `${first.listed} listed`);
-    assert.ok(first.drawn < first.listed / 10, `${first.drawn} of ${first.listed} drawn`);
-    assert.ok(first.seen.includes(0));
-
-    // Halfway down the scrollbar, the rows about halfway down the list are drawn there.
-    await driver.executeScript(
-      `const m = document.querySelector("main"); m.scrollTop = m.scrollHeight / 2;`,
-    );
-    const middle = await waitFor(
-      async () => {
-        const now = await view();
-        return now.seen.length > 0 ? now : null;
-      },
-      { ...LONG, what: "rows drawn in the middle of the list" },
-    );
-    const at = Math.min(...middle.seen);
-    assert.ok(at > first.listed / 4 && at < (first.listed * 3) / 4, `row ${at} at the middle`);
-    assert.ok(middle.drawn < first.listed / 10);
-
-    // The keyboard reaches the last row, drawn and outlined, with its place in its interview.
-    await driver.executeScript(
-      `document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }));`,
-    );
-    const end = await waitFor(async () => ((await view()).focused ? await view() : null), {
-      ...LONG,
-      what: "the last row focused",
-    });
-    const lastCount = String(parseInt(end.lastCount, 10));
-    assert.deepEqual(end.focused.slice(1), [lastCount, lastCount]);
-    assert.ok(end.seen.includes(first.listed - 1), `last row in view: ${end.seen}`);
-  });
-
   it("shows the new counts of a project another program changed on disk", async () => {
     await store(`s.setView("home");`);
     await row("Small");

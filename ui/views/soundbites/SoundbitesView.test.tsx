@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, screen, waitFor, within } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Project, Soundbite, SoundbiteVersion, Transcript } from "../../model/types";
 import { appStore } from "../../store";
 import { FakeModel, type ModelStep } from "../../testing/fakeModel";
@@ -281,7 +281,7 @@ describe("SoundbitesView", () => {
     expect(screen.getByRole("button", { name: "Mine (2)" })).toBeTruthy();
   });
 
-  it("draws a window of a long list, and every row the keyboard reaches with its place", async () => {
+  it("draws a long list a batch at a time, and a row the keyboard reaches before its turn", async () => {
     const long = (name: string) => {
       const t = transcript({ sourceFileName: name });
       const bites = Array.from({ length: 150 }, (_, i) => bite(t.id, `${name} ${i + 1}`));
@@ -293,62 +293,10 @@ describe("SoundbitesView", () => {
     expect(rows().length).toBeLessThan(300);
     expect(rowTexts()[0]).toBe("“a.mp4 1”");
     expect(screen.getByRole("button", { name: /b\.mp4.*150 clips/ })).toBeTruthy();
-    const place = () => {
-      const row = rows().find((r) => r.getAttribute("aria-current") === "true");
-      return [row?.getAttribute("aria-posinset"), row?.getAttribute("aria-setsize")];
-    };
     await user.keyboard("{ArrowDown>170/}");
     expect(focusedText()).toBe("“b.mp4 20”");
-    expect(place()).toEqual(["20", "150"]);
-    await user.keyboard("{End}");
-    expect(focusedText()).toBe("“b.mp4 150”");
-    expect(place()).toEqual(["150", "150"]);
-    await user.keyboard("{Home}");
-    expect(focusedText()).toBe("“a.mp4 1”");
-    // Never the whole list: the undrawn rows stand as spacers.
-    expect(rows().length).toBeLessThan(300);
-  });
-
-  it("draws the rows a scroll reaches, in a list first drawn after the view", async () => {
-    // No versions yet: the list appears once the first visit has made them from the segments.
-    const t = transcript({
-      sourceFileName: "long.mp4",
-      soundbiteVersions: [],
-      segments: Array.from({ length: 300 }, (_, i) => ({
-        id: `seg-${i + 1}`,
-        speakerId: "spk-1",
-        text: `Line ${i + 1}.`,
-        startTime: i * 10,
-        endTime: i * 10 + 8,
-        words: [],
-      })),
-    });
-    open(project({ transcripts: [t] }));
-    renderView(<SoundbitesView />);
-    await waitFor(() => expect(rowTexts()[0]).toBe("“Line 1.”"));
-    expect(rows().length).toBeLessThan(300);
-    // Laid out as rows of 10 px, scrolled so that position 200 is at the top of the view.
-    const box = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
-      this: Element,
-    ) {
-      const from = Number((this as HTMLElement).dataset.from ?? 0);
-      const count = Number((this as HTMLElement).dataset.count ?? 1);
-      return {
-        top: (from - 200) * 10,
-        height: count * 10,
-        bottom: (from - 200 + count) * 10,
-      } as DOMRect;
-    });
-    try {
-      act(() => {
-        window.dispatchEvent(new Event("scroll"));
-      });
-      await waitFor(() => expect(rowTexts()).toContain("“Line 201.”"));
-      expect(rowTexts()).not.toContain("“Line 1.”");
-      expect(rows().length).toBeLessThan(300);
-    } finally {
-      box.mockRestore();
-    }
+    await waitFor(() => expect(rows()).toHaveLength(300));
+    expect(rowTexts()[299]).toBe("“b.mp4 150”");
   });
 
   it("shows a failed run's message, keeps the finished transcript's version, then switches tab on success", async () => {

@@ -28,7 +28,7 @@ import { usePlayback } from "../shared/playback/usePlayback";
 import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
-import { useRowWindow } from "../shared/useRowWindow";
+import { useRevealedCount } from "../shared/useRevealedCount";
 import { offerStar } from "../shared/search/searchTargets";
 import { AnalysisStatus, EmptyFilterNote, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
@@ -175,14 +175,13 @@ function SoundbitesContent({ project }: { project: Project }) {
       return true;
     },
   });
-  // A project of many hours has thousands of rows: only those around the shown part and the
-  // focused row are drawn.
-  const focusedAt = useMemo(
-    () => (focused === null ? -1 : order.indexOf(focused)),
-    [focused, order],
-  );
-  const [groups, setGroups] = useState<HTMLDivElement | null>(null);
-  const { window: drawn, spacerHeight } = useRowWindow(order, focusedAt, groups);
+  // A project of many hours has thousands of rows: they are drawn a batch at a time, all at once
+  // when the keyboard moves to one not drawn yet.
+  const [revealed, revealAll] = useRevealedCount(rows.length);
+  const focusedAt = focused === null ? -1 : order.indexOf(focused);
+  useEffect(() => {
+    if (focusedAt >= revealed) revealAll();
+  }, [focusedAt, revealed, revealAll]);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {
@@ -260,7 +259,7 @@ function SoundbitesContent({ project }: { project: Project }) {
           <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
           {listed === 0 && <EmptyFilterNote filter={filter} theme={theme} />}
           <SoundbiteToolsContext.Provider value={tools}>
-            <div className="soundbite-groups" ref={setGroups}>
+            <div className="soundbite-groups">
               {transcripts.map((transcript) => {
                 const soundbites = soundbitesOnTab(transcript, tab);
                 const isExpanded = expanded.has(transcript.id);
@@ -282,9 +281,7 @@ function SoundbitesContent({ project }: { project: Project }) {
                     themed={theme !== null}
                     expanded={isExpanded}
                     offset={groupOffset}
-                    windowStart={drawn.start}
-                    windowEnd={drawn.end}
-                    spacerHeight={spacerHeight}
+                    limit={Math.max(0, revealed - groupOffset)}
                     focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
                     onToggleExpanded={toggleExpanded}
                     onToggleStar={toggleStar}

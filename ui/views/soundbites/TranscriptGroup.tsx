@@ -21,38 +21,13 @@ export interface TranscriptGroupProps {
   expanded: boolean;
   /** The visible-list position of the group's first row. */
   offset: number;
-  /** The drawn window of the whole list, [windowStart, windowEnd) in list positions. */
-  windowStart: number;
-  windowEnd: number;
-  /** The height standing in for the undrawn positions [from, to). */
-  spacerHeight(from: number, to: number): number;
+  /** How many of its rows to draw for now (the rest follow as the list is drawn). */
+  limit: number;
   /** The focused soundbite's id when it is one of this group's, else null. */
   focusedId: string | null;
   onToggleExpanded(transcriptId: string): void;
   onToggleStar(transcriptId: string, soundbiteId: string): void;
   onFocusRow(position: number): void;
-}
-
-/** Stands for the undrawn rows [from, to) at their height. */
-function Spacer({
-  from,
-  to,
-  height,
-}: {
-  from: number;
-  to: number;
-  height(from: number, to: number): number;
-}) {
-  if (to <= from) return null;
-  return (
-    <li
-      className="soundbite-spacer"
-      aria-hidden="true"
-      data-from={from}
-      data-count={to - from}
-      style={{ height: height(from, to) }}
-    />
-  );
 }
 
 function TranscriptGroupView({
@@ -64,9 +39,7 @@ function TranscriptGroupView({
   themed,
   expanded,
   offset,
-  windowStart,
-  windowEnd,
-  spacerHeight,
+  limit,
   focusedId,
   onToggleExpanded,
   onToggleStar,
@@ -85,8 +58,6 @@ function TranscriptGroupView({
   if (!groupShown(listed.length, filter, themed)) return null;
   const Chevron = expanded ? ChevronDown : ChevronRight;
   const listId = `soundbites-of-${transcriptId}`;
-  const from = Math.min(listed.length, Math.max(0, windowStart - offset));
-  const to = Math.min(listed.length, Math.max(from, windowEnd - offset));
   return (
     <section className="soundbite-group">
       <button
@@ -106,23 +77,19 @@ function TranscriptGroupView({
       {expanded && (
         <GroupTranscriptContext.Provider value={transcript}>
           <ul className="soundbite-list" id={listId}>
-            <Spacer from={offset} to={offset + from} height={spacerHeight} />
-            {listed.slice(from, to).map((soundbite, index) => (
+            {listed.slice(0, limit).map((soundbite, index) => (
               <SoundbiteRow
                 key={soundbite.id}
                 soundbite={soundbite}
                 transcriptId={transcriptId}
                 focused={soundbite.id === focusedId}
-                position={offset + from + index}
-                posInSet={from + index + 1}
-                setSize={listed.length}
+                position={offset + index}
                 themes={themesById.get(soundbite.id)}
                 onToggle={onToggleStar}
                 onFocusRow={onFocusRow}
                 extra={soundbiteTools(transcriptId, soundbite)}
               />
             ))}
-            <Spacer from={offset + to} to={offset + listed.length} height={spacerHeight} />
           </ul>
         </GroupTranscriptContext.Provider>
       )}
