@@ -1,8 +1,10 @@
 // The narrative's document-wide keys: arrows move the focus over sections and the clips of
 // expanded sections, Alt with an arrow moves the focused item within its list, Enter folds
 // the focused section, Space plays or pauses the focused clip. After every focus change or move the item is scrolled just into view.
+// Focus that arrives by Tab or a click (a drag handle, a clip's tools) makes its section or clip
+// the focused item too, so Alt with an arrow works from wherever the item has focus.
 
-import { useLayoutEffect, useMemo, useRef } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import type { Clip, Section } from "../../model/types";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { keyboardReorder, locateKey, narrativeFocusOrder, type Reorder } from "./model/focus";
@@ -35,7 +37,8 @@ function bringIntoView(key: string) {
   const item = document.querySelector<HTMLElement>(`[data-focus-key="${quoted}"]`);
   if (!item) return;
   const target = item.querySelector<HTMLElement>("[data-focus-target]") ?? item;
-  if (document.activeElement !== target) target.focus({ preventScroll: true });
+  // Focus already inside the item (its handle, say) stays where the user put it.
+  if (!item.contains(document.activeElement)) target.focus({ preventScroll: true });
   item.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
@@ -83,6 +86,22 @@ export function useNarrativeKeyboard({
       return true;
     },
   });
+
+  const latest = useRef({ order, focused, focus });
+  useEffect(() => {
+    latest.current = { order, focused, focus };
+  });
+  useEffect(() => {
+    if (!enabled) return;
+    const onFocusIn = (event: FocusEvent) => {
+      if (!(event.target instanceof HTMLElement)) return;
+      const key = event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"];
+      const now = latest.current;
+      if (key !== undefined && key !== now.focused && now.order.includes(key)) now.focus(key);
+    };
+    document.addEventListener("focusin", onFocusIn);
+    return () => document.removeEventListener("focusin", onFocusIn);
+  }, [enabled]);
 
   useLayoutEffect(() => {
     if (!scrollPending.current) return;
