@@ -266,6 +266,59 @@ describe("narrative view", () => {
     await driver.executeAsyncScript("setTimeout(arguments[0], 100)");
   });
 
+  it("moves a clip by its handle with Space, an arrow and Space, and reads the move in words", async () => {
+    const status = () =>
+      driver.executeScript(`return document.querySelector(".reorder-status")?.textContent`);
+    assert.equal(
+      await driver.executeScript(
+        `return [...document.querySelectorAll('.narrative-view [aria-live]')].filter((e) => !e.closest('[aria-hidden="true"]')).length`,
+      ),
+      1,
+      "one live region in the view",
+    );
+    // Tab from the section's rationale toggle lands on the first clip's handle.
+    const rationale = await find(
+      driver,
+      "//li[.//button[starts-with(normalize-space(.), '02The Warning')]]//button[contains(., 'editorial rationale')]",
+    );
+    await driver.executeScript("arguments[0].focus()", rationale);
+    await keys(Key.TAB);
+    const handle = await find(driver, buttonXPath("Drag to reorder clip 2.1"));
+    assert.equal(
+      await driver.executeScript("return document.activeElement === arguments[0]", handle),
+      true,
+    );
+    await keys(Key.SPACE);
+    await waitFor(async () => /^Picked up clip 2\.1 “The river had been…”/.test(await status()), {
+      what: "the lift read aloud",
+    });
+    await driver.actions().sendKeys(Key.ARROW_DOWN).pause(200).sendKeys(Key.SPACE).perform();
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c2 c1 | Starting Over: c6 c7",
+      "c1 moved below c2 by the keyboard",
+    );
+    const moved = await status();
+    assert.equal(moved, "Moved clip 2.1 “The river had been…” to position 2 of 2 in The Warning.");
+    assert.doesNotMatch(moved, /c1|c2|s-warning|clip:/);
+
+    // Alt+Up straight from the handle that still has focus, with no arrow pressed first.
+    await driver.executeScript(
+      "arguments[0].focus()",
+      await find(driver, buttonXPath("Drag to reorder clip 2.2")),
+    );
+    await altKey(Key.ARROW_UP);
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c1 c2 | Starting Over: c6 c7",
+      "c1 back at the top by Alt+Up",
+    );
+    assert.equal(
+      await status(),
+      "Moved clip 2.2 “The river had been…” to position 1 of 2 in The Warning.",
+    );
+  });
+
   it("inserts a reserve section at its suggested place and a clip whose placement names nothing", async () => {
     const header = "//button[contains(@class,'reserve-header')]";
     assert.equal(

@@ -250,7 +250,7 @@ export function NarrativeView() {
             />
           </ClipToolsContext.Provider>
           {/* The view's one live region: every lift, move and drop is read here. */}
-          <p className="sr-only" role="status" aria-live="polite" data-testid="reorder-status">
+          <p className="sr-only reorder-status" role="status" aria-live="polite">
             {announcement}
           </p>
           <PlayerPanel playback={playback} />

@@ -12,7 +12,7 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import type { Section } from "../../model/types";
 import { closestInOwnList, useReorderSensors } from "./dnd";
 import { locateKey, sectionKey } from "./model/focus";
@@ -79,6 +79,8 @@ export function SectionList({
   const ids = useMemo(() => sections.map((section) => sectionKey(section.id)), [sections]);
   const [host, setHost] = useState<HTMLElement | null>(null);
   const [lifted, setLifted] = useState<string | null>(null);
+  // The item last read as "over": a drag starts over itself, and the lift is read instead.
+  const lastOver = useRef<unknown>(null);
   const at = locateKey(sections, focused);
   const item = (id: unknown) => locateKey(sections, typeof id === "string" ? id : null);
   const targetOf = (id: unknown) => {
@@ -89,12 +91,16 @@ export function SectionList({
   const onDragStart = (event: DragStartEvent) => {
     onDragging(true);
     setLifted(String(event.active.id));
+    lastOver.current = event.active.id;
     const moving = item(event.active.id);
     if (moving) onAnnounce(liftedWords(sections, moving));
   };
   const onDragOver = (event: DragOverEvent) => {
     const moving = item(event.active.id);
-    const to = targetOf(event.over?.id);
+    const overId = event.over?.id;
+    if (overId === lastOver.current) return;
+    lastOver.current = overId;
+    const to = targetOf(overId);
     if (moving && to !== null) onAnnounce(overWords(sections, moving, to));
   };
   const onDragCancel = () => {
