@@ -6,6 +6,10 @@ import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
 import { invoke } from "./bridge";
 import { exportTestHooks } from "./export/effects/testHooks";
+import { forwardConsoleToLog } from "./settings/effects/log";
+
+// The tagged console diagnostics reach the log file on disk, not only the web inspector.
+forwardConsoleToLog(console);
 
 // Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store
 // and the export effects (the page's policy admits no script of their own to import them).

@@ -26,6 +26,7 @@ import { useCutOffer } from "./useCutOffer";
 import { useNarrativeEdits } from "./useNarrativeEdits";
 import { useNarrativeKeyboard } from "./useNarrativeKeyboard";
 import "./narrative.css";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 const HINT = "\u2191\u2193 navigate \u00b7 Enter expand/collapse \u00b7 Alt+\u2191\u2193 reorder";
 
@@ -212,6 +213,7 @@ export function NarrativeView() {
         <div className="alert-box" role="alert">
           <h2>Generation Failed</h2>
           <p>{error}</p>
+          <ErrorNextStep message={error} />
           <button
             type="button"
             className="link-button"

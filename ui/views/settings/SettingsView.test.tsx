@@ -366,3 +366,46 @@ describe("about panel", () => {
     expect(card("About").querySelector(".about-version")!.textContent).toBe("Tessaro ");
   });
 });
+
+describe("Settings → About: the log", () => {
+  it("opens the log folder, and copies version, platform and the log's lines", async () => {
+    kit.core
+      .handle("open_log_folder", () => null)
+      .handle("read_diagnostics", () => ({
+        version: "1.2.0",
+        platform: "Linux 6.1.0 x86_64",
+        logFolder: "/home/ana/.local/state/com.tessaro.editor/logs",
+        lines: [
+          "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+          "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+        ],
+      }));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+    await user.click(within(about).getByRole("button", { name: "Copy diagnostics" }));
+    await within(about).findByText("Diagnostics copied");
+    // The test's user stands in for the system clipboard.
+    expect(await navigator.clipboard.readText()).toBe(
+      [
+        "Tessaro 1.2.0",
+        "Platform: Linux 6.1.0 x86_64",
+        "Log folder: /home/ana/.local/state/com.tessaro.editor/logs",
+        "",
+        "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+        "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+      ].join("\n"),
+    );
+  });
+
+  it("says why the folder did not open", async () => {
+    kit.core.handle("open_log_folder", failWith("Cannot open the log folder: no file manager"));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect((await within(about).findByRole("alert")).textContent).toBe(
+      "Cannot open the log folder: no file manager",
+    );
+  });
+});
