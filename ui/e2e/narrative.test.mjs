@@ -429,4 +429,20 @@ describe("narrative view", () => {
     ]);
     assert.deepEqual(layout(back.narratives[1]), v2);
   });
+
+  it("keeps a refused key's message and links to the keys in Settings", async () => {
+    model.answer({ status: 401, error: "invalid x-api-key" });
+    await (await find(driver, "//textarea")).sendKeys("Shorter, please");
+    await clickButton(driver, "Send refinement feedback");
+    const alert = "//div[@role='alert' and .//h2[normalize-space(.)='Generation Failed']]";
+    await find(
+      driver,
+      `${alert}//p[contains(., 'Anthropic error (401 Unauthorized)')]`,
+      "the message",
+    );
+    await screenshot(driver, "narrative-key-refused");
+    await clickButton(driver, "Check the key in Settings", alert);
+    await find(driver, "//h1[normalize-space(.)='Settings']", "the settings view");
+    await find(driver, "//input[@id='anthropic-key']", "the key fields");
+  });
 });
