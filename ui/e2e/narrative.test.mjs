@@ -266,6 +266,58 @@ describe("narrative view", () => {
     await driver.executeAsyncScript("setTimeout(arguments[0], 100)");
   });
 
+  it("shows a dragged open section as a compact card with its title and clip count", async () => {
+    const handle = await find(driver, buttonXPath("Drag to reorder section 1"));
+    const from = await driver.executeScript(
+      `arguments[0].scrollIntoView({ block: "center" });
+       const r = arguments[0].getBoundingClientRect();
+       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`,
+      handle,
+    );
+    const at = (x, y, duration = 0) => ({ origin: "viewport", x, y, duration });
+    await driver
+      .actions()
+      .move(at(from.x, from.y))
+      .press()
+      .move(at(from.x, from.y + 8, 50))
+      .move(at(from.x, from.y + 40, 100))
+      .perform();
+    try {
+      const card = await find(
+        driver,
+        "//div[contains(@class,'section-drag-card')]",
+        "the drag card",
+      );
+      assert.deepEqual(
+        await driver.executeScript(
+          "return [...arguments[0].children].map((e) => [e.textContent, e.getBoundingClientRect().width > 0])",
+          card,
+        ),
+        [
+          ["The Night", true],
+          ["3 clips", true],
+        ],
+      );
+      const { height } = await card.getRect();
+      assert.ok(height < 80, `the drag card is ${height} px high`);
+      await screenshot(driver, "narrative-section-drag");
+    } finally {
+      await driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).release().perform();
+    }
+    // The card goes once the library's drop animation has run.
+    await waitFor(
+      async () => (await driver.findElements(By.css(".section-drag-card"))).length === 0,
+      {
+        what: "the drag card gone",
+      },
+    );
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c1 c2 | Starting Over: c6 c7",
+      "the order unchanged after the cancelled drag",
+    );
+  });
+
   it("moves a clip by its handle with Space, an arrow and Space, and reads the move in words", async () => {
     const status = () =>
       driver.executeScript(`return document.querySelector(".reorder-status")?.textContent`);

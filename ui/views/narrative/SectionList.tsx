@@ -53,7 +53,7 @@ function SectionDragCard({ section }: { section: Section }) {
   const count = section.clips.length;
   return (
     <div className="section-drag-card">
-      <span className="section-title">{section.title}</span>
+      <span className="section-drag-title">{section.title}</span>
       <span className="section-drag-count">
         {count} {count === 1 ? "clip" : "clips"}
       </span>
