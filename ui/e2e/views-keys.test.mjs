@@ -59,6 +59,7 @@ describe("service keys in the settings view", () => {
     assert.match(log, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ \[app\] Tessaro .* started$/m);
     assert.ok(!log.includes("sk-wrong"), "the typed key reached the log");
 
+    await screenshot(driver, "settings-about-log", 100000);
     await clickButton(driver, "Open log folder");
     await waitFor(async () => existsSync(sandbox.openerLog), { what: "the folder handed over" });
     assert.equal(

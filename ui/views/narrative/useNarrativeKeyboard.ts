@@ -52,10 +52,12 @@ export function useNarrativeKeyboard({
 }: NarrativeKeyboardOptions): [string | null, (key: string | null) => void] {
   const order = useMemo(() => narrativeFocusOrder(sections, expanded), [sections, expanded]);
   const scrollPending = useRef(false);
+  // Focus the user put on an item themselves needs no scrolling or moving after it.
+  const followingFocus = useRef(false);
   const [focused, focus] = useListKeyboard(order, {
     enabled,
     onFocusChange: () => {
-      scrollPending.current = true;
+      if (!followingFocus.current) scrollPending.current = true;
     },
     onKey: (event, now) => {
       const { key } = event;
@@ -97,7 +99,10 @@ export function useNarrativeKeyboard({
       if (!(event.target instanceof HTMLElement)) return;
       const key = event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"];
       const now = latest.current;
-      if (key !== undefined && key !== now.focused && now.order.includes(key)) now.focus(key);
+      if (key === undefined || key === now.focused || !now.order.includes(key)) return;
+      followingFocus.current = true;
+      now.focus(key);
+      followingFocus.current = false;
     };
     document.addEventListener("focusin", onFocusIn);
     return () => document.removeEventListener("focusin", onFocusIn);
