@@ -95,8 +95,18 @@ export function useNarrativeKeyboard({
   });
   useEffect(() => {
     if (!enabled) return;
+    // Focus from a press follows the row's own click instead: changing the focused item (and
+    // with it the row's look) between the press and the release would move the button away
+    // from under the pointer.
+    let pressed = false;
+    const onPointerDown = () => {
+      pressed = true;
+    };
+    const onKeyDown = () => {
+      pressed = false;
+    };
     const onFocusIn = (event: FocusEvent) => {
-      if (!(event.target instanceof HTMLElement)) return;
+      if (pressed || !(event.target instanceof HTMLElement)) return;
       const key = event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"];
       const now = latest.current;
       if (key === undefined || key === now.focused || !now.order.includes(key)) return;
@@ -104,8 +114,14 @@ export function useNarrativeKeyboard({
       now.focus(key);
       followingFocus.current = false;
     };
+    document.addEventListener("pointerdown", onPointerDown, true);
+    document.addEventListener("keydown", onKeyDown, true);
     document.addEventListener("focusin", onFocusIn);
-    return () => document.removeEventListener("focusin", onFocusIn);
+    return () => {
+      document.removeEventListener("pointerdown", onPointerDown, true);
+      document.removeEventListener("keydown", onKeyDown, true);
+      document.removeEventListener("focusin", onFocusIn);
+    };
   }, [enabled]);
 
   useLayoutEffect(() => {
