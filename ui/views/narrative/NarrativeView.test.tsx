@@ -237,6 +237,12 @@ describe("NarrativeView", () => {
     await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
     expect(titles()).toEqual(["Finding His Voice", "Childhood", "Home Again"]);
     expect(region?.textContent).toBe("Moved section 1 “Childhood” to position 2 of 3.");
+    // A control of the open section's body moves the section too.
+    const body = screen.getAllByRole("button", { name: "Show editorial rationale" })[1];
+    act(() => body?.focus());
+    await user.keyboard("{Alt>}{ArrowUp}{/Alt}");
+    expect(titles()).toEqual(["Childhood", "Finding His Voice", "Home Again"]);
+    expect(region?.textContent).toBe("Moved section 2 “Childhood” to position 1 of 3.");
   });
 
   it("leaves the keys to a text area", async () => {

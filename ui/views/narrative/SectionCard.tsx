@@ -47,6 +47,7 @@ export const SectionCard = memo(function SectionCard({
       ref={sortable.setNodeRef}
       style={{ transform: translateOf(sortable.transform), transition: sortable.transition }}
       className={classes.join(" ")}
+      data-focus-owner={key}
     >
       <div className="section-head" data-focus-key={key}>
         <button

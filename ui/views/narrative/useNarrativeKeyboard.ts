@@ -107,7 +107,11 @@ export function useNarrativeKeyboard({
     };
     const onFocusIn = (event: FocusEvent) => {
       if (pressed || !(event.target instanceof HTMLElement)) return;
-      const key = event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"];
+      // The nearest item, or for the rest of an open section's body (its rationale toggle,
+      // say) the section itself.
+      const key =
+        event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"] ??
+        event.target.closest<HTMLElement>("[data-focus-owner]")?.dataset["focusOwner"];
       const now = latest.current;
       if (key === undefined || key === now.focused || !now.order.includes(key)) return;
       followingFocus.current = true;
