@@ -98,6 +98,7 @@ LogFile::LogFile(std::filesystem::path folder, std::size_t limit)
     : folder_(std::move(folder)), limit_(limit) {}
 
 void LogFile::append(std::string_view text) {
+  if (folder_.empty()) return;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -112,7 +113,10 @@ void LogFile::append_line(std::string_view line) {
   const std::string entry = utc_stamp() + " " + redact_secrets(line) + "\n";
   std::lock_guard lock(mutex_);
   std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  if (std::filesystem::create_directories(folder_, ec)) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+  }
   const auto path = current_path();
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size + entry.size() > limit_) std::filesystem::rename(path, previous_path(), ec);
@@ -121,6 +125,7 @@ void LogFile::append_line(std::string_view line) {
 }
 
 std::vector<std::string> LogFile::last_lines(std::size_t count) const {
+  if (folder_.empty()) return {};
   std::lock_guard lock(mutex_);
   std::deque<std::string> lines;
   read_lines(previous_path(), lines, count);

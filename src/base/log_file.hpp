@@ -22,6 +22,8 @@ class LogFile {
  public:
   static constexpr std::size_t kDefaultLimit = 4 * 1024 * 1024;
 
+  // An empty `folder` makes a log that keeps nothing. The folder is made on the first line,
+  // readable by its owner alone.
   explicit LogFile(std::filesystem::path folder, std::size_t limit = kDefaultLimit);
 
   // Appends `text` (one line per line of it, each stamped with the UTC time); empty lines are

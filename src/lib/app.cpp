@@ -218,7 +218,8 @@ int run_app(int argc, char** argv) {
   // The log on disk gets every line written to std::cerr (the bracketed diagnostics and the
   // core's failures) and what the page hands it; the terminal still sees them too.
   auto state = platform::app_state_folder();
-  LogFile log(state ? *state / "logs" : std::filesystem::temp_directory_path() / "tessaro-logs");
+  // With no state folder known there is no log: never a shared folder such as /tmp instead.
+  LogFile log(state ? *state / "logs" : std::filesystem::path());
   LogTeeBuffer tee(std::cerr.rdbuf(), log);
   std::streambuf* const terminal = std::cerr.rdbuf(&tee);
   struct RestoreCerr {

@@ -93,6 +93,20 @@ TEST_F(LogFileTest, AnEmptyLogHasNoLines) {
   EXPECT_TRUE(log.last_lines(200).empty());
 }
 
+TEST_F(LogFileTest, ItsFolderIsTheOwnersAlone) {
+  LogFile log(folder_);
+  log.append("[app] started");
+  EXPECT_EQ(fs::status(folder_).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(LogFileWithoutFolder, KeepsNothingAndWritesNowhere) {
+  const auto before = fs::current_path();
+  LogFile log{fs::path()};
+  log.append("[app] started");
+  EXPECT_TRUE(log.last_lines(10).empty());
+  EXPECT_FALSE(fs::exists(before / "tessaro.log"));
+}
+
 TEST_F(LogFileTest, TheTeeWritesFinishedLinesThroughAndToTheLog) {
   LogFile log(folder_);
   std::stringstream terminal;
