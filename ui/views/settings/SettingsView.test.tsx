@@ -368,6 +368,22 @@ describe("about panel", () => {
 });
 
 describe("Settings → About: the log", () => {
+  it("points a failure no rule explains at the log folder", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    kit.core
+      .handle("test_api_key", failWith("OpenAI error (500 Internal Server Error): boom"))
+      .handle("open_log_folder", () => null);
+    const { user } = renderView(<SettingsView />);
+    await user.type(field("OpenAI API Key"), "sk-x");
+    await user.click(within(card("OpenAI API Key")).getByRole("button", { name: "Test" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toBe(
+      "API key validation failed. See app logs for details. Open the log folder",
+    );
+    await user.click(within(alert).getByRole("button", { name: "Open the log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+  });
+
   it("opens the log folder, and copies version, platform and the log's lines", async () => {
     kit.core
       .handle("open_log_folder", () => null)
