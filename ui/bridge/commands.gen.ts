@@ -224,6 +224,23 @@ export interface Commands {
     result: { available: boolean; howToUpdate?: string };
     kind: "async";
   };
+  write_log: {
+    args: {
+      line: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  open_log_folder: {
+    args: { [key: string]: never };
+    result: null;
+    kind: "async";
+  };
+  read_diagnostics: {
+    args: { [key: string]: never };
+    result: { version: string; platform: string; logFolder: string; lines: string[] };
+    kind: "async";
+  };
 }
 
 export type CommandName = keyof Commands;

@@ -12,6 +12,7 @@ import { configToSend, generatingText, initialConfig } from "./model/createOptio
 import { OptionsCard } from "./OptionsCard";
 import { SpeakersCard } from "./SpeakersCard";
 import "./createNarrative.css";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 function GeneratingPanel() {
   const statusMessage = useAppStore((s) => s.statusMessage);
@@ -73,6 +74,7 @@ export function CreateNarrativeView() {
           <div>
             <p className="generation-failed-title">Generation Failed</p>
             <p className="generation-failed-message">{error}</p>
+            <ErrorNextStep message={error} />
           </div>
         </div>
       )}

@@ -9,6 +9,7 @@ import { useAppStore } from "../../store";
 import { ExportButton, ExportCard, ExportSection } from "./ExportCard";
 import type { RunExport } from "./ExportView";
 import type { ExportState } from "./useExportState";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 function GenerateThemes({ state }: { state: ExportState }) {
   const hasKey = useAppStore((s) => hasAnyAiKey(s.apiKeyStatus));
@@ -33,9 +34,12 @@ function GenerateThemes({ state }: { state: ExportState }) {
           Generate AI themes to group clips by topic and enable thematic exports.
         </p>
         {state.themeError !== null && (
-          <p className="text-error" role="alert">
-            {state.themeError}
-          </p>
+          <>
+            <p className="text-error" role="alert">
+              {state.themeError}
+            </p>
+            <ErrorNextStep message={state.themeError} />
+          </>
         )}
         {!hasKey && (
           <p className="key-warning">

@@ -377,3 +377,62 @@ describe("about panel", () => {
     expect(card("About").querySelector(".about-version")!.textContent).toBe("Tessaro ");
   });
 });
+
+describe("Settings → About: the log", () => {
+  it("points a failure no rule explains at the log folder", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    kit.core
+      .handle("test_api_key", failWith("OpenAI error (500 Internal Server Error): boom"))
+      .handle("open_log_folder", () => null);
+    const { user } = renderView(<SettingsView />);
+    await user.type(field("OpenAI API Key"), "sk-x");
+    await user.click(within(card("OpenAI API Key")).getByRole("button", { name: "Test" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toBe(
+      "API key validation failed. See app logs for details. Open the log folder",
+    );
+    await user.click(within(alert).getByRole("button", { name: "Open the log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+  });
+
+  it("opens the log folder, and copies version, platform and the log's lines", async () => {
+    kit.core
+      .handle("open_log_folder", () => null)
+      .handle("read_diagnostics", () => ({
+        version: "1.2.0",
+        platform: "Linux 6.1.0 x86_64",
+        logFolder: "/home/ana/.local/state/com.tessaro.editor/logs",
+        lines: [
+          "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+          "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+        ],
+      }));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+    await user.click(within(about).getByRole("button", { name: "Copy diagnostics" }));
+    await within(about).findByText("Diagnostics copied");
+    // The test's user stands in for the system clipboard.
+    expect(await navigator.clipboard.readText()).toBe(
+      [
+        "Tessaro 1.2.0",
+        "Platform: Linux 6.1.0 x86_64",
+        "Log folder: /home/ana/.local/state/com.tessaro.editor/logs",
+        "",
+        "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+        "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+      ].join("\n"),
+    );
+  });
+
+  it("says why the folder did not open", async () => {
+    kit.core.handle("open_log_folder", failWith("Cannot open the log folder: no file manager"));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect((await within(about).findByRole("alert")).textContent).toBe(
+      "Cannot open the log folder: no file manager",
+    );
+  });
+});
