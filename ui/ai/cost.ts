@@ -1,6 +1,7 @@
 // What a rough-cut request is likely to cost, shown before the editor sends it.
 
 import type { ModelChoice, Transcript } from "../model/types";
+import { isLocalChoice } from "./models";
 
 export interface ModelPrice {
   /** US dollars per million input tokens. */
@@ -38,7 +39,12 @@ export function estimateGenerationCost(
   const characters = transcripts.reduce((sum, t) => sum + t.rawText.length, 0);
   const inputTokens = Math.ceil((characters + PROMPT_OVERHEAD_CHARACTERS) / CHARACTERS_PER_TOKEN);
   const outputTokens = outputLimit;
-  const price = Object.hasOwn(modelPrices, modelChoice) ? modelPrices[modelChoice] : undefined;
+  // The model on this machine is paid for by nobody.
+  const price = isLocalChoice(modelChoice)
+    ? { input: 0, output: 0 }
+    : Object.hasOwn(modelPrices, modelChoice)
+      ? modelPrices[modelChoice]
+      : undefined;
   const cost =
     price === undefined
       ? undefined
@@ -47,6 +53,7 @@ export function estimateGenerationCost(
 }
 
 export function formatCost(dollars: number): string {
+  if (dollars === 0) return "no cost";
   if (dollars < 0.01) return "< $0.01";
   return `~$${dollars.toFixed(2)}`;
 }

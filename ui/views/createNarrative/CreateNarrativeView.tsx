@@ -10,6 +10,7 @@ import { appStore, selectCurrentProject, startNarrative, useAppStore } from "../
 import { ContextCard } from "./ContextCard";
 import { configToSend, generatingText, initialConfig } from "./model/createOptions";
 import { OptionsCard } from "./OptionsCard";
+import { useModelAccess } from "../shared/useModelAccess";
 import { SpeakersCard } from "./SpeakersCard";
 import "./createNarrative.css";
 
@@ -29,7 +30,7 @@ function GeneratingPanel() {
 
 export function CreateNarrativeView() {
   const project = useAppStore(selectCurrentProject);
-  const keys = useAppStore((s) => s.apiKeyStatus);
+  const keys = useModelAccess();
   const isGenerating = useAppStore((s) => s.isGenerating);
   const setView = useAppStore((s) => s.setView);
 

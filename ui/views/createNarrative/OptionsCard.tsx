@@ -2,10 +2,10 @@
 
 import { useMemo } from "react";
 import { estimateGenerationCost, formatCost } from "../../ai/cost";
-import { outputLimits } from "../../ai/models";
+import { outputLimits, type ModelAccess } from "../../ai/models";
 import { findStoryArc, storyArcs } from "../../ai/storyArcs";
 import { Card } from "../../components";
-import type { ApiKeyStatus, NarrativeConfig, Transcript } from "../../model/types";
+import type { NarrativeConfig, Transcript } from "../../model/types";
 import { ChoiceChip } from "./ChoiceChip";
 import {
   effectiveModelChoice,
@@ -23,7 +23,7 @@ export interface OptionsCardProps {
   onChange(config: NarrativeConfig): void;
   customMinutes: string;
   onCustomMinutes(text: string): void;
-  keys: ApiKeyStatus;
+  keys: ModelAccess;
   transcripts: readonly Transcript[];
 }
 

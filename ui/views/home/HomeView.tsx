@@ -13,7 +13,10 @@ import {
   registerProject,
 } from "../../project/effects/files";
 import { openedButUnreadable } from "./openFailures";
+import { isKeptOnThisMachine } from "../../model/localOnly";
 import { readKeyStatus } from "../../settings/effects/keys";
+import { refreshLocalServices } from "../../settings/effects/localServices";
+import { LocalMark } from "../shared/LocalMark";
 import { appStore, keepUnsavedCurrent, useAppStore } from "../../store";
 import "./home.css";
 
@@ -85,7 +88,10 @@ function ProjectRow({
           onOpen();
         }}
       >
-        <span className="project-name">{project.name}</span>
+        <span className="project-name">
+          {project.name}
+          {isKeptOnThisMachine(project) && <LocalMark />}
+        </span>
         <span className="project-counts">
           {plural(transcripts, "transcript")}
           {versions > 0 && ` · ${plural(versions, "version")}`}
@@ -128,6 +134,7 @@ export function HomeView() {
       appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loadedProjects));
       setLoaded(true);
     });
+    refreshLocalServices().catch(() => undefined);
     readKeyStatus().then(
       (status) => live && appStore.getState().setApiKeyStatus(status),
       () => undefined,

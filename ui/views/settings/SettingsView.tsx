@@ -19,7 +19,9 @@ import { selectCurrentProject, useAppStore } from "../../store";
 import { useResettingState } from "../shared/useResettingState";
 import { AboutPanel } from "./AboutPanel";
 import { BackupsPanel } from "./BackupsPanel";
+import { KeepLocalCard } from "./KeepLocalCard";
 import { KeyCard, type TestState } from "./KeyCard";
+import { LocalModelCard } from "./LocalModelCard";
 import { ReachablePathsPanel } from "./ReachablePathsPanel";
 import "./settings.css";
 
@@ -169,6 +171,9 @@ export function SettingsView() {
           {tests.shownError}
         </div>
       )}
+
+      <LocalModelCard />
+      <KeepLocalCard />
 
       {filePath !== undefined && <BackupsPanel filePath={filePath} />}
       <ReachablePathsPanel />

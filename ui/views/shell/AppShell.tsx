@@ -11,6 +11,8 @@ import { runStartupUpdateCheck } from "../../update/effects/startupCheck";
 import { CreateNarrativeView } from "../createNarrative/CreateNarrativeView";
 import { HomeView } from "../home/HomeView";
 import { NewProjectView } from "../home/NewProjectView";
+import { isKeptOnThisMachine } from "../../model/localOnly";
+import { LocalMark } from "../shared/LocalMark";
 import { SettingsView } from "../settings/SettingsView";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
@@ -46,6 +48,7 @@ function renderView(view: ViewId): ReactNode {
 function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
   const currentView = useAppStore((s) => s.currentView);
   const projectName = useAppStore((s) => selectCurrentProject(s)?.name);
+  const keptHere = useAppStore((s) => isKeptOnThisMachine(selectCurrentProject(s)));
   const statusMessage = useAppStore((s) => s.statusMessage);
   const availableUpdate = useAppStore((s) => s.availableUpdate);
   const setView = useAppStore((s) => s.setView);
@@ -63,6 +66,7 @@ function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
               /
             </span>
             <span className="header-project">{projectName}</span>
+            {keptHere && <LocalMark />}
           </>
         )}
       </div>

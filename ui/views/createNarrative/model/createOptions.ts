@@ -5,10 +5,12 @@ import {
   aiModels,
   availableModelChoices,
   defaultModelChoice,
+  effectiveChoice,
   modelOptionText,
+  type ModelAccess,
 } from "../../../ai/models";
 import type { StoryArc } from "../../../ai/storyArcs";
-import type { ApiKeyStatus, ModelChoice, NarrativeConfig, Project } from "../../../model/types";
+import type { ModelChoice, NarrativeConfig, Project } from "../../../model/types";
 
 export interface LengthPreset {
   label: string;
@@ -76,7 +78,7 @@ export interface ModelOption {
 }
 
 /** The choice list: models whose provider has a stored key, in table order. */
-export function modelOptions(keys: ApiKeyStatus): ModelOption[] {
+export function modelOptions(keys: ModelAccess): ModelOption[] {
   const offered = new Set(availableModelChoices(keys));
   return aiModels
     .filter((m) => offered.has(m.key))
@@ -87,16 +89,14 @@ export function modelOptions(keys: ApiKeyStatus): ModelOption[] {
  * The model a generation would use. A stored choice whose key has since been removed would send
  * a request that can only fail, so the default of the keys there are takes its place.
  */
-export function effectiveModelChoice(choice: ModelChoice, keys: ApiKeyStatus): ModelChoice {
-  const offered = availableModelChoices(keys);
-  if (offered.length === 0 || offered.includes(choice)) return choice;
-  return defaultModelChoice(keys);
+export function effectiveModelChoice(choice: ModelChoice, keys: ModelAccess): ModelChoice {
+  return effectiveChoice(choice, keys);
 }
 
 /** The options the view starts from: the project's last ones, or the defaults. */
 export function initialConfig(
   project: Pick<Project, "lastNarrativeConfig"> | undefined,
-  keys: ApiKeyStatus,
+  keys: ModelAccess,
 ): NarrativeConfig {
   const last = project?.lastNarrativeConfig;
   const config: NarrativeConfig = {
@@ -109,7 +109,7 @@ export function initialConfig(
 }
 
 /** The configuration a generation stores and sends; Auto structure leaves the id out. */
-export function configToSend(config: NarrativeConfig, keys: ApiKeyStatus): NarrativeConfig {
+export function configToSend(config: NarrativeConfig, keys: ModelAccess): NarrativeConfig {
   const sent: NarrativeConfig = {
     targetLengthSeconds: config.targetLengthSeconds,
     modelChoice: effectiveModelChoice(config.modelChoice, keys),
