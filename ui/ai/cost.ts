@@ -52,8 +52,13 @@ export function estimateGenerationCost(
   return { inputTokens, outputTokens, cost };
 }
 
+/** The cost line's figure: none for a model without a price, "no cost" on this machine. */
+export function costText(estimate: CostEstimate, modelChoice: ModelChoice): string | undefined {
+  if (estimate.cost === undefined) return undefined;
+  return isLocalChoice(modelChoice) ? "no cost" : formatCost(estimate.cost);
+}
+
 export function formatCost(dollars: number): string {
-  if (dollars === 0) return "no cost";
   if (dollars < 0.01) return "< $0.01";
   return `~$${dollars.toFixed(2)}`;
 }

@@ -1,7 +1,7 @@
 // The generation options: length, model (with what a request may cost), structure, narration.
 
 import { useMemo } from "react";
-import { estimateGenerationCost, formatCost } from "../../ai/cost";
+import { costText, estimateGenerationCost } from "../../ai/cost";
 import { outputLimits, type ModelAccess } from "../../ai/models";
 import { findStoryArc, storyArcs } from "../../ai/storyArcs";
 import { Card } from "../../components";
@@ -39,10 +39,11 @@ function CostLine({
     () => estimateGenerationCost(transcripts, modelChoice, outputLimits.narrative),
     [transcripts, modelChoice],
   );
-  if (estimate.cost === undefined) return null;
+  const text = costText(estimate, modelChoice);
+  if (text === undefined) return null;
   return (
     <p className="cost-line text-secondary" aria-live="polite">
-      Estimated cost: <span className="cost-value">{formatCost(estimate.cost)}</span>{" "}
+      Estimated cost: <span className="cost-value">{text}</span>{" "}
       <span className="text-muted">{inputTokensText(estimate.inputTokens)}</span>
     </p>
   );

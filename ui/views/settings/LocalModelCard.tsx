@@ -115,14 +115,15 @@ export function LocalModelCard() {
           Save
         </Button>
       </div>
-      {outcome.kind === "error" ? (
+      {outcome.kind === "error" && (
         <p className="text-error" role="alert">
           {outcome.text}
         </p>
-      ) : (
+      )}
+      {(outcome.kind === "ok" || outcome.kind === "busy") && (
         <p className="text-secondary" role="status">
           {outcome.kind === "ok" && <Check size={14} aria-hidden="true" />}
-          {outcome.kind === "idle" ? "" : outcome.text}
+          {outcome.text}
         </p>
       )}
     </Card>

@@ -3,7 +3,7 @@ import { act, cleanup, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ArgsOf } from "../../bridge";
 import { keyStoreName } from "../../model/providers";
-import type { ApiKeyStatus } from "../../model/types";
+import type { ApiKeyStatus, LocalServices } from "../../model/types";
 import { backupPathFor } from "../../project/backupNames";
 import { appStore } from "../../store";
 import { failWith } from "../../testing/fakeCore";
@@ -13,6 +13,7 @@ import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { SettingsView } from "./SettingsView";
 
 let status: ApiKeyStatus;
+let services: LocalServices;
 const saved: [string, string][] = [];
 const own = globalThis as { __TESSARO_VERSION__?: unknown };
 
@@ -29,11 +30,13 @@ const kit = setupViewTests({
     core
       .handle("get_api_key_status", () => ({ ...status }))
       .handle("save_api_key", storeKey)
-      .handle("list_reachable_paths", () => []),
+      .handle("list_reachable_paths", () => [])
+      .handle("get_local_services", () => ({ ...services })),
 });
 
 beforeEach(() => {
   status = { anthropic: true, assemblyai: false, google: false, openai: false };
+  services = { modelUrl: "", modelName: "", speechUrl: "", speechModel: "" };
   saved.length = 0;
   own.__TESSARO_VERSION__ = "1.2.0";
 });
