@@ -7,7 +7,11 @@ import type { Project } from "./types";
 export const LOCAL_ONLY_REFUSAL =
   'This project is set to "Keep this project on this machine": it is not sent to cloud services.';
 
-/** Only `true` turns it on; files written before the setting have no such field. */
+/**
+ * Files written before the setting have no such field. Any value but `false` keeps the project
+ * here: a damaged file must not send an editor's footage to the cloud.
+ */
 export function isKeptOnThisMachine(project: Pick<Project, "settings"> | undefined): boolean {
-  return project?.settings.localOnly === true;
+  const value: unknown = project?.settings.localOnly;
+  return value !== undefined && value !== false;
 }
