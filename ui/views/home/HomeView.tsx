@@ -88,10 +88,8 @@ function ProjectRow({
           onOpen();
         }}
       >
-        <span className="project-name">
-          {project.name}
-          {isKeptOnThisMachine(project) && <LocalMark />}
-        </span>
+        <span className="project-name">{project.name}</span>
+        {isKeptOnThisMachine(project) && <LocalMark />}
         <span className="project-counts">
           {plural(transcripts, "transcript")}
           {versions > 0 && ` · ${plural(versions, "version")}`}
