@@ -6,7 +6,13 @@ import { hasAnyAiKey } from "../../ai/models";
 import { Button, Card } from "../../components";
 import { emptyContext } from "../../model/helpers";
 import type { ProjectContext } from "../../model/types";
-import { appStore, selectCurrentProject, startNarrative, useAppStore } from "../../store";
+import {
+  appStore,
+  modelAccessOf,
+  selectCurrentProject,
+  startNarrative,
+  useAppStore,
+} from "../../store";
 import { ContextCard } from "./ContextCard";
 import { configToSend, generatingText, initialConfig } from "./model/createOptions";
 import { OptionsCard } from "./OptionsCard";
@@ -39,7 +45,7 @@ export function CreateNarrativeView() {
     ...project?.context,
   }));
   const [config, setConfig] = useState(() =>
-    initialConfig(project, appStore.getState().apiKeyStatus),
+    initialConfig(project, modelAccessOf(appStore.getState(), project)),
   );
   const [customMinutes, setCustomMinutes] = useState("");
   const [error, setError] = useState<string | null>(null);

@@ -2,8 +2,8 @@
 // field, the model list and the texts around a generation. Pure, so each rule is tested alone.
 
 import {
-  aiModels,
   availableModelChoices,
+  findModel,
   defaultModelChoice,
   effectiveChoice,
   modelOptionText,
@@ -77,12 +77,12 @@ export interface ModelOption {
   text: string;
 }
 
-/** The choice list: models whose provider has a stored key, in table order. */
+/** The choice list: models whose provider has a stored key in table order, then the local one. */
 export function modelOptions(keys: ModelAccess): ModelOption[] {
-  const offered = new Set(availableModelChoices(keys));
-  return aiModels
-    .filter((m) => offered.has(m.key))
-    .map((m) => ({ key: m.key, text: modelOptionText(m) }));
+  return availableModelChoices(keys).flatMap((key) => {
+    const model = findModel(key);
+    return model ? [{ key, text: modelOptionText(model) }] : [];
+  });
 }
 
 /**
