@@ -13,6 +13,8 @@ import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projec
 import { HOSTS, keyringWrapper, startServices } from "./services.mjs";
 import {
   bodyText,
+  buttonXPath,
+  click,
   clickButton,
   find,
   openProjectFile,
@@ -85,7 +87,7 @@ describe("the model on this machine", () => {
       projectPath,
       emptyProject(projectPath, {
         name: "Protected",
-        projectMode: "ai-cut",
+        projectMode: "both",
         transcripts: [transcript()],
         settings: {
           frameRate: 25,
@@ -196,6 +198,35 @@ describe("the model on this machine", () => {
       ["/v1/chat/completions", MODEL_NAME, 128000],
     );
     assert.ok(request.user.includes(LINES[3]), "the transcript reached the local model");
+  });
+
+  it("picks soundbites and themes with the local model", async () => {
+    local.answer("auto");
+    const sent = local.requests.length;
+    await store("s.setView('soundbites')");
+    await click(driver, "//*[@role='tab' and starts-with(normalize-space(.), 'AI Soundbites')]");
+    await clickButton(driver, "Generate AI Soundbites");
+    await find(driver, buttonXPath("Regenerate AI Soundbites"), "the run to end");
+    const saved = await fileHolds(
+      projectPath,
+      (p) => p.transcripts[0].soundbiteVersions.length === 2 && p.themeVersions && p,
+      "a model version and a theme version",
+      { timeoutMs: 30000 },
+    );
+    assert.equal(
+      saved.transcripts[0].soundbiteVersions[1].label,
+      `AI (${MODEL_NAME} (on this machine))`,
+    );
+    const bites = saved.transcripts[0].soundbiteVersions[1].soundbites;
+    assert.ok(bites.length > 0);
+    for (const bite of bites)
+      assert.ok(
+        LINES.some((line) => bite.text.includes(line)),
+        bite.text,
+      );
+    const asked = local.requests.slice(sent);
+    assert.ok(asked.length >= 2, "soundbites and themes went to the local model");
+    for (const request of asked) assert.equal(request.model, MODEL_NAME);
   });
 
   it("refuses the cloud speech service for the kept project", async () => {
