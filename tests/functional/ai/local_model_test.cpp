@@ -147,6 +147,17 @@ TEST_F(LocalModelTest, FailuresHaveTheirMessages) {
   EXPECT_EQ(server.seen().size(), cases.size());
 }
 
+TEST_F(LocalModelTest, AnswersAreBoundedAsThoseOfTheCloudProviders) {
+  server.reply(200, std::string(40u << 20, 'x'));
+  EXPECT_EQ(generate(server.base()).error(),
+            "Local model request failed: the answer is larger than 32 MB");
+  const std::string page = "<html>" + std::string(10000, 'e') + "</html>";
+  server.reply(502, page, "text/html");
+  EXPECT_EQ(generate(server.base()).error(),
+            "Local model error (502 Bad Gateway): " + page.substr(0, 4000) +
+                "\xE2\x80\xA6 [6013 more bytes]");
+}
+
 TEST_F(LocalModelTest, NothingListeningIsNamedByTheAddress) {
   const std::string url = "http://127.0.0.1:" + std::to_string(testing::closed_loopback_port());
   auto answer = generate(url + "/v1");
