@@ -172,6 +172,29 @@ export interface Commands {
     result: string;
     kind: "async";
   };
+  get_local_services: {
+    args: { [key: string]: never };
+    result: { modelUrl: string; modelName: string; speechUrl: string; speechModel: string };
+    kind: "sync";
+  };
+  save_local_services: {
+    args: {
+      modelUrl: string;
+      modelName: string;
+      speechUrl: string;
+      speechModel: string;
+    };
+    result: { modelUrl: string; modelName: string; speechUrl: string; speechModel: string };
+    kind: "sync";
+  };
+  test_local_model: {
+    args: {
+      modelUrl: string;
+      modelName: string;
+    };
+    result: string;
+    kind: "async";
+  };
   extract_and_upload: {
     args: {
       filePath: string;

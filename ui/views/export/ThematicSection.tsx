@@ -3,6 +3,7 @@
 import { Loader2, Sparkles } from "lucide-react";
 import { Button } from "../../components";
 import { hasAnyAiKey } from "../../ai/models";
+import { useModelAccess } from "../shared/useModelAccess";
 import { generateThemesHere } from "../../export/effects/app";
 import type { Project } from "../../model/types";
 import { useAppStore } from "../../store";
@@ -12,7 +13,7 @@ import type { ExportState } from "./useExportState";
 import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 function GenerateThemes({ state }: { state: ExportState }) {
-  const hasKey = useAppStore((s) => hasAnyAiKey(s.apiKeyStatus));
+  const hasKey = hasAnyAiKey(useModelAccess());
   const setView = useAppStore((s) => s.setView);
   const busy = state.generatingThemes;
   const generate = () => {

@@ -20,7 +20,9 @@ import { selectCurrentProject, useAppStore } from "../../store";
 import { useResettingState } from "../shared/useResettingState";
 import { AboutPanel } from "./AboutPanel";
 import { BackupsPanel } from "./BackupsPanel";
+import { KeepLocalCard } from "./KeepLocalCard";
 import { KeyCard, type TestState } from "./KeyCard";
+import { LocalModelCard } from "./LocalModelCard";
 import { ReachablePathsPanel } from "./ReachablePathsPanel";
 import "./settings.css";
 
@@ -182,6 +184,9 @@ export function SettingsView() {
           )}
         </div>
       )}
+
+      <LocalModelCard />
+      <KeepLocalCard />
 
       {filePath !== undefined && <BackupsPanel filePath={filePath} />}
       <ReachablePathsPanel />
