@@ -5,6 +5,10 @@ import { createRoot } from "react-dom/client";
 import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
 import { invoke } from "./bridge";
+import { forwardConsoleToLog } from "./settings/effects/log";
+
+// The tagged console diagnostics reach the log file on disk, not only the web inspector.
+forwardConsoleToLog(console);
 
 // Only a test build started for WebDriver sets this flag: its end-to-end tests drive the store
 // and the export effects (the page's policy admits no script of their own to import them).

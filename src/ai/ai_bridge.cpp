@@ -1,6 +1,8 @@
 #include "ai/ai_bridge.hpp"
 
 #include "ai/text.hpp"
+#include "net/loopback_address.hpp"
+#include "net/reason_phrase.hpp"
 
 namespace tessaro {
 
@@ -30,6 +32,32 @@ Result<std::string> ai_generate(const KeyStore& keys, HttpClient& http,
     return extract_anthropic_text(*reply);
   }
   return fail("Unsupported AI provider: " + request.provider);
+}
+
+Result<std::string> local_generate(HttpClient& http, const LocalServices& services,
+                                   const GenerateRequest& request, const ProviderLimits& limits) {
+  if (is_blank(services.model_url) || is_blank(services.model_name)) {
+    return fail("No model server on this machine is set up. Add it in Settings.");
+  }
+  // The file may have been edited by hand since it was saved: the rule holds at every use.
+  auto base = local_service_address(services.model_url);
+  if (!base) return fail(base.error());
+  const Prompt prompt{services.model_name, request.system, request.user_message,
+                      request.max_tokens};
+  auto reply = local_request(http, *base, prompt, limits);
+  if (!reply) return fail(reply.error());
+  return extract_local_text(*reply);
+}
+
+Result<std::string> test_local_model(HttpClient& http, std::string_view address,
+                                     std::string_view model, const ProviderLimits& limits) {
+  if (is_blank(address)) return fail("Enter the address of the model server first.");
+  if (is_blank(model)) return fail("Enter the name of the model first.");
+  auto base = local_service_address(trim_whitespace(address));
+  if (!base) return fail(base.error());
+  auto reply = local_exchange(http, *base, {trim_whitespace(model), "", "hi", 1}, limits);
+  if (!reply) return fail(reply.error());
+  return status_line(reply->status);
 }
 
 Status test_api_key(HttpClient& http, std::string_view provider, std::string_view key,

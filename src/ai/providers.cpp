@@ -4,6 +4,7 @@
 
 #include "base/json_read.hpp"
 #include "net/answer_limits.hpp"
+#include "net/loopback_address.hpp"
 #include "net/reason_phrase.hpp"
 
 namespace tessaro {
@@ -97,6 +98,45 @@ Result<HttpRequest> build_google_request(std::string_view key, const Prompt& p) 
   return req;
 }
 
+HttpRequest build_local_request(const Url& base, const Prompt& p) {
+  // "max_tokens" rather than OpenAI's newer name: every OpenAI-compatible server reads it.
+  Json body = {{"model", p.model},
+               {"messages", Json::array({{{"role", "system"}, {"content", p.system}},
+                                         {{"role", "user"}, {"content", p.user}}})},
+               {"max_tokens", p.max_tokens},
+               {"stream", false}};
+  HttpRequest req = json_post(local_endpoint(base, "/chat/completions"), std::move(body));
+  req.plain_loopback = true;
+  return req;
+}
+
+Result<HttpResponse> local_exchange(HttpClient& http, const Url& base, const Prompt& prompt,
+                                    const ProviderLimits& limits) {
+  HttpRequest req = build_local_request(base, prompt);
+  req.stall_timeout = limits.stall_limit;
+  req.max_response_bytes = kModelAnswerLimit;
+  auto res = http.send(req);
+  if (!res) {
+    if (res.error() == kNothingListening) {
+      return fail("Could not reach the local model at " + serialize(base));
+    }
+    return fail("Local model request failed: " + res.error());
+  }
+  if (res->status < 200 || res->status > 299) {
+    return fail("Local model error (" + status_line(res->status) + "): " + quoted_body(res->body));
+  }
+  return res;
+}
+
+Result<Json> local_request(HttpClient& http, const Url& base, const Prompt& prompt,
+                           const ProviderLimits& limits) {
+  auto res = local_exchange(http, base, prompt, limits);
+  if (!res) return fail(res.error());
+  auto parsed = parse_json_bounded(res->body);
+  if (!parsed) return fail("Failed to parse the local model's response: " + parsed.error());
+  return parsed;
+}
+
 Result<Json> anthropic_request(HttpClient& http, std::string_view key, const Prompt& prompt,
                                const ProviderLimits& limits) {
   return send_and_parse(http, build_anthropic_request(key, prompt), "Anthropic", limits);
@@ -130,12 +170,25 @@ Result<std::string> extract_anthropic_text(const Json& reply) {
   return fail("No text response from Anthropic");
 }
 
-Result<std::string> extract_openai_text(const Json& reply) {
+namespace {
+
+const Json* chat_content(const Json& reply) {
   const Json* choice = first_element(member(reply, "choices"));
   const Json* message = choice != nullptr ? member(*choice, "message") : nullptr;
   const Json* content = message != nullptr ? member(*message, "content") : nullptr;
-  if (content != nullptr && content->is_string()) return content->get<std::string>();
+  return content != nullptr && content->is_string() ? content : nullptr;
+}
+
+}  // namespace
+
+Result<std::string> extract_openai_text(const Json& reply) {
+  if (const Json* content = chat_content(reply)) return content->get<std::string>();
   return fail("No text response from OpenAI");
+}
+
+Result<std::string> extract_local_text(const Json& reply) {
+  if (const Json* content = chat_content(reply)) return content->get<std::string>();
+  return fail("No text response from the local model");
 }
 
 Result<std::string> extract_google_text(const Json& reply) {

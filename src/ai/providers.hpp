@@ -10,6 +10,7 @@
 #include "base/json.hpp"
 #include "base/result.hpp"
 #include "net/http_client.hpp"
+#include "net/url.hpp"
 
 namespace tessaro {
 
@@ -41,6 +42,9 @@ HttpRequest build_openai_request(std::string_view key, const Prompt& prompt);
 // is part of the path, so nothing else may reach it.
 Result<HttpRequest> build_google_request(std::string_view key, const Prompt& prompt);
 bool is_allowed_google_model(std::string_view model);
+// An OpenAI-compatible server on this machine at `base` (an address `local_service_address`
+// accepted): OpenAI's chat body without a key, over plain HTTP to loopback only.
+HttpRequest build_local_request(const Url& base, const Prompt& prompt);
 
 // Sends the request and answers the provider's reply as parsed JSON. Failures:
 // "<Label> request failed: <error>", "<Label> error (<status line>): <body>",
@@ -53,9 +57,20 @@ Result<Json> openai_request(HttpClient& http, std::string_view key, const Prompt
 Result<Json> google_request(HttpClient& http, std::string_view key, const Prompt& prompt,
                             const ProviderLimits& limits = {});
 
+// The same for the server on this machine: "Could not reach the local model at <address>"
+// when nothing listens there, "Local model error (<status line>): <body>" (a redirect too: it
+// is never followed), "Local model request failed: <error>", "Failed to parse the local
+// model's response: <error>".
+Result<Json> local_request(HttpClient& http, const Url& base, const Prompt& prompt,
+                           const ProviderLimits& limits = {});
+// The exchange under it: the reply with a status in 200-299, or the same failures.
+Result<HttpResponse> local_exchange(HttpClient& http, const Url& base, const Prompt& prompt,
+                                    const ProviderLimits& limits = {});
+
 // The answer text of a parsed reply (pure).
 Result<std::string> extract_anthropic_text(const Json& reply);
 Result<std::string> extract_openai_text(const Json& reply);
 Result<std::string> extract_google_text(const Json& reply);
+Result<std::string> extract_local_text(const Json& reply);
 
 }  // namespace tessaro

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/embedded_files.hpp"
+#include "base/log_file.hpp"
 #include "grants/outside_open.hpp"
 #include "grants/vault.hpp"
 #include "lib/bridge_declaration.hpp"
@@ -25,6 +26,7 @@
 
 #include "ai/key_store.hpp"
 #include "net/http_client.hpp"
+#include "platform/dirs.hpp"
 #include "platform/secret_store.hpp"
 #include "platform/shell.hpp"
 #include "platform/tool_runner.hpp"
@@ -118,8 +120,15 @@ void route_call(Executor& executor, const Dispatcher& dispatcher, std::string me
     return;
   }
   const CommandKind kind = call->command->kind;
-  run_by_kind(executor, kind,
-              [call = std::move(*call), reply = std::move(reply)] { reply(call.run()); });
+  run_by_kind(executor, kind, [call = std::move(*call), reply = std::move(reply)] {
+    auto answer = call.run();
+    // A failure reaches the log by the command's name and the user's message; the message
+    // never carries a key (the log masks anything shaped like one all the same).
+    if (!answer && call.command->name != "write_log") {
+      std::cerr << "[" << call.command->name << "] " << answer.error() << "\n" << std::flush;
+    }
+    reply(std::move(answer));
+  });
 }
 
 // A call with a large payload over the scheme: taken in (body read, arguments checked) in the
@@ -221,9 +230,23 @@ int run_app(int argc, char** argv) {
     Vault unused("/nonexistent/access.json", "/nonexistent", "/nonexistent", Store{});
     AppContext ctx{unused, core.pending_open, core.keys,         core.http, shell->dialogs(),
                    *shell, shell->opener(),   core.outside_opens};
-    std::cout << bridge_declaration(build_command_table(ctx));
+    LogFile unused_log("/nonexistent");
+    std::cout << bridge_declaration(build_command_table(ctx, unused_log));
     return 0;
   }
+
+  // The log on disk gets every line written to std::cerr (the bracketed diagnostics and the
+  // core's failures) and what the page hands it; the terminal still sees them too.
+  auto state = platform::app_state_folder();
+  // With no state folder known there is no log: never a shared folder such as /tmp instead.
+  LogFile log(state ? *state / "logs" : std::filesystem::path());
+  LogTeeBuffer tee(std::cerr.rdbuf(), log);
+  std::streambuf* const terminal = std::cerr.rdbuf(&tee);
+  struct RestoreCerr {
+    std::streambuf* buffer;
+    ~RestoreCerr() { std::cerr.rdbuf(buffer); }
+  } restore{terminal};
+  std::cerr << "[app] Tessaro " << TESSARO_VERSION << " started\n" << std::flush;
 
   Core core;
   auto shell = platform::make_system_shell(platform::ShellOptions{
@@ -241,7 +264,7 @@ int run_app(int argc, char** argv) {
     // The grant store must open before the first command is served; without it nothing works.
     auto vault = open_vault();
     if (!vault) {
-      std::fprintf(stderr, "Tessaro could not start: %s\n", vault.error().c_str());
+      std::cerr << "Tessaro could not start: " << vault.error() << "\n" << std::flush;
       return fail(std::move(vault.error()));
     }
     core.vault = std::move(*vault);
@@ -249,7 +272,7 @@ int run_app(int argc, char** argv) {
     ctx = std::make_unique<AppContext>(AppContext{*core.vault, core.pending_open, core.keys,
                                                   core.http, shell->dialogs(), *shell,
                                                   shell->opener(), core.outside_opens});
-    dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx));
+    dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx, log));
     platform::PageHandlers handlers;
     handlers.messages = [&dispatcher, &executor](std::string message, platform::Reply reply) {
       Executor* runner = executor.get();

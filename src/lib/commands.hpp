@@ -6,6 +6,8 @@
 
 namespace tessaro {
 
-CommandTable build_command_table(AppContext& ctx);
+class LogFile;
+
+CommandTable build_command_table(AppContext& ctx, LogFile& log);
 
 }  // namespace tessaro

@@ -1,6 +1,8 @@
 #include "net/http_client.hpp"
 
 #include "net/answer_limits.hpp"
+#include "net/loopback_address.hpp"
+#include "net/url.hpp"
 
 #include <curl/curl.h>
 
@@ -311,6 +313,12 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
       return fail("the value of header " + header.name + " contains a control character");
     }
   }
+  if (request.plain_loopback) {
+    auto url = parse_url(request.url);
+    if (!url || url->scheme != "http" || !is_loopback_host(*url)) {
+      return fail("plain HTTP is only sent to an address on this machine");
+    }
+  }
   if (shared_->aborting) return fail(kClosingMessage);
   CURL* c = take_handle();
   if (c == nullptr) return fail("could not start a transfer");
@@ -332,7 +340,9 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.plain_loopback ? "http" : "https");
+  // A proxy would carry a request meant for this machine elsewhere.
+  if (request.plain_loopback) curl_easy_setopt(c, CURLOPT_PROXY, "");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   // Behind a proxy, its "200 Connection established" is not the server's answer.
   curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -408,6 +418,9 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
   const CURLcode code = curl_easy_perform(c);
   if (t.failure) return fail(*t.failure);
   if (t.aborted_by_caller) return fail("aborted by the caller");
+  if (code == CURLE_COULDNT_CONNECT && request.plain_loopback) {
+    return fail(std::string(kNothingListening));
+  }
   if (code != CURLE_OK && !t.error_body_cut) {
     return fail(error_buffer[0] != '\0' ? std::string(error_buffer)
                                         : std::string(curl_easy_strerror(code)));

@@ -8,6 +8,7 @@
 // Behaviour of every request:
 // - connect timeout 30 s (it covers the TLS handshake); no limit on the whole exchange unless
 //   the request sets `total_timeout`; `stall_timeout` aborts a transfer that stopped moving;
+// - HTTPS only, except plain HTTP to a loopback address where the request says so;
 // - redirects are never followed: a 3xx answer is returned with its status and `location()`;
 // - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
 //   `Expect: 100-continue` is never sent;
@@ -72,7 +73,15 @@ struct HttpRequest {
   // error "the answer is larger than <n> MB". An answer with a status outside 200-299 is not a
   // failure: its body is cut at the limit and the transfer ends there.
   std::optional<std::uint64_t> max_response_bytes;
+  // A server on this machine (a local language model): plain HTTP, no proxy, and only when the
+  // address is a loopback one (`is_loopback_host`); anything else fails before a byte is sent.
+  // Every other request is HTTPS only. When nothing listens there, the error is
+  // `kNothingListening`.
+  bool plain_loopback = false;
 };
+
+// The error of a `plain_loopback` request when the connection was refused.
+inline constexpr std::string_view kNothingListening = "nothing listens at this address";
 
 struct HttpResponse {
   int status = 0;

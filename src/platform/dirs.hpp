@@ -12,6 +12,10 @@ namespace tessaro::platform {
 // The per-user data folder of the bundle identifier (not created, not resolved).
 Result<std::filesystem::path> app_data_folder();
 
+// Where the application keeps its log and other state of this user (the XDG state folder of the
+// bundle identifier; not created, not resolved).
+Result<std::filesystem::path> app_state_folder();
+
 // The user's Downloads folder.
 Result<std::filesystem::path> downloads_folder();
 

@@ -1,6 +1,7 @@
 // What a rough-cut request is likely to cost, shown before the editor sends it.
 
 import type { ModelChoice, Transcript } from "../model/types";
+import { isLocalChoice } from "./models";
 
 export interface ModelPrice {
   /** US dollars per million input tokens. */
@@ -38,12 +39,23 @@ export function estimateGenerationCost(
   const characters = transcripts.reduce((sum, t) => sum + t.rawText.length, 0);
   const inputTokens = Math.ceil((characters + PROMPT_OVERHEAD_CHARACTERS) / CHARACTERS_PER_TOKEN);
   const outputTokens = outputLimit;
-  const price = Object.hasOwn(modelPrices, modelChoice) ? modelPrices[modelChoice] : undefined;
+  // The model on this machine is paid for by nobody.
+  const price = isLocalChoice(modelChoice)
+    ? { input: 0, output: 0 }
+    : Object.hasOwn(modelPrices, modelChoice)
+      ? modelPrices[modelChoice]
+      : undefined;
   const cost =
     price === undefined
       ? undefined
       : (inputTokens / 1_000_000) * price.input + (outputTokens / 1_000_000) * price.output;
   return { inputTokens, outputTokens, cost };
+}
+
+/** The cost line's figure: none for a model without a price, "no cost" on this machine. */
+export function costText(estimate: CostEstimate, modelChoice: ModelChoice): string | undefined {
+  if (estimate.cost === undefined) return undefined;
+  return isLocalChoice(modelChoice) ? "no cost" : formatCost(estimate.cost);
 }
 
 export function formatCost(dollars: number): string {

@@ -5,11 +5,15 @@ import {
   availableModelChoices,
   createCallModel,
   defaultModelChoice,
+  effectiveChoice,
+  findModel,
   hasAnyAiKey,
+  localModelChoice,
   modelLabel,
   modelOptionText,
   type AiGenerateArgs,
 } from "./models";
+import { costText, estimateGenerationCost } from "./cost";
 import { findStoryArc, storyArcs } from "./storyArcs";
 
 const keys = (set: Partial<ApiKeyStatus>): ApiKeyStatus => ({
@@ -42,6 +46,72 @@ describe("model table", () => {
     expect(availableModelChoices(keys(set))).toEqual(offered);
     expect(defaultModelChoice(keys(set))).toBe(fallback);
     expect(hasAnyAiKey(keys(set))).toBe(any);
+  });
+});
+
+describe("the model on this machine", () => {
+  it("reads as its name on this machine in every list, labels and cost line", () => {
+    const local = findModel(localModelChoice("qwen3:8b"));
+    expect(local).toEqual({
+      key: "local:qwen3:8b",
+      provider: "local",
+      modelId: "qwen3:8b",
+      label: "qwen3:8b (on this machine)",
+      desc: "",
+    });
+    expect(modelOptionText(local!)).toBe("qwen3:8b (on this machine)");
+    expect(modelLabel("local:llama3.1")).toBe("llama3.1 (on this machine)");
+    const transcripts = [{ rawText: "x".repeat(40_000) }];
+    expect(costText(estimateGenerationCost(transcripts, "local:m", 128000), "local:m")).toBe(
+      "no cost",
+    );
+    expect(costText(estimateGenerationCost(transcripts, "sonnet", 128000), "sonnet")).toBe(
+      "~$1.95",
+    );
+  });
+
+  // Keys, the local model's name ("" for none) and "kept on this machine", with what is offered,
+  // the default, whether any model can answer, and what a stored "sonnet" choice becomes.
+  it.each([
+    [{ anthropic: true }, "", false, ["sonnet"], "sonnet", true, "sonnet"],
+    [{ anthropic: true }, "m", false, ["sonnet", "local:m"], "sonnet", true, "sonnet"],
+    [{}, "m", false, ["local:m"], "local:m", true, "local:m"],
+    [{}, "  ", false, [], "sonnet", false, "sonnet"],
+    [{ anthropic: true, openai: true }, "m", true, ["local:m"], "local:m", true, "local:m"],
+    [{ anthropic: true }, "", true, [], "local:", false, "sonnet"],
+  ])(
+    "keys %o, local %j, kept here %s offer %o, default %s",
+    (set, localModel, localOnly, offered, fallback, any, effective) => {
+      const access = { ...keys(set), localModel, localOnly };
+      expect(availableModelChoices(access)).toEqual(offered);
+      expect(defaultModelChoice(access)).toBe(fallback);
+      expect(hasAnyAiKey(access)).toBe(any);
+      expect(effectiveChoice("sonnet", access)).toBe(effective);
+    },
+  );
+
+  it("goes to the core as the local provider; a kept project refuses every cloud model", async () => {
+    const sent: AiGenerateArgs[] = [];
+    let kept = true;
+    const callModel = createCallModel(
+      async (args) => {
+        sent.push(args);
+        return "answer";
+      },
+      () => kept,
+    );
+    await expect(callModel("local:qwen", "sys", "user", 32768)).resolves.toBe("answer");
+    for (const cloud of ["sonnet", "gemini-pro", "gpt"]) {
+      await expect(callModel(cloud, "s", "u", 1)).rejects.toThrow(
+        'This project is set to "Keep this project on this machine": it is not sent to cloud services.',
+      );
+    }
+    expect(sent).toEqual([
+      { provider: "local", modelId: "qwen", system: "sys", userMessage: "user", maxTokens: 32768 },
+    ]);
+    kept = false;
+    await expect(callModel("gpt", "s", "u", 1)).resolves.toBe("answer");
+    expect(sent.map((a) => a.provider)).toEqual(["local", "openai"]);
   });
 });
 

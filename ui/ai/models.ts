@@ -1,9 +1,30 @@
 // The language models the interface offers, how one is picked from the stored keys, and the
 // one call every AI request goes through.
 
+import { LOCAL_ONLY_REFUSAL } from "../model/localOnly";
 import type { ApiKeyStatus, ModelChoice } from "../model/types";
 
-export type AiProvider = "anthropic" | "google" | "openai";
+export type AiProvider = "anthropic" | "google" | "openai" | "local";
+
+/**
+ * What the model lists are made from: the stored keys, the name of the model on this machine
+ * ("" or absent while none is set up), and whether the project must stay on this machine.
+ */
+export interface ModelAccess extends ApiKeyStatus {
+  localModel?: string;
+  localOnly?: boolean;
+}
+
+/** The choice of the model on this machine carries its name, so labels need no lookup. */
+const LOCAL_PREFIX = "local:";
+
+export function localModelChoice(name: string): ModelChoice {
+  return `${LOCAL_PREFIX}${name}`;
+}
+
+export function isLocalChoice(key: ModelChoice): boolean {
+  return key.startsWith(LOCAL_PREFIX);
+}
 
 export interface AiModel {
   key: ModelChoice;
@@ -47,6 +68,16 @@ export const outputLimits = {
 } as const;
 
 export function findModel(key: ModelChoice): AiModel | undefined {
+  if (isLocalChoice(key)) {
+    const name = key.slice(LOCAL_PREFIX.length);
+    return {
+      key,
+      provider: "local",
+      modelId: name,
+      label: `${name === "" ? "Local model" : name} (on this machine)`,
+      desc: "",
+    };
+  }
   return aiModels.find((model) => model.key === key);
 }
 
@@ -57,23 +88,49 @@ export function modelLabel(key: ModelChoice): string {
 
 /** How a model reads in a choice list. */
 export function modelOptionText(model: AiModel): string {
-  return `${model.label} — ${model.desc}`;
+  return model.desc === "" ? model.label : `${model.label} — ${model.desc}`;
 }
 
-export function availableModelChoices(keys: ApiKeyStatus): ModelChoice[] {
-  return aiModels.filter((model) => keys[model.provider]).map((model) => model.key);
+function localModelName(access: ModelAccess): string {
+  return access.localModel?.trim() ?? "";
 }
 
-export function defaultModelChoice(keys: ApiKeyStatus): ModelChoice {
-  if (keys.anthropic) return "sonnet";
-  if (keys.google) return "gemini-pro";
-  if (keys.openai) return "gpt";
+/** The cloud models with a stored key (none for a project kept here), then the local one. */
+export function availableModelChoices(access: ModelAccess): ModelChoice[] {
+  const cloud = access.localOnly
+    ? []
+    : aiModels
+        .filter((model) => model.provider !== "local" && access[model.provider])
+        .map((model) => model.key);
+  const local = localModelName(access);
+  return local === "" ? cloud : [...cloud, localModelChoice(local)];
+}
+
+export function defaultModelChoice(access: ModelAccess): ModelChoice {
+  const local = localModelChoice(localModelName(access));
+  if (access.localOnly) return local;
+  if (access.anthropic) return "sonnet";
+  if (access.google) return "gemini-pro";
+  if (access.openai) return "gpt";
+  if (localModelName(access) !== "") return local;
   return "sonnet";
 }
 
-/** The speech service's key does not count: it cannot answer a prompt. */
-export function hasAnyAiKey(keys: ApiKeyStatus): boolean {
-  return keys.anthropic || keys.google || keys.openai;
+/**
+ * The model a request would use: a choice no longer offered (its key removed, or a cloud model
+ * in a project kept on this machine) gives way to the default of what is offered.
+ */
+export function effectiveChoice(choice: ModelChoice, access: ModelAccess): ModelChoice {
+  const offered = availableModelChoices(access);
+  if (offered.length === 0 || offered.includes(choice)) return choice;
+  return defaultModelChoice(access);
+}
+
+/** Whether any model can answer. The speech service's key does not count: it cannot. */
+export function hasAnyAiKey(access: ModelAccess): boolean {
+  const local = localModelName(access) !== "";
+  if (access.localOnly) return local;
+  return access.anthropic || access.google || access.openai || local;
 }
 
 /** The arguments of the core's `ai_generate` command. */
@@ -98,12 +155,18 @@ export type CallModel = (
 
 /**
  * The `callModel` of the interface over a way to reach `ai_generate`. The answer and any failure
- * come back unchanged: the failure's message is what the calling view shows.
+ * come back unchanged: the failure's message is what the calling view shows. While
+ * `keptOnThisMachine()` says the current project must stay here, a cloud model is refused
+ * before anything is sent, whatever view asked.
  */
-export function createCallModel(generate: AiGenerate): CallModel {
+export function createCallModel(
+  generate: AiGenerate,
+  keptOnThisMachine: () => boolean = () => false,
+): CallModel {
   return async (modelChoice, system, userMessage, maxTokens) => {
     const model = findModel(modelChoice);
     if (!model) throw new Error(`Unknown model: ${modelChoice}`);
+    if (model.provider !== "local" && keptOnThisMachine()) throw new Error(LOCAL_ONLY_REFUSAL);
     return generate({
       provider: model.provider,
       modelId: model.modelId,

@@ -172,6 +172,29 @@ export interface Commands {
     result: string;
     kind: "async";
   };
+  get_local_services: {
+    args: { [key: string]: never };
+    result: { modelUrl: string; modelName: string; speechUrl: string; speechModel: string };
+    kind: "sync";
+  };
+  save_local_services: {
+    args: {
+      modelUrl: string;
+      modelName: string;
+      speechUrl: string;
+      speechModel: string;
+    };
+    result: { modelUrl: string; modelName: string; speechUrl: string; speechModel: string };
+    kind: "sync";
+  };
+  test_local_model: {
+    args: {
+      modelUrl: string;
+      modelName: string;
+    };
+    result: string;
+    kind: "async";
+  };
   extract_and_upload: {
     args: {
       filePath: string;
@@ -222,6 +245,23 @@ export interface Commands {
   get_update_handoff: {
     args: { [key: string]: never };
     result: { available: boolean; howToUpdate?: string };
+    kind: "async";
+  };
+  write_log: {
+    args: {
+      line: string;
+    };
+    result: null;
+    kind: "sync";
+  };
+  open_log_folder: {
+    args: { [key: string]: never };
+    result: null;
+    kind: "async";
+  };
+  read_diagnostics: {
+    args: { [key: string]: never };
+    result: { version: string; platform: string; logFolder: string; lines: string[] };
     kind: "async";
   };
 }

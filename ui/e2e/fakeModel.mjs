@@ -2,6 +2,7 @@
 // It reads each request as the provider would receive it (model, output limit, system and user
 // text) and answers with material made of the real transcript lines of the user text (built in
 // ../testing/modelAnswers.mjs, shared with the Vitest fake), in the provider's own answer format.
+import { createServer } from "node:http";
 import { stepAnswer } from "../testing/modelAnswers.mjs";
 import { HOSTS } from "./services.mjs";
 
@@ -90,6 +91,83 @@ export function fakeModel(services) {
     answer(/** @type {ModelStep[]} */ ...queued) {
       steps = queued;
       next = 0;
+    },
+  };
+}
+
+/**
+ * An OpenAI-compatible chat server on this machine, as local model servers are: plain HTTP on
+ * 127.0.0.1, `POST <prefix>/chat/completions`, answered by the same fake model from the
+ * request's lines (`answer(...)` as above; by default every request gets the answer it asks
+ * for). Every connection and request is recorded.
+ */
+export async function startLocalChatServer(prefix = "/v1") {
+  /** @type {ModelStep[]} */
+  let steps = ["auto"];
+  let next = 0;
+  /** @type {(ModelRequest & {path: string, authorization: string | undefined})[]} */
+  const requests = [];
+  /** @type {{remoteAddress: string | undefined}[]} */
+  const connections = [];
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on("data", (chunk) => chunks.push(chunk));
+    req.on("end", () => {
+      const send = (status, body) => {
+        const bytes = JSON.stringify(body);
+        res.writeHead(status, {
+          "content-type": "application/json",
+          "content-length": Buffer.byteLength(bytes),
+        });
+        res.end(bytes);
+      };
+      const path = new URL(req.url ?? "/", "http://placeholder").pathname;
+      if (req.method !== "POST" || path !== `${prefix}/chat/completions`) {
+        send(404, { error: { message: `no route for ${req.method} ${path}` } });
+        return;
+      }
+      const body = JSON.parse(Buffer.concat(chunks).toString("utf8"));
+      /** @type {ModelRequest} */
+      const received = {
+        provider: "openai",
+        model: body.model,
+        maxTokens: body.max_tokens,
+        system: body.messages[0].content,
+        user: body.messages[1].content,
+      };
+      requests.push({ ...received, path, authorization: req.headers.authorization });
+      const step = steps[Math.min(next++, steps.length - 1)];
+      if (step === undefined) return send(500, { error: "no answer queued" });
+      if (typeof step === "object" && "status" in step) {
+        return send(step.status, { error: { message: step.error } });
+      }
+      let content;
+      try {
+        content = stepAnswer(received, step);
+      } catch (error) {
+        return send(500, { error: { message: `fake model failed: ${error}` } });
+      }
+      return send(200, {
+        object: "chat.completion",
+        choices: [{ index: 0, message: { role: "assistant", content } }],
+      });
+    });
+  });
+  server.on("connection", (socket) => connections.push({ remoteAddress: socket.remoteAddress }));
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
+  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
+  return {
+    port,
+    url: `http://127.0.0.1:${port}${prefix}`,
+    requests,
+    connections,
+    answer(/** @type {ModelStep[]} */ ...queued) {
+      steps = queued;
+      next = 0;
+    },
+    async close() {
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
     },
   };
 }

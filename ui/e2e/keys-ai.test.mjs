@@ -165,4 +165,12 @@ describe("service keys in the keyring and generation through the providers", () 
       assert.ok(!seen.includes(key), "a stored key reached the page");
     assert.ok(answers.length >= 8);
   });
+
+  it("logs the refused key tests to the state folder without any key", async () => {
+    const log = readFileSync(sandbox.logFile, "utf8");
+    for (const provider of Object.values(PROVIDERS))
+      assert.ok(log.includes(`[test_api_key] ${provider.label} error (401 Unauthorized)`));
+    for (const key of [...Object.values(KEYS), WRONG_KEY])
+      assert.ok(!log.includes(key), "a key reached the log");
+  });
 });

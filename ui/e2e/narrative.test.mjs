@@ -267,6 +267,111 @@ describe("narrative view", () => {
     await driver.executeAsyncScript("setTimeout(arguments[0], 100)");
   });
 
+  it("shows a dragged open section as a compact card with its title and clip count", async () => {
+    const handle = await find(driver, buttonXPath("Drag to reorder section 1"));
+    const from = await driver.executeScript(
+      `arguments[0].scrollIntoView({ block: "center" });
+       const r = arguments[0].getBoundingClientRect();
+       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`,
+      handle,
+    );
+    const at = (x, y, duration = 0) => ({ origin: "viewport", x, y, duration });
+    await driver
+      .actions()
+      .move(at(from.x, from.y))
+      .press()
+      .move(at(from.x, from.y + 8, 50))
+      .move(at(from.x, from.y + 40, 100))
+      .perform();
+    try {
+      const card = await find(
+        driver,
+        "//div[contains(@class,'section-drag-card')]",
+        "the drag card",
+      );
+      assert.deepEqual(
+        await driver.executeScript(
+          "return [...arguments[0].children].map((e) => [e.textContent, e.getBoundingClientRect().width > 0])",
+          card,
+        ),
+        [
+          ["The Night", true],
+          ["3 clips", true],
+        ],
+      );
+      const { height } = await card.getRect();
+      assert.ok(height < 80, `the drag card is ${height} px high`);
+      await screenshot(driver, "narrative-section-drag");
+    } finally {
+      await driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).release().perform();
+    }
+    // The card goes once the library's drop animation has run.
+    await waitFor(
+      async () => (await driver.findElements(By.css(".section-drag-card"))).length === 0,
+      {
+        what: "the drag card gone",
+      },
+    );
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c1 c2 | Starting Over: c6 c7",
+      "the order unchanged after the cancelled drag",
+    );
+  });
+
+  it("moves a clip by its handle with Space, an arrow and Space, and reads the move in words", async () => {
+    const status = () =>
+      driver.executeScript(`return document.querySelector(".reorder-status")?.textContent`);
+    assert.equal(
+      await driver.executeScript(
+        `return [...document.querySelectorAll('.narrative-view [aria-live]')].filter((e) => !e.closest('[aria-hidden="true"]')).length`,
+      ),
+      1,
+      "one live region in the view",
+    );
+    // Tab from the section's rationale toggle lands on the first clip's handle.
+    const rationale = await find(
+      driver,
+      "//li[.//button[starts-with(normalize-space(.), '02The Warning')]]//button[contains(., 'editorial rationale')]",
+    );
+    await driver.executeScript("arguments[0].focus()", rationale);
+    await keys(Key.TAB);
+    const handle = await find(driver, buttonXPath("Drag to reorder clip 2.1"));
+    assert.equal(
+      await driver.executeScript("return document.activeElement === arguments[0]", handle),
+      true,
+    );
+    await keys(Key.SPACE);
+    await waitFor(async () => /^Picked up clip 2\.1 “The river had been…”/.test(await status()), {
+      what: "the lift read aloud",
+    });
+    await driver.actions().sendKeys(Key.ARROW_DOWN).pause(200).sendKeys(Key.SPACE).perform();
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c2 c1 | Starting Over: c6 c7",
+      "c1 moved below c2 by the keyboard",
+    );
+    const moved = await status();
+    assert.equal(moved, "Moved clip 2.1 “The river had been…” to position 2 of 2 in The Warning.");
+    assert.doesNotMatch(moved, /c1|c2|s-warning|clip:/);
+
+    // Alt+Up straight from the handle that still has focus, with no arrow pressed first.
+    await driver.executeScript(
+      "arguments[0].focus()",
+      await find(driver, buttonXPath("Drag to reorder clip 2.2")),
+    );
+    await altKey(Key.ARROW_UP);
+    await fileShows(
+      (n) =>
+        layout(n).join(" | ") === "The Night: c4 c5 c3 | The Warning: c1 c2 | Starting Over: c6 c7",
+      "c1 back at the top by Alt+Up",
+    );
+    assert.equal(
+      await status(),
+      "Moved clip 2.2 “The river had been…” to position 1 of 2 in The Warning.",
+    );
+  });
+
   it("inserts a reserve section at its suggested place and a clip whose placement names nothing", async () => {
     const header = "//button[contains(@class,'reserve-header')]";
     assert.equal(
@@ -382,5 +487,21 @@ describe("narrative view", () => {
       "Starting Over: c6 c7",
     ]);
     assert.deepEqual(layout(back.narratives[1]), v2);
+  });
+
+  it("keeps a refused key's message and links to the keys in Settings", async () => {
+    model.answer({ status: 401, error: "invalid x-api-key" });
+    await (await find(driver, "//textarea")).sendKeys("Shorter, please");
+    await clickButton(driver, "Send refinement feedback");
+    const alert = "//div[@role='alert' and .//h2[normalize-space(.)='Generation Failed']]";
+    await find(
+      driver,
+      `${alert}//p[contains(., 'Anthropic error (401 Unauthorized)')]`,
+      "the message",
+    );
+    await screenshot(driver, "narrative-key-refused");
+    await clickButton(driver, "Check the key in Settings", alert);
+    await find(driver, "//h1[normalize-space(.)='Settings']", "the settings view");
+    await find(driver, "//input[@id='anthropic-key']", "the key fields");
   });
 });

@@ -2,6 +2,7 @@
 // provider on loopback that refuses every key.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { invoke, makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { HOSTS, keyringWrapper, startServices } from "./services.mjs";
@@ -45,6 +46,26 @@ describe("service keys in the settings view", () => {
     await waitForText(driver, "Invalid API key — check the value and try again.");
     assert.deepEqual(requests, [{ url: "/v1/chat/completions", authorization: "Bearer sk-wrong" }]);
     await screenshot(driver, "settings-key-failed");
+  });
+
+  it("writes the failed test to the log in the state folder, without the key, and opens its folder", async () => {
+    // The core's failure and the page's diagnostic both land; the typed key in neither.
+    const logged = () => (existsSync(sandbox.logFile) ? readFileSync(sandbox.logFile, "utf8") : "");
+    await waitFor(async () => logged().includes("[openai] API test failed"), {
+      what: "the page's diagnostic in the log",
+    });
+    const log = logged();
+    assert.match(log, /\[test_api_key\] OpenAI error \(401 Unauthorized\)/);
+    assert.match(log, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ \[app\] Tessaro .* started$/m);
+    assert.ok(!log.includes("sk-wrong"), "the typed key reached the log");
+
+    await screenshot(driver, "settings-about-log", 100000);
+    await clickButton(driver, "Open log folder");
+    await waitFor(async () => existsSync(sandbox.openerLog), { what: "the folder handed over" });
+    assert.equal(
+      readFileSync(sandbox.openerLog, "utf8").trim(),
+      `file://${join(sandbox.home, ".local", "state", "com.tessaro.editor", "logs")}`,
+    );
   });
 
   it("saves keys to the key store, empties the fields and shows them as stored", async () => {

@@ -22,7 +22,8 @@ const RULES: readonly { needles: readonly string[]; text: string }[] = [
   },
 ];
 
-const FALLBACK = "API key validation failed. See app logs for details.";
+/** What a failure no rule explains reads; the log it points to opens from beside it. */
+export const KEY_TEST_FALLBACK = "API key validation failed. See app logs for details.";
 
 export function describeKeyTestError(error: unknown, provider: string): string {
   console.error(`[${provider}] API test failed:`, error);
@@ -30,5 +31,5 @@ export function describeKeyTestError(error: unknown, provider: string): string {
   for (const rule of RULES) {
     if (rule.needles.some((needle) => message.includes(needle))) return rule.text;
   }
-  return FALLBACK;
+  return KEY_TEST_FALLBACK;
 }

@@ -20,6 +20,11 @@ export interface ProjectSettings {
    * has one. Absent (files written before the option) means on.
    */
   sourceTimecodeInDocuments?: boolean;
+  /**
+   * "Keep this project on this machine": only servers on this machine are used for it. Absent
+   * (files written before the setting) means off.
+   */
+  localOnly?: boolean;
 }
 
 export interface ProjectContext {
@@ -230,6 +235,14 @@ export interface Project {
   themeVersions?: ThemeVersion[];
   activeThemeVersionIndex?: number;
   themeAssignments?: Theme[];
+}
+
+/** The servers on this machine as the core keeps them; empty strings for none. */
+export interface LocalServices {
+  modelUrl: string;
+  modelName: string;
+  speechUrl: string;
+  speechModel: string;
 }
 
 export interface ApiKeyStatus {

@@ -1,3 +1,4 @@
+import { isKeptOnThisMachine } from "../model/localOnly";
 import { describe, expect, it } from "vitest";
 import type { Project } from "../model/types";
 import { narrative, project, soundbiteVersion, transcript } from "../testing/sampleProject";
@@ -90,6 +91,25 @@ describe("project file text", () => {
   it("round-trips a file with unknown keys at every level, keeping key order and layout", () => {
     const loaded = parseProject(FUTURE_FILE, "/old/place/x.tessaro");
     expect(serializeProject(loaded)).toBe(FUTURE_FILE);
+  });
+
+  it("keeps a project on this machine in its settings, and a file without the field as it was", () => {
+    const older = parseProject(FUTURE_FILE, "/old/place/x.tessaro");
+    expect(isKeptOnThisMachine(older)).toBe(false);
+    const kept = { ...older, settings: { ...older.settings, localOnly: true } };
+    const text = serializeProject(kept);
+    expect(text).toBe(
+      FUTURE_FILE.replace(
+        '"colourSpace": "rec709"',
+        '"colourSpace": "rec709",\n    "localOnly": true',
+      ),
+    );
+    expect(isKeptOnThisMachine(parseProject(text, "/old/place/x.tessaro"))).toBe(true);
+    // A damaged value keeps it here: a doubt is not taken for a no.
+    const odd = text.replace('"localOnly": true', '"localOnly": "no"');
+    expect(isKeptOnThisMachine(parseProject(odd, "/old/place/x.tessaro"))).toBe(true);
+    const off = text.replace('"localOnly": true', '"localOnly": false');
+    expect(isKeptOnThisMachine(parseProject(off, "/old/place/x.tessaro"))).toBe(false);
   });
 
   it("replaces filePath with the path the file was read from, in place", () => {

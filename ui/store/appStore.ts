@@ -21,6 +21,7 @@ import {
 import type { ViewId } from "../model/viewId";
 import type {
   ApiKeyStatus,
+  LocalServices,
   BackupReason,
   BatchEntry,
   DownloadProgress,
@@ -55,6 +56,7 @@ export interface AppState {
   currentView: ViewId;
   previousView: ViewId | null;
   apiKeyStatus: ApiKeyStatus;
+  localServices: LocalServices;
   projects: Project[];
   currentProjectId: string | null;
   batchQueue: BatchEntry[];
@@ -78,6 +80,7 @@ export interface AppActions {
 
   setView(view: ViewId): void;
   setApiKeyStatus(status: Partial<ApiKeyStatus>): void;
+  setLocalServices(services: LocalServices): void;
   setIsGenerating(value: boolean): void;
   setIsAnalyzing(value: boolean): void;
   setIsTranscribing(value: boolean): void;
@@ -174,6 +177,7 @@ export function initialState(): AppState {
     currentView: "home",
     previousView: null,
     apiKeyStatus: { anthropic: false, assemblyai: false, google: false, openai: false },
+    localServices: { modelUrl: "", modelName: "", speechUrl: "", speechModel: "" },
     projects: [],
     currentProjectId: null,
     batchQueue: [],
@@ -294,6 +298,7 @@ export function createAppStore(deps: AppStoreDeps): StoreApi<AppStore> {
         ),
       setApiKeyStatus: (status) =>
         set((state) => ({ apiKeyStatus: { ...state.apiKeyStatus, ...status } })),
+      setLocalServices: (services) => set({ localServices: services }),
       setIsGenerating: (value) => set({ isGenerating: value }),
       setIsAnalyzing: (value) => set({ isAnalyzing: value }),
       setIsTranscribing: (value) => set({ isTranscribing: value }),

@@ -3,6 +3,7 @@
 
 import type { StoreApi } from "zustand/vanilla";
 import { hasAnyAiKey, type CallModel } from "../ai/models";
+import { modelAccessOf } from "./modelAccess";
 import { generateNarrative } from "../ai/narrative/generate";
 import { errorText } from "../model/errorText";
 import type {
@@ -64,7 +65,7 @@ export async function createNarrative(
   const state = store.getState();
   const project = state.currentProject();
   // A second run while one is going would add two versions for one press.
-  if (!project || !hasAnyAiKey(state.apiKeyStatus) || state.isGenerating) {
+  if (!project || !hasAnyAiKey(modelAccessOf(state, project)) || state.isGenerating) {
     return { status: "skipped" };
   }
   // Storing what is already stored would only rewrite the file with a new change time.

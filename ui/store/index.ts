@@ -4,17 +4,22 @@ import { invoke } from "../bridge";
 import { nowTimestamp } from "../model/helpers";
 import type { NarrativeConfig, ProjectContext } from "../model/types";
 import { createBackup, deleteProjectFile } from "../project/effects/files";
-import { createAppStore, type AppStore } from "./appStore";
+import { isKeptOnThisMachine } from "../model/localOnly";
+import { createAppStore, selectCurrentProject, type AppStore } from "./appStore";
 import { createNarrative, type CreateOutcome } from "./createNarrative";
 
 export * from "./appStore";
+export { modelAccessOf, localModelName } from "./modelAccess";
 export { startAutoSave } from "./autoSave";
 export type { CreateOutcome } from "./createNarrative";
 export type { RefineOutcome } from "./refineNarrative";
 export type { AnalysisOutcome, SoundbiteAnalysisRequest } from "./runSoundbiteAnalysis";
 
 /** Every language-model request of the interface goes through the core's `ai_generate`. */
-export const callModel = createCallModel((args) => invoke("ai_generate", args));
+export const callModel = createCallModel(
+  (args) => invoke("ai_generate", args),
+  () => isKeptOnThisMachine(selectCurrentProject(appStore.getState())),
+);
 
 /** The application's one store. */
 export const appStore = createAppStore({

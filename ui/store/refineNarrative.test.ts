@@ -57,6 +57,29 @@ function open(overrides: Partial<Project> = {}): Project {
 beforeEach(() => setUp([{ totalSeconds: 10 }]));
 
 describe("refineNarrative", () => {
+  it("refines a project kept on this machine with the local model, whatever cut came before", async () => {
+    setUp([{ totalSeconds: 10 }, { totalSeconds: 10 }, { totalSeconds: 10 }]);
+    s().setLocalServices({
+      modelUrl: "http://127.0.0.1:8080/v1",
+      modelName: "qwen3",
+      speechUrl: "",
+      speechModel: "",
+    });
+    const last = { targetLengthSeconds: 0, modelChoice: "gemini-pro", enableNarration: false };
+    const kept = { ...project().settings, localOnly: true };
+    open({ lastNarrativeConfig: last, settings: kept });
+    expect((await s().refineNarrative("Shorter.", versions[1])).status).toBe("refined");
+    open({ lastNarrativeConfig: { ...last, modelChoice: "local:qwen3" }, settings: kept });
+    expect((await s().refineNarrative("Shorter.", versions[1])).status).toBe("refined");
+    open({ lastNarrativeConfig: last });
+    expect((await s().refineNarrative("Shorter.", versions[1])).status).toBe("refined");
+    expect(model.requests.map((r) => r.modelChoice)).toEqual([
+      "local:qwen3",
+      "local:qwen3",
+      "gemini-pro",
+    ]);
+  });
+
   it("revises the version shown with Auto length and the default model when none was used yet", async () => {
     const before = open({ lastNarrativeConfig: undefined });
     const outcome = await s().refineNarrative("  Open on the river.  ", versions[1]);

@@ -2,7 +2,8 @@
 // and the answer becomes a new version, keeping every earlier one.
 
 import type { StoreApi } from "zustand/vanilla";
-import { defaultModelChoice, hasAnyAiKey, type CallModel } from "../ai/models";
+import { defaultModelChoice, hasAnyAiKey, isLocalChoice, type CallModel } from "../ai/models";
+import { modelAccessOf } from "./modelAccess";
 import { generateNarrative } from "../ai/narrative/generate";
 import { errorText } from "../model/errorText";
 import type { BackupReason, Narrative, NarrativeConfig, Project } from "../model/types";
@@ -37,17 +38,22 @@ export async function refineNarrative(
   // A second run while one is going would add two versions for one request.
   if (
     !project ||
-    !hasAnyAiKey(state.apiKeyStatus) ||
+    !hasAnyAiKey(modelAccessOf(state, project)) ||
     feedback.trim() === "" ||
     state.isGenerating
   ) {
     return { status: "skipped" };
   }
-  const config: NarrativeConfig = project.lastNarrativeConfig ?? {
-    targetLengthSeconds: 0,
-    modelChoice: defaultModelChoice(state.apiKeyStatus),
-    enableNarration: false,
-  };
+  const access = modelAccessOf(state, project);
+  const last = project.lastNarrativeConfig;
+  const config: NarrativeConfig =
+    last && !(access.localOnly && !isLocalChoice(last.modelChoice))
+      ? last
+      : {
+          // A project kept on this machine since its last cut refines with the local model.
+          ...(last ?? { targetLengthSeconds: 0, enableNarration: false }),
+          modelChoice: defaultModelChoice(access),
+        };
 
   state.setIsGenerating(true);
   state.setStatusMessage("Refining narrative...");

@@ -4,6 +4,7 @@
 
 import type { StoreApi } from "zustand/vanilla";
 import { hasAnyAiKey, type CallModel } from "../ai/models";
+import { modelAccessOf } from "./modelAccess";
 import { analyzeStory } from "../ai/narrative/outline";
 import { generateSoundbites, makeModelVersion } from "../ai/soundbites/generate";
 import type { SoundbiteOptions } from "../ai/soundbites/prompt";
@@ -47,7 +48,7 @@ export async function runSoundbiteAnalysis(
   const state = store.getState();
   const project = state.currentProject();
   // A second run while one is going would add two versions per transcript for one request.
-  if (!project || !hasAnyAiKey(state.apiKeyStatus) || state.isAnalyzing) {
+  if (!project || !hasAnyAiKey(modelAccessOf(state, project)) || state.isAnalyzing) {
     return { status: "skipped" };
   }
   const { modelChoice, options } = request;

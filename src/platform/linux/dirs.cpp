@@ -16,6 +16,12 @@ Result<std::filesystem::path> app_data_folder() {
   return std::filesystem::path(data) / TESSARO_BUNDLE_ID;
 }
 
+Result<std::filesystem::path> app_state_folder() {
+  const char* state = g_get_user_state_dir();
+  if (state == nullptr || *state == '\0') return fail("no user state folder is known");
+  return std::filesystem::path(state) / TESSARO_BUNDLE_ID;
+}
+
 Result<std::filesystem::path> downloads_folder() {
   if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir) {
     return std::filesystem::path(dir);

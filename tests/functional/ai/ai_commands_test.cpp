@@ -73,9 +73,10 @@ class AiCommandsTest : public ::testing::Test {
 };
 
 TEST_F(AiCommandsTest, RowsInTableOrderWithTheirArguments) {
-  ASSERT_EQ(table.size(), 4u);
-  const std::vector<std::string> names = {"save_api_key", "get_api_key_status", "test_api_key",
-                                          "ai_generate"};
+  ASSERT_EQ(table.size(), 7u);
+  const std::vector<std::string> names = {
+      "save_api_key",       "get_api_key_status",  "test_api_key",    "ai_generate",
+      "get_local_services", "save_local_services", "test_local_model"};
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table[i].name, names[i]);
   EXPECT_EQ(table[0].kind, CommandKind::sync);
   EXPECT_EQ(table[1].kind, CommandKind::sync);
@@ -87,6 +88,12 @@ TEST_F(AiCommandsTest, RowsInTableOrderWithTheirArguments) {
   EXPECT_EQ(table[3].args[3].name, "userMessage");
   EXPECT_EQ(table[3].args[4].name, "maxTokens");
   EXPECT_EQ(table[3].args[4].type, ArgType::uint32);
+  EXPECT_EQ(table[4].kind, CommandKind::sync);
+  EXPECT_EQ(table[5].kind, CommandKind::sync);
+  // The test waits for a server: never on the command thread.
+  EXPECT_EQ(table[6].kind, CommandKind::async);
+  ASSERT_EQ(table[5].args.size(), 4u);
+  EXPECT_EQ(table[5].args[2].name, "speechUrl");
 }
 
 TEST_F(AiCommandsTest, SavingAKeyRecordsTheFlagInTheGrantStoreFile) {
@@ -180,6 +187,48 @@ TEST_F(AiCommandsTest, AssemblyAiKeyCheck) {
   ASSERT_FALSE(unreachable);
   EXPECT_TRUE(unreachable.error().starts_with("AssemblyAI request failed: "))
       << unreachable.error();
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST_F(AiCommandsTest, LocalServicesAreKeptInTheStateFolderAndUsedByTheLocalProvider) {
+  const Json none = {{"modelUrl", ""}, {"modelName", ""}, {"speechUrl", ""}, {"speechModel", ""}};
+  EXPECT_EQ(call("get_local_services", Json::object()).value(), none);
+  auto refused = call("save_local_services", {{"modelUrl", "http://10.0.0.2:8080/v1"},
+                                              {"modelName", "m"},
+                                              {"speechUrl", ""},
+                                              {"speechModel", ""}});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Model server address: Only addresses on this machine"))
+      << refused.error();
+  EXPECT_FALSE(fs::exists(store_file.parent_path() / "local_services.json"));
+
+  // Nothing listens on this port: the local provider reads the saved address and says so.
+  const std::string url = "http://127.0.0.1:" + std::to_string(testing::closed_loopback_port());
+  const Json saved = {{"modelUrl", url + "/v1"},
+                      {"modelName", "qwen3:8b"},
+                      {"speechUrl", "http://localhost:9000/"},
+                      {"speechModel", "whisper-1"}};
+  EXPECT_EQ(call("save_local_services", {{"modelUrl", url + "/v1"},
+                                         {"modelName", " qwen3:8b"},
+                                         {"speechUrl", "http://LOCALHOST:9000"},
+                                         {"speechModel", "whisper-1"}})
+                .value(),
+            saved);
+  EXPECT_TRUE(fs::exists(store_file.parent_path() / "local_services.json"));
+  EXPECT_EQ(call("get_local_services", Json::object()).value(), saved);
+  auto answer = call("ai_generate", {{"provider", "local"},
+                                     {"modelId", "qwen3:8b"},
+                                     {"system", "s"},
+                                     {"userMessage", "u"},
+                                     {"maxTokens", 10}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Could not reach the local model at " + url + "/v1");
+  EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace

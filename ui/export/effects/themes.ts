@@ -5,6 +5,7 @@ import { defaultModelChoice, hasAnyAiKey, type CallModel } from "../../ai/models
 import { generateThemes, makeThemeVersion } from "../../ai/themes/generate";
 import { errorText } from "../../model/errorText";
 import type { AppStore } from "../../store/appStore";
+import { modelAccessOf } from "../../store/modelAccess";
 
 export type ThemesOutcome =
   { status: "skipped" } | { status: "done" } | { status: "failed"; message: string };
@@ -15,8 +16,9 @@ export async function generateThemesForExport(
 ): Promise<ThemesOutcome> {
   const state = store.getState();
   const project = state.currentProject();
-  if (!project || !hasAnyAiKey(state.apiKeyStatus)) return { status: "skipped" };
-  const modelChoice = defaultModelChoice(state.apiKeyStatus);
+  const access = modelAccessOf(state, project);
+  if (!project || !hasAnyAiKey(access)) return { status: "skipped" };
+  const modelChoice = defaultModelChoice(access);
   const setStatus = (text: string) => store.getState().setStatusMessage(text);
   try {
     const themes = await generateThemes(

@@ -332,6 +332,17 @@ describe("runTranscriptionBatch", () => {
     expect(backups).toEqual([]);
   });
 
+  it("refuses the cloud service for a project kept on this machine, key or not", async () => {
+    const { core, calls } = serviceFor({ "/m/a.wav": {} });
+    for (const assemblyai of [true, false]) {
+      store.getState().setApiKeyStatus({ assemblyai });
+      store.getState().updateProjectSettings({ localOnly: true });
+      expect(await runTranscriptionBatch(deps(core))).toBe("kept-local");
+    }
+    expect(calls).toEqual([]);
+    expect(store.getState()).toMatchObject({ batchQueue: [], isTranscribing: false });
+  });
+
   it("goes on after a poll command fails and after a job that never says why it failed", async () => {
     const { core } = serviceFor(
       { "/m/a.wav": { polls: [{ status: "error" }] }, "/m/b.wav": {} },

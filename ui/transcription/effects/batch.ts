@@ -1,6 +1,7 @@
 // The transcription queue: picked media files, one after the other, through extraction and
 // upload, a transcription job polled until it ends, and into the current project.
 
+import { isKeptOnThisMachine } from "../../model/localOnly";
 import type { StoreApi } from "zustand/vanilla";
 import { errorText } from "../../model/errorText";
 import type { BatchEntry, BatchStatus, Project } from "../../model/types";
@@ -89,12 +90,16 @@ export interface BatchDeps {
   backup(project: Project): Promise<void>;
 }
 
-/** "missing-key": the caller shows the alert that asks for the speech-service key. */
-export type BatchOutcome = "missing-key" | "busy" | "no-files" | "finished";
+/**
+ * "missing-key": the caller shows the alert that asks for the speech-service key; "kept-local":
+ * the project is kept on this machine, so the cloud speech service is refused for it.
+ */
+export type BatchOutcome = "missing-key" | "kept-local" | "busy" | "no-files" | "finished";
 
 export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutcome> {
   const { store, core } = deps;
   const get = () => store.getState();
+  if (isKeptOnThisMachine(get().currentProject())) return "kept-local";
   if (!get().apiKeyStatus.assemblyai) return "missing-key";
   if (get().isTranscribing) return "busy";
   const projectId = get().currentProjectId;

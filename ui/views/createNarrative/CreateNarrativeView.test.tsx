@@ -2,8 +2,10 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { smallProjectTranscripts } from "../../ai/testdata/smallProject";
+import { WAIT_TEXT } from "../../model/errorNextStep";
 import type { ApiKeyStatus, Project } from "../../model/types";
 import { appStore } from "../../store";
+import { failWith } from "../../testing/fakeCore";
 import { roughCutAnswer } from "../../testing/fakeModel";
 import { renderView, setupViewTests } from "../../testing/renderView";
 import { project, transcript } from "../../testing/sampleProject";
@@ -187,6 +189,25 @@ describe("Generate Narrative", () => {
     expect(stored()?.narratives).toEqual([]);
     expect(stored()?.context.description).toBe("A riverA flood");
     expect(appStore.getState().currentView).toBe("create-narrative");
+  });
+
+  it.each([
+    ["Anthropic error (401 Unauthorized): invalid x-api-key", "Check the key in Settings"],
+    ["Anthropic error (429 Too Many Requests): slow down", WAIT_TEXT],
+    ["Anthropic error (529 Overloaded): busy", null],
+  ])("keeps the service's message %j and adds its next step", async (message, step) => {
+    open({ narratives: [] });
+    kit.core.handle("ai_generate", failWith(message));
+    const { user } = renderView(<CreateNarrativeView />);
+    await user.click(chip("Generate Narrative"));
+    const alert = await screen.findByRole("alert");
+    expect(within(alert).getByText(message)).toBeTruthy();
+    const next = alert.querySelector(".error-next-step");
+    expect(next?.textContent ?? null).toBe(step);
+    if (step === "Check the key in Settings") {
+      await user.click(within(alert).getByRole("button", { name: step }));
+      expect(appStore.getState().currentView).toBe("settings");
+    }
   });
 });
 

@@ -6,12 +6,20 @@ import { hasAnyAiKey } from "../../ai/models";
 import { Button, Card } from "../../components";
 import { emptyContext } from "../../model/helpers";
 import type { ProjectContext } from "../../model/types";
-import { appStore, selectCurrentProject, startNarrative, useAppStore } from "../../store";
+import {
+  appStore,
+  modelAccessOf,
+  selectCurrentProject,
+  startNarrative,
+  useAppStore,
+} from "../../store";
 import { ContextCard } from "./ContextCard";
 import { configToSend, generatingText, initialConfig } from "./model/createOptions";
 import { OptionsCard } from "./OptionsCard";
+import { useModelAccess } from "../shared/useModelAccess";
 import { SpeakersCard } from "./SpeakersCard";
 import "./createNarrative.css";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 function GeneratingPanel() {
   const statusMessage = useAppStore((s) => s.statusMessage);
@@ -29,7 +37,7 @@ function GeneratingPanel() {
 
 export function CreateNarrativeView() {
   const project = useAppStore(selectCurrentProject);
-  const keys = useAppStore((s) => s.apiKeyStatus);
+  const keys = useModelAccess();
   const isGenerating = useAppStore((s) => s.isGenerating);
   const setView = useAppStore((s) => s.setView);
 
@@ -38,7 +46,7 @@ export function CreateNarrativeView() {
     ...project?.context,
   }));
   const [config, setConfig] = useState(() =>
-    initialConfig(project, appStore.getState().apiKeyStatus),
+    initialConfig(project, modelAccessOf(appStore.getState(), project)),
   );
   const [customMinutes, setCustomMinutes] = useState("");
   const [error, setError] = useState<string | null>(null);
@@ -73,6 +81,7 @@ export function CreateNarrativeView() {
           <div>
             <p className="generation-failed-title">Generation Failed</p>
             <p className="generation-failed-message">{error}</p>
+            <ErrorNextStep message={error} />
           </div>
         </div>
       )}

@@ -1,11 +1,11 @@
 // The generation options: length, model (with what a request may cost), structure, narration.
 
 import { useMemo } from "react";
-import { estimateGenerationCost, formatCost } from "../../ai/cost";
-import { outputLimits } from "../../ai/models";
+import { costText, estimateGenerationCost } from "../../ai/cost";
+import { outputLimits, type ModelAccess } from "../../ai/models";
 import { findStoryArc, storyArcs } from "../../ai/storyArcs";
 import { Card } from "../../components";
-import type { ApiKeyStatus, NarrativeConfig, Transcript } from "../../model/types";
+import type { NarrativeConfig, Transcript } from "../../model/types";
 import { ChoiceChip } from "./ChoiceChip";
 import {
   effectiveModelChoice,
@@ -23,7 +23,7 @@ export interface OptionsCardProps {
   onChange(config: NarrativeConfig): void;
   customMinutes: string;
   onCustomMinutes(text: string): void;
-  keys: ApiKeyStatus;
+  keys: ModelAccess;
   transcripts: readonly Transcript[];
 }
 
@@ -39,10 +39,11 @@ function CostLine({
     () => estimateGenerationCost(transcripts, modelChoice, outputLimits.narrative),
     [transcripts, modelChoice],
   );
-  if (estimate.cost === undefined) return null;
+  const text = costText(estimate, modelChoice);
+  if (text === undefined) return null;
   return (
     <p className="cost-line text-secondary" aria-live="polite">
-      Estimated cost: <span className="cost-value">{formatCost(estimate.cost)}</span>{" "}
+      Estimated cost: <span className="cost-value">{text}</span>{" "}
       <span className="text-muted">{inputTokensText(estimate.inputTokens)}</span>
     </p>
   );

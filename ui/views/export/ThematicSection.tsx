@@ -3,15 +3,17 @@
 import { Loader2, Sparkles } from "lucide-react";
 import { Button } from "../../components";
 import { hasAnyAiKey } from "../../ai/models";
+import { useModelAccess } from "../shared/useModelAccess";
 import { generateThemesHere } from "../../export/effects/app";
 import type { Project } from "../../model/types";
 import { useAppStore } from "../../store";
 import { ExportButton, ExportCard, ExportSection } from "./ExportCard";
 import type { RunExport } from "./ExportView";
 import type { ExportState } from "./useExportState";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 function GenerateThemes({ state }: { state: ExportState }) {
-  const hasKey = useAppStore((s) => hasAnyAiKey(s.apiKeyStatus));
+  const hasKey = hasAnyAiKey(useModelAccess());
   const setView = useAppStore((s) => s.setView);
   const busy = state.generatingThemes;
   const generate = () => {
@@ -33,9 +35,12 @@ function GenerateThemes({ state }: { state: ExportState }) {
           Generate AI themes to group clips by topic and enable thematic exports.
         </p>
         {state.themeError !== null && (
-          <p className="text-error" role="alert">
-            {state.themeError}
-          </p>
+          <>
+            <p className="text-error" role="alert">
+              {state.themeError}
+            </p>
+            <ErrorNextStep message={state.themeError} />
+          </>
         )}
         {!hasKey && (
           <p className="key-warning">

@@ -59,6 +59,29 @@ describe("HomeView", () => {
     await waitFor(() => expect(appStore.getState().apiKeyStatus.assemblyai).toBe(true));
   });
 
+  it("marks the projects kept on this machine, and only those", async () => {
+    const settings = project().settings;
+    onDisk(
+      project({
+        name: "Kept",
+        filePath: "/home/u/a/Kept.tessaro",
+        settings: { ...settings, localOnly: true },
+      }),
+    );
+    onDisk(
+      project({
+        name: "Off",
+        filePath: "/home/u/a/Off.tessaro",
+        settings: { ...settings, localOnly: false },
+      }),
+    );
+    onDisk(project({ name: "Older", filePath: "/home/u/a/Older.tessaro" }));
+    renderView(<HomeView />);
+    await screen.findByRole("list");
+    const marked = (name: string) => within(row(name)).queryByText("On this machine") !== null;
+    expect([marked("Kept"), marked("Off"), marked("Older")]).toEqual([true, false, false]);
+  });
+
   it("keeps the open project's unsaved changes when the list is read again from disk", async () => {
     const other = onDisk(project({ id: "o", name: "Other", filePath: "/home/u/o/Other.tessaro" }));
     const open = onDisk(project({ id: "c", name: "Saved", filePath: "/home/u/c/Open.tessaro" }));

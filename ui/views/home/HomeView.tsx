@@ -16,7 +16,10 @@ import {
 import type { WaitingProject } from "../../project/unreadable";
 import { openedButUnreadable } from "./openFailures";
 import { WaitingRow } from "./WaitingRow";
+import { isKeptOnThisMachine } from "../../model/localOnly";
 import { readKeyStatus } from "../../settings/effects/keys";
+import { refreshLocalServices } from "../../settings/effects/localServices";
+import { LocalMark } from "../shared/LocalMark";
 import { appStore, keepUnsavedCurrent, useAppStore } from "../../store";
 import "./home.css";
 
@@ -91,6 +94,7 @@ function ProjectRow({
         }}
       >
         <span className="project-name">{project.name}</span>
+        {isKeptOnThisMachine(project) && <LocalMark />}
         <span className="project-counts">
           {plural(transcripts, "transcript")}
           {versions > 0 && ` · ${plural(versions, "version")}`}
@@ -157,6 +161,7 @@ export function HomeView() {
       showLoaded(loadedList);
       setLoaded(true);
     });
+    refreshLocalServices().catch(() => undefined);
     readKeyStatus().then(
       (status) => live && appStore.getState().setApiKeyStatus(status),
       () => undefined,

@@ -1,13 +1,11 @@
-// The clips of one section, sortable among themselves only: each section has its own drag
-// context, so a clip can never land in another section.
+// The clips of one section, sortable among themselves only: the list is its own sortable
+// group within the view's drag context, and a clip never lands in another section.
 
-import { DndContext, closestCenter, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { memo, useMemo } from "react";
 import type { Section } from "../../model/types";
 import { ClipRow } from "./ClipRow";
 import { ClipTools } from "./ClipTools";
-import { dropPositions, useReorderSensors } from "./dnd";
 import { clipKey } from "./model/focus";
 
 export interface ClipListProps {
@@ -17,8 +15,6 @@ export interface ClipListProps {
   focusedClipId: string | null;
   frameRate: number;
   onFocusItem(key: string): void;
-  onReorderClips(sectionId: string, from: number, to: number): void;
-  onDragging(active: boolean): void;
 }
 
 export const ClipList = memo(function ClipList({
@@ -27,44 +23,31 @@ export const ClipList = memo(function ClipList({
   focusedClipId,
   frameRate,
   onFocusItem,
-  onReorderClips,
-  onDragging,
 }: ClipListProps) {
-  const sensors = useReorderSensors();
-  const ids = useMemo(() => section.clips.map((clip) => clip.id), [section.clips]);
-  const onDragEnd = (event: DragEndEvent) => {
-    onDragging(false);
-    const positions = dropPositions(ids, event);
-    if (positions) onReorderClips(section.id, positions.from, positions.to);
-  };
+  const ids = useMemo(
+    () => section.clips.map((clip) => clipKey(section.id, clip.id)),
+    [section.id, section.clips],
+  );
   if (section.clips.length === 0) return null;
   return (
-    <DndContext
-      sensors={sensors}
-      collisionDetection={closestCenter}
-      onDragStart={() => onDragging(true)}
-      onDragCancel={() => onDragging(false)}
-      onDragEnd={onDragEnd}
-    >
-      <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-        <ol className="clip-list" aria-label={`Clips of section ${sectionNumber}`}>
-          {section.clips.map((clip, i) => {
-            const label = `${sectionNumber}.${i + 1}`;
-            return (
-              <ClipRow
-                key={clip.id}
-                clip={clip}
-                label={label}
-                focusKey={clipKey(section.id, clip.id)}
-                focused={clip.id === focusedClipId}
-                frameRate={frameRate}
-                onFocusItem={onFocusItem}
-                extra={<ClipTools clip={clip} label={label} />}
-              />
-            );
-          })}
-        </ol>
-      </SortableContext>
-    </DndContext>
+    <SortableContext id={`clips:${section.id}`} items={ids} strategy={verticalListSortingStrategy}>
+      <ol className="clip-list" aria-label={`Clips of section ${sectionNumber}`}>
+        {section.clips.map((clip, i) => {
+          const label = `${sectionNumber}.${i + 1}`;
+          return (
+            <ClipRow
+              key={clip.id}
+              clip={clip}
+              label={label}
+              focusKey={ids[i] as string}
+              focused={clip.id === focusedClipId}
+              frameRate={frameRate}
+              onFocusItem={onFocusItem}
+              extra={<ClipTools clip={clip} label={label} />}
+            />
+          );
+        })}
+      </ol>
+    </SortableContext>
   );
 });

@@ -61,7 +61,7 @@ export const ClipRow = memo(function ClipRow({
   onFocusItem,
   extra,
 }: ClipRowProps) {
-  const sortable = useSortable({ id: clip.id });
+  const sortable = useSortable({ id: focusKey });
   const style = {
     transform: translateOf(sortable.transform),
     transition: sortable.transition,

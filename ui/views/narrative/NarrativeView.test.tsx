@@ -234,6 +234,30 @@ describe("NarrativeView", () => {
     expect(focusedItem()?.textContent).toContain("03Home Again");
   });
 
+  it("moves an item with Alt and an arrow from wherever in it the focus is, and reads the move", async () => {
+    open({ lastNarrativeConfig: undefined });
+    const { user } = renderView(<NarrativeView />);
+    // Tab lands on the first clip's handle with no arrow pressed before.
+    act(() => screen.getByRole("button", { name: "Drag to reorder clip 1.1" }).focus());
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    expect(shown().sections[0]?.clips.map((c) => c.speakerName)).toEqual(["Ben", "Ana"]);
+    const region = document.querySelector(".reorder-status");
+    expect(region?.getAttribute("aria-live")).toBe("polite");
+    expect(region?.textContent).toMatch(/^Moved clip 1\.1 “.+” to position 2 of 2 in Childhood\.$/);
+    // The handle keeps the focus, so the next move starts from it too.
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("Drag to reorder clip 1.2");
+    act(() => screen.getByRole("button", { name: "Drag to reorder section 1" }).focus());
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    expect(titles()).toEqual(["Finding His Voice", "Childhood", "Home Again"]);
+    expect(region?.textContent).toBe("Moved section 1 “Childhood” to position 2 of 3.");
+    // A control of the open section's body moves the section too.
+    const body = screen.getAllByRole("button", { name: "Show editorial rationale" })[1];
+    act(() => body?.focus());
+    await user.keyboard("{Alt>}{ArrowUp}{/Alt}");
+    expect(titles()).toEqual(["Childhood", "Finding His Voice", "Home Again"]);
+    expect(region?.textContent).toBe("Moved section 2 “Childhood” to position 1 of 3.");
+  });
+
   it("leaves the keys to a text area", async () => {
     open();
     const { user } = renderView(<NarrativeView />);

@@ -18,6 +18,7 @@ import { RefineBox } from "./RefineBox";
 import { ReservePanel, type ReserveTab } from "./ReservePanel";
 import { SectionList } from "./SectionList";
 import type { Reorder } from "./model/focus";
+import { movedWords } from "./model/moveWords";
 import type { InsertMode } from "./model/reserve";
 import { targetLine } from "./model/targetLine";
 import { versionKey } from "./model/undoHistory";
@@ -25,6 +26,7 @@ import { useCutOffer } from "./useCutOffer";
 import { useNarrativeEdits } from "./useNarrativeEdits";
 import { useNarrativeKeyboard } from "./useNarrativeKeyboard";
 import "./narrative.css";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 const HINT = "\u2191\u2193 navigate \u00b7 Enter expand/collapse \u00b7 Alt+\u2191\u2193 reorder";
 
@@ -101,6 +103,7 @@ export function NarrativeView() {
   const [reserveTab, setReserveTab] = useState<ReserveTab>("sections");
   const [warning, setWarning] = useState<string | null>(null);
   const [dragging, setDragging] = useState(false);
+  const [announcement, setAnnouncement] = useState("");
   const playback = usePlayback();
   const transcripts = project?.transcripts;
   const { fixClipTiming, fixAllTimings } = edits;
@@ -136,12 +139,23 @@ export function NarrativeView() {
     [changeExpanded],
   );
   const toggleRationale = useCallback((id: string) => setRationale((ids) => toggled(ids, id)), []);
+  const sections = narrative?.sections;
   const reorder = useCallback(
-    (change: Reorder) =>
-      change.kind === "sections"
-        ? edits.reorderSections(change.from, change.to)
-        : edits.reorderClips(change.sectionId, change.from, change.to),
-    [edits],
+    (change: Reorder) => {
+      if (sections) {
+        const s = sections.findIndex(
+          (section) => section.id === (change.kind === "clips" ? change.sectionId : null),
+        );
+        const item =
+          change.kind === "sections"
+            ? { kind: "section" as const, section: change.from }
+            : { kind: "clip" as const, section: s, clip: change.from };
+        setAnnouncement(movedWords(sections, item, change.to));
+      }
+      if (change.kind === "sections") edits.reorderSections(change.from, change.to);
+      else edits.reorderClips(change.sectionId, change.from, change.to);
+    },
+    [edits, sections],
   );
   const [focused, focus] = useNarrativeKeyboard({
     sections: narrative?.sections ?? [],
@@ -199,6 +213,7 @@ export function NarrativeView() {
         <div className="alert-box" role="alert">
           <h2>Generation Failed</h2>
           <p>{error}</p>
+          <ErrorNextStep message={error} />
           <button
             type="button"
             className="link-button"
@@ -233,8 +248,13 @@ export function NarrativeView() {
               onReorderSections={edits.reorderSections}
               onReorderClips={edits.reorderClips}
               onDragging={setDragging}
+              onAnnounce={setAnnouncement}
             />
           </ClipToolsContext.Provider>
+          {/* The view's one live region: every lift, move and drop is read here. */}
+          <p className="sr-only reorder-status" role="status" aria-live="polite">
+            {announcement}
+          </p>
           <PlayerPanel playback={playback} />
           {(reserveSections.length > 0 || reserveClips.length > 0 || warning !== null) && (
             <ReservePanel

@@ -22,8 +22,6 @@ export interface SectionCardProps {
   onToggle(sectionId: string): void;
   onToggleRationale(sectionId: string): void;
   onFocusItem(key: string): void;
-  onReorderClips(sectionId: string, from: number, to: number): void;
-  onDragging(active: boolean): void;
 }
 
 export const SectionCard = memo(function SectionCard({
@@ -37,12 +35,10 @@ export const SectionCard = memo(function SectionCard({
   onToggle,
   onToggleRationale,
   onFocusItem,
-  onReorderClips,
-  onDragging,
 }: SectionCardProps) {
-  const sortable = useSortable({ id: section.id });
-  const number = position + 1;
   const key = sectionKey(section.id);
+  const sortable = useSortable({ id: key });
+  const number = position + 1;
   const classes = ["section-card"];
   if (focused) classes.push("focused");
   if (sortable.isDragging) classes.push("dragging");
@@ -51,6 +47,7 @@ export const SectionCard = memo(function SectionCard({
       ref={sortable.setNodeRef}
       style={{ transform: translateOf(sortable.transform), transition: sortable.transition }}
       className={classes.join(" ")}
+      data-focus-owner={key}
     >
       <div className="section-head" data-focus-key={key}>
         <button
@@ -105,8 +102,6 @@ export const SectionCard = memo(function SectionCard({
             focusedClipId={focusedClipId}
             frameRate={frameRate}
             onFocusItem={onFocusItem}
-            onReorderClips={onReorderClips}
-            onDragging={onDragging}
           />
           {section.narration && (
             <div className="narration-box">

@@ -1,12 +1,16 @@
 // What the section list and every clip list share for dragging: a pointer drag starts only
 // after 5 pixels (so a click stays a click), and the handles work from the keyboard (Space to
-// lift, arrows to move, Space to drop, Escape to cancel).
+// lift, arrows to move, Space to drop, Escape to cancel). Sections and the clips of every
+// section share one drag context (and so one set of announcements); an item only ever lands
+// among the items of its own list.
 
 import {
+  closestCenter,
   KeyboardSensor,
   PointerSensor,
   useSensor,
   useSensors,
+  type CollisionDetection,
   type DragEndEvent,
   type UniqueIdentifier,
 } from "@dnd-kit/core";
@@ -20,6 +24,26 @@ const KEYBOARD = { coordinateGetter: sortableKeyboardCoordinates };
 export function useReorderSensors() {
   return useSensors(useSensor(PointerSensor, POINTER), useSensor(KeyboardSensor, KEYBOARD));
 }
+
+/** The sortable list an item belongs to, as the sortable preset records it. */
+function listOf(data: { current?: Record<string, unknown> | undefined } | undefined): unknown {
+  const sortable = data?.current?.["sortable"] as { containerId?: unknown } | undefined;
+  return sortable?.containerId;
+}
+
+/**
+ * The nearest item by centre among the dragged item's own list only: a clip never lands in
+ * another section or on a section, a section never on a clip.
+ */
+export const closestInOwnList: CollisionDetection = (args) => {
+  const list = listOf(args.active.data);
+  return closestCenter({
+    ...args,
+    droppableContainers: args.droppableContainers.filter(
+      (container) => listOf(container.data) === list,
+    ),
+  });
+};
 
 /** The offset of an item while the list makes room for a dragged one (never a scale). */
 export function translateOf(transform: { x: number; y: number } | null): string | undefined {

@@ -1,8 +1,10 @@
 // The narrative's document-wide keys: arrows move the focus over sections and the clips of
 // expanded sections, Alt with an arrow moves the focused item within its list, Enter folds
 // the focused section, Space plays or pauses the focused clip. After every focus change or move the item is scrolled just into view.
+// Focus that arrives by Tab or a click (a drag handle, a clip's tools) makes its section or clip
+// the focused item too, so Alt with an arrow works from wherever the item has focus.
 
-import { useLayoutEffect, useMemo, useRef } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import type { Clip, Section } from "../../model/types";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { keyboardReorder, locateKey, narrativeFocusOrder, type Reorder } from "./model/focus";
@@ -35,7 +37,8 @@ function bringIntoView(key: string) {
   const item = document.querySelector<HTMLElement>(`[data-focus-key="${quoted}"]`);
   if (!item) return;
   const target = item.querySelector<HTMLElement>("[data-focus-target]") ?? item;
-  if (document.activeElement !== target) target.focus({ preventScroll: true });
+  // Focus already inside the item (its handle, say) stays where the user put it.
+  if (!item.contains(document.activeElement)) target.focus({ preventScroll: true });
   item.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
@@ -49,10 +52,12 @@ export function useNarrativeKeyboard({
 }: NarrativeKeyboardOptions): [string | null, (key: string | null) => void] {
   const order = useMemo(() => narrativeFocusOrder(sections, expanded), [sections, expanded]);
   const scrollPending = useRef(false);
+  // Focus the user put on an item themselves needs no scrolling or moving after it.
+  const followingFocus = useRef(false);
   const [focused, focus] = useListKeyboard(order, {
     enabled,
     onFocusChange: () => {
-      scrollPending.current = true;
+      if (!followingFocus.current) scrollPending.current = true;
     },
     onKey: (event, now) => {
       const { key } = event;
@@ -83,6 +88,45 @@ export function useNarrativeKeyboard({
       return true;
     },
   });
+
+  const latest = useRef({ order, focused, focus });
+  useEffect(() => {
+    latest.current = { order, focused, focus };
+  });
+  useEffect(() => {
+    if (!enabled) return;
+    // Focus from a press follows the row's own click instead: changing the focused item (and
+    // with it the row's look) between the press and the release would move the button away
+    // from under the pointer.
+    let pressed = false;
+    const onPointerDown = () => {
+      pressed = true;
+    };
+    const onKeyDown = () => {
+      pressed = false;
+    };
+    const onFocusIn = (event: FocusEvent) => {
+      if (pressed || !(event.target instanceof HTMLElement)) return;
+      // The nearest item, or for the rest of an open section's body (its rationale toggle,
+      // say) the section itself.
+      const key =
+        event.target.closest<HTMLElement>("[data-focus-key]")?.dataset["focusKey"] ??
+        event.target.closest<HTMLElement>("[data-focus-owner]")?.dataset["focusOwner"];
+      const now = latest.current;
+      if (key === undefined || key === now.focused || !now.order.includes(key)) return;
+      followingFocus.current = true;
+      now.focus(key);
+      followingFocus.current = false;
+    };
+    document.addEventListener("pointerdown", onPointerDown, true);
+    document.addEventListener("keydown", onKeyDown, true);
+    document.addEventListener("focusin", onFocusIn);
+    return () => {
+      document.removeEventListener("pointerdown", onPointerDown, true);
+      document.removeEventListener("keydown", onKeyDown, true);
+      document.removeEventListener("focusin", onFocusIn);
+    };
+  }, [enabled]);
 
   useLayoutEffect(() => {
     if (!scrollPending.current) return;

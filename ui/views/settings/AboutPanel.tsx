@@ -5,6 +5,7 @@ import { asSentence, errorText } from "../../model/errorText";
 import { checkForUpdate } from "../../update/effects/checkForUpdate";
 import { useResettingState } from "../shared/useResettingState";
 import { useOpenUpdateDialog } from "../update/updateDialogContext";
+import { LogActions } from "./LogActions";
 
 const UP_TO_DATE_MS = 4000;
 const CHECK_ERROR_MS = 6000;
@@ -77,6 +78,7 @@ export function AboutPanel({ version }: { version: string }) {
           </span>
         )}
       </div>
+      <LogActions />
       {check.kind === "idle" && updateCheckFailure !== null && (
         <p className="text-muted about-note">
           The last automatic update check didn&apos;t get through: {asSentence(updateCheckFailure)}{" "}

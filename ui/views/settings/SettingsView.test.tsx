@@ -3,7 +3,7 @@ import { act, cleanup, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ArgsOf } from "../../bridge";
 import { keyStoreName } from "../../model/providers";
-import type { ApiKeyStatus } from "../../model/types";
+import type { ApiKeyStatus, LocalServices } from "../../model/types";
 import { backupPathFor } from "../../project/backupNames";
 import { appStore } from "../../store";
 import { failWith } from "../../testing/fakeCore";
@@ -13,6 +13,7 @@ import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { SettingsView } from "./SettingsView";
 
 let status: ApiKeyStatus;
+let services: LocalServices;
 const saved: [string, string][] = [];
 const own = globalThis as { __TESSARO_VERSION__?: unknown };
 
@@ -29,11 +30,13 @@ const kit = setupViewTests({
     core
       .handle("get_api_key_status", () => ({ ...status }))
       .handle("save_api_key", storeKey)
-      .handle("list_reachable_paths", () => []),
+      .handle("list_reachable_paths", () => [])
+      .handle("get_local_services", () => ({ ...services })),
 });
 
 beforeEach(() => {
   status = { anthropic: true, assemblyai: false, google: false, openai: false };
+  services = { modelUrl: "", modelName: "", speechUrl: "", speechModel: "" };
   saved.length = 0;
   own.__TESSARO_VERSION__ = "1.2.0";
 });
@@ -312,6 +315,102 @@ describe("settings panels", () => {
   });
 });
 
+describe("on this machine", () => {
+  const refusal =
+    "Model server address: Only addresses on this machine are accepted: http://127.0.0.1, " +
+    "http://localhost or http://[::1], with any port and an optional path such as /v1.";
+
+  it("saves the model server beside the stored speech server, and refuses what the core refuses", async () => {
+    services = {
+      modelUrl: "http://127.0.0.1:8080/v1",
+      modelName: "qwen3",
+      speechUrl: "http://[::1]:9000/",
+      speechModel: "whisper-1",
+    };
+    kit.core.handle("save_local_services", (args) => {
+      if (!args.modelUrl.startsWith("http://localhost")) throw new Error(refusal);
+      return { ...args, modelName: args.modelName.trim() };
+    });
+    const { user } = renderView(<SettingsView />);
+    const panel = card("On this machine");
+    const address = within(panel).getByLabelText("Model server address");
+    await waitFor(() => expect((address as HTMLInputElement).value).toBe(services.modelUrl));
+    const save = within(panel).getByRole("button", { name: "Save" });
+    expect(save).toHaveProperty("disabled", true);
+
+    await user.clear(address);
+    await user.type(address, "http://192.168.1.5:8080/v1");
+    await user.click(save);
+    expect((await within(panel).findByRole("alert")).textContent).toBe(refusal);
+    expect(appStore.getState().localServices.modelUrl).toBe("http://127.0.0.1:8080/v1");
+
+    await user.clear(address);
+    await user.type(address, "http://localhost:11434/v1");
+    await user.type(within(panel).getByLabelText("Model name"), " ");
+    await user.click(save);
+    expect((await within(panel).findByRole("status")).textContent).toBe("Saved");
+    expect(kit.core.callsOf("save_local_services").at(-1)!.args).toEqual({
+      modelUrl: "http://localhost:11434/v1",
+      modelName: "qwen3 ",
+      speechUrl: "http://[::1]:9000/",
+      speechModel: "whisper-1",
+    });
+    expect(appStore.getState().localServices).toEqual({
+      modelUrl: "http://localhost:11434/v1",
+      modelName: "qwen3",
+      speechUrl: "http://[::1]:9000/",
+      speechModel: "whisper-1",
+    });
+  });
+
+  it("tests the typed server and shows the answer's status or the core's message", async () => {
+    const answers = ["200 OK", new Error("Could not reach the local model at http://127.0.0.1:9/")];
+    kit.core.handle("test_local_model", () => {
+      const next = answers.shift()!;
+      if (next instanceof Error) throw next;
+      return next;
+    });
+    const { user } = renderView(<SettingsView />);
+    const panel = card("On this machine");
+    const test = within(panel).getByRole("button", { name: "Test" });
+    expect(test).toHaveProperty("disabled", true);
+    await user.type(within(panel).getByLabelText("Model server address"), "http://127.0.0.1:9");
+    await user.type(within(panel).getByLabelText("Model name"), "m");
+    await user.click(test);
+    expect((await within(panel).findByRole("status")).textContent).toBe(
+      "The model answered: 200 OK",
+    );
+    await user.click(test);
+    expect((await within(panel).findByRole("alert")).textContent).toBe(
+      "Could not reach the local model at http://127.0.0.1:9/",
+    );
+    expect(kit.core.callsOf("test_local_model").map((c) => c.args)).toEqual([
+      { modelUrl: "http://127.0.0.1:9", modelName: "m" },
+      { modelUrl: "http://127.0.0.1:9", modelName: "m" },
+    ]);
+  });
+
+  it("keeps the open project on this machine, and only while it is open", async () => {
+    const current = project({ name: "Source A", filePath: "/home/u/F/A.tessaro" });
+    appStore.getState().setProjects([current]);
+    appStore.getState().setCurrentProject(current.id);
+    const { user } = renderView(<SettingsView />);
+    const box = screen.getByRole("checkbox", { name: "Keep this project on this machine" });
+    expect(box).toHaveProperty("checked", false);
+    await user.click(box);
+    expect(appStore.getState().currentProject()?.settings.localOnly).toBe(true);
+    expect(appStore.getState().isDirty).toBe(true);
+    await user.click(box);
+    expect(appStore.getState().currentProject()?.settings.localOnly).toBe(false);
+    cleanup();
+    appStore.getState().setCurrentProject(null);
+    renderView(<SettingsView />);
+    expect(
+      screen.queryByRole("checkbox", { name: "Keep this project on this machine" }),
+    ).toBeNull();
+  });
+});
+
 describe("about panel", () => {
   const newer = { version: "1.3.0", sha256: "a".repeat(64), url: "https://u.example/t.dmg" };
 
@@ -375,5 +474,64 @@ describe("about panel", () => {
     delete own.__TESSARO_VERSION__;
     renderView(<SettingsView />);
     expect(card("About").querySelector(".about-version")!.textContent).toBe("Tessaro ");
+  });
+});
+
+describe("Settings → About: the log", () => {
+  it("points a failure no rule explains at the log folder", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    kit.core
+      .handle("test_api_key", failWith("OpenAI error (500 Internal Server Error): boom"))
+      .handle("open_log_folder", () => null);
+    const { user } = renderView(<SettingsView />);
+    await user.type(field("OpenAI API Key"), "sk-x");
+    await user.click(within(card("OpenAI API Key")).getByRole("button", { name: "Test" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toBe(
+      "API key validation failed. See app logs for details. Open the log folder",
+    );
+    await user.click(within(alert).getByRole("button", { name: "Open the log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+  });
+
+  it("opens the log folder, and copies version, platform and the log's lines", async () => {
+    kit.core
+      .handle("open_log_folder", () => null)
+      .handle("read_diagnostics", () => ({
+        version: "1.2.0",
+        platform: "Linux 6.1.0 x86_64",
+        logFolder: "/home/ana/.local/state/com.tessaro.editor/logs",
+        lines: [
+          "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+          "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+        ],
+      }));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect(kit.core.callsOf("open_log_folder")).toHaveLength(1);
+    await user.click(within(about).getByRole("button", { name: "Copy diagnostics" }));
+    await within(about).findByText("Diagnostics copied");
+    // The test's user stands in for the system clipboard.
+    expect(await navigator.clipboard.readText()).toBe(
+      [
+        "Tessaro 1.2.0",
+        "Platform: Linux 6.1.0 x86_64",
+        "Log folder: /home/ana/.local/state/com.tessaro.editor/logs",
+        "",
+        "2027-01-02T10:00:00Z [app] Tessaro 1.2.0 started",
+        "2027-01-02T10:00:05Z [ffmpeg] exit 1",
+      ].join("\n"),
+    );
+  });
+
+  it("says why the folder did not open", async () => {
+    kit.core.handle("open_log_folder", failWith("Cannot open the log folder: no file manager"));
+    const { user } = renderView(<SettingsView />);
+    const about = screen.getByRole("region", { name: "About" });
+    await user.click(within(about).getByRole("button", { name: "Open log folder" }));
+    expect((await within(about).findByRole("alert")).textContent).toBe(
+      "Cannot open the log folder: no file manager",
+    );
   });
 });

@@ -4,7 +4,8 @@ import { Check, KeyRound, Loader2, Save, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "../../components";
 import { errorText } from "../../model/errorText";
-import { describeKeyTestError } from "../../model/keyTestError";
+import { describeKeyTestError, KEY_TEST_FALLBACK } from "../../model/keyTestError";
+import { openLogFolder } from "../../settings/effects/log";
 import {
   KEY_CARDS,
   SAVE_ORDER,
@@ -19,7 +20,9 @@ import { selectCurrentProject, useAppStore } from "../../store";
 import { useResettingState } from "../shared/useResettingState";
 import { AboutPanel } from "./AboutPanel";
 import { BackupsPanel } from "./BackupsPanel";
+import { KeepLocalCard } from "./KeepLocalCard";
 import { KeyCard, type TestState } from "./KeyCard";
+import { LocalModelCard } from "./LocalModelCard";
 import { ReachablePathsPanel } from "./ReachablePathsPanel";
 import "./settings.css";
 
@@ -167,8 +170,23 @@ export function SettingsView() {
       {tests.shownError !== "" && (
         <div className="key-error" role="alert">
           {tests.shownError}
+          {tests.shownError === KEY_TEST_FALLBACK && (
+            <>
+              {" "}
+              <button
+                type="button"
+                className="link-button"
+                onClick={() => void openLogFolder().catch(() => undefined)}
+              >
+                Open the log folder
+              </button>
+            </>
+          )}
         </div>
       )}
+
+      <LocalModelCard />
+      <KeepLocalCard />
 
       {filePath !== undefined && <BackupsPanel filePath={filePath} />}
       <ReachablePathsPanel />

@@ -18,6 +18,8 @@ import { showsStepBar, workflowSteps } from "../../model/workflow";
 import { appStore, startAutoSave, useAppStore, selectCurrentProject } from "../../store";
 import { runStartupUpdateCheck } from "../../update/effects/startupCheck";
 import { HomeView } from "../home/HomeView";
+import { isKeptOnThisMachine } from "../../model/localOnly";
+import { LocalMark } from "../shared/LocalMark";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { SearchBox } from "../shared/search/SearchBox";
@@ -57,6 +59,7 @@ function renderView(view: ViewId): ReactNode {
 function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
   const currentView = useAppStore((s) => s.currentView);
   const projectName = useAppStore((s) => selectCurrentProject(s)?.name);
+  const keptHere = useAppStore((s) => isKeptOnThisMachine(selectCurrentProject(s)));
   const statusMessage = useAppStore((s) => s.statusMessage);
   const availableUpdate = useAppStore((s) => s.availableUpdate);
   const setView = useAppStore((s) => s.setView);
@@ -74,6 +77,7 @@ function Header({ onOpenUpdate }: { onOpenUpdate(): void }) {
               /
             </span>
             <span className="header-project">{projectName}</span>
+            {keptHere && <LocalMark />}
           </>
         )}
       </div>

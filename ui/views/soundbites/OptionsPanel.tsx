@@ -4,11 +4,18 @@
 import { Layers, Loader2, Sparkles } from "lucide-react";
 import { useId, useState } from "react";
 import { Button } from "../../components";
-import { availableModelChoices, findModel, hasAnyAiKey, modelOptionText } from "../../ai/models";
+import {
+  availableModelChoices,
+  effectiveChoice,
+  findModel,
+  hasAnyAiKey,
+  modelOptionText,
+} from "../../ai/models";
 import type { ModelChoice } from "../../model/types";
 import { RANGE_BOUNDS, typedMax, typedMin } from "../../soundbites/controls";
 import { modelVersionPositions, versionOptionText } from "../../soundbites/lists";
 import { selectCurrentProject, useAppStore } from "../../store";
+import { useModelAccess } from "../shared/useModelAccess";
 import { RangeSlider } from "./RangeSlider";
 
 export interface RunOptions {
@@ -110,7 +117,7 @@ function ActiveVersionChoice() {
 
 export function OptionsPanel(props: OptionsPanelProps) {
   const { options, onOptionsChange, generated } = props;
-  const keys = useAppStore((s) => s.apiKeyStatus);
+  const keys = useModelAccess();
   const isAnalyzing = useAppStore((s) => s.isAnalyzing);
   const setView = useAppStore((s) => s.setView);
   const modelId = useId();
@@ -127,7 +134,7 @@ export function OptionsPanel(props: OptionsPanelProps) {
         </label>
         <select
           id={modelId}
-          value={options.modelChoice}
+          value={effectiveChoice(options.modelChoice, keys)}
           onChange={(event) => set({ modelChoice: event.target.value })}
           disabled={choices.length === 0}
         >

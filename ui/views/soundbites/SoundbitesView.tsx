@@ -3,7 +3,7 @@
 
 import { ArrowLeft, ArrowRight, Download } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { defaultModelChoice } from "../../ai/models";
+import { defaultModelChoice, effectiveChoice } from "../../ai/models";
 import { countStatuses, quoteSummary, type QuoteReport } from "../../ai/quotes";
 import { makeSegmentVersion } from "../../ai/soundbites/segmentVersion";
 import { Button } from "../../components";
@@ -29,6 +29,7 @@ import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { useRevealedCount } from "../shared/useRevealedCount";
+import { useModelAccess } from "../shared/useModelAccess";
 import { offerStar } from "../shared/search/searchTargets";
 import { AnalysisStatus, EmptyFilterNote, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
@@ -97,7 +98,7 @@ function BottomButtons({ project, hasSoundbites }: { project: Project; hasSoundb
 
 function SoundbitesContent({ project }: { project: Project }) {
   const isAnalyzing = useAppStore((s) => s.isAnalyzing);
-  const keys = useAppStore((s) => s.apiKeyStatus);
+  const keys = useModelAccess();
   const toggleSelection = useAppStore((s) => s.toggleSoundbiteSelection);
   const [tab, setTab] = useState<SoundbiteTab>("segments");
   const [filter, setFilter] = useState<SoundbiteFilter>("all");
@@ -204,7 +205,8 @@ function SoundbitesContent({ project }: { project: Project }) {
 
   const generate = () => {
     setError(null);
-    const { modelChoice, range, autoSelect, withThemes, aiLength } = options;
+    const { range, autoSelect, withThemes, aiLength } = options;
+    const modelChoice = effectiveChoice(options.modelChoice, keys);
     appStore
       .getState()
       .runSoundbiteAnalysis({

@@ -13,6 +13,7 @@ import {
   type SoundbiteTab,
 } from "../../soundbites/lists";
 import { useAppStore } from "../../store";
+import { ErrorNextStep } from "../shared/ErrorNextStep";
 
 const TABS: { id: SoundbiteTab; label: string }[] = [
   { id: "segments", label: "Segments" },
@@ -87,6 +88,7 @@ export function AnalysisStatus(props: {
           <div className="analysis-failed-body">
             <h2 className="card-title">Analysis Failed</h2>
             <p>{props.error}</p>
+            <ErrorNextStep message={props.error} />
           </div>
           <Button size="sm" icon={<X size={14} aria-hidden="true" />} onClick={props.onDismiss}>
             Dismiss

@@ -27,6 +27,7 @@ import {
   retryFile,
   startBatch,
 } from "../../transcription/effects/app";
+import { LOCAL_ONLY_REFUSAL } from "../../model/localOnly";
 import "./transcripts.css";
 
 interface Alert {
@@ -37,6 +38,11 @@ interface Alert {
 const KEY_ALERT: Alert = {
   title: "AssemblyAI key required",
   description: "Add your AssemblyAI API key in Settings before transcribing audio.",
+};
+
+const KEPT_HERE_ALERT: Alert = {
+  title: "Kept on this machine",
+  description: LOCAL_ONLY_REFUSAL,
 };
 
 function alertOf(failure: FailureAlert): Alert {
@@ -167,7 +173,10 @@ export function TranscriptsView() {
   };
   const transcribe = () => {
     startBatch().then(
-      (outcome) => outcome === "missing-key" && setAlert(KEY_ALERT),
+      (outcome) => {
+        if (outcome === "missing-key") setAlert(KEY_ALERT);
+        if (outcome === "kept-local") setAlert(KEPT_HERE_ALERT);
+      },
       (error: unknown) => console.error("[transcription]", error),
     );
   };

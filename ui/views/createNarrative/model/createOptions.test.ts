@@ -119,6 +119,22 @@ describe("model list", () => {
     expect(modelOptions(keys({ assemblyai: true }))).toEqual([]);
   });
 
+  it("adds the model on this machine last, and offers it alone for a project kept here", () => {
+    const access = { ...keys({ anthropic: true }), localModel: "qwen3:8b" };
+    expect(modelOptions(access)).toEqual([
+      { key: "sonnet", text: "Claude Sonnet 4.6 — Balanced" },
+      { key: "local:qwen3:8b", text: "qwen3:8b (on this machine)" },
+    ]);
+    const kept = { ...access, localOnly: true };
+    expect(modelOptions(kept)).toEqual([
+      { key: "local:qwen3:8b", text: "qwen3:8b (on this machine)" },
+    ]);
+    // The last cut was made in the cloud, before the project was kept here.
+    const last = { targetLengthSeconds: 300, modelChoice: "sonnet", enableNarration: false };
+    expect(initialConfig({ lastNarrativeConfig: last }, kept).modelChoice).toBe("sonnet");
+    expect(configToSend(last, kept).modelChoice).toBe("local:qwen3:8b");
+  });
+
   it.each([
     ["sonnet", { anthropic: true, openai: true }, "sonnet"],
     ["gpt", { anthropic: true, openai: true }, "gpt"],

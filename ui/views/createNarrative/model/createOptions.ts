@@ -2,13 +2,15 @@
 // field, the model list and the texts around a generation. Pure, so each rule is tested alone.
 
 import {
-  aiModels,
   availableModelChoices,
+  findModel,
   defaultModelChoice,
+  effectiveChoice,
   modelOptionText,
+  type ModelAccess,
 } from "../../../ai/models";
 import type { StoryArc } from "../../../ai/storyArcs";
-import type { ApiKeyStatus, ModelChoice, NarrativeConfig, Project } from "../../../model/types";
+import type { ModelChoice, NarrativeConfig, Project } from "../../../model/types";
 
 export interface LengthPreset {
   label: string;
@@ -75,28 +77,26 @@ export interface ModelOption {
   text: string;
 }
 
-/** The choice list: models whose provider has a stored key, in table order. */
-export function modelOptions(keys: ApiKeyStatus): ModelOption[] {
-  const offered = new Set(availableModelChoices(keys));
-  return aiModels
-    .filter((m) => offered.has(m.key))
-    .map((m) => ({ key: m.key, text: modelOptionText(m) }));
+/** The choice list: models whose provider has a stored key in table order, then the local one. */
+export function modelOptions(keys: ModelAccess): ModelOption[] {
+  return availableModelChoices(keys).flatMap((key) => {
+    const model = findModel(key);
+    return model ? [{ key, text: modelOptionText(model) }] : [];
+  });
 }
 
 /**
  * The model a generation would use. A stored choice whose key has since been removed would send
  * a request that can only fail, so the default of the keys there are takes its place.
  */
-export function effectiveModelChoice(choice: ModelChoice, keys: ApiKeyStatus): ModelChoice {
-  const offered = availableModelChoices(keys);
-  if (offered.length === 0 || offered.includes(choice)) return choice;
-  return defaultModelChoice(keys);
+export function effectiveModelChoice(choice: ModelChoice, keys: ModelAccess): ModelChoice {
+  return effectiveChoice(choice, keys);
 }
 
 /** The options the view starts from: the project's last ones, or the defaults. */
 export function initialConfig(
   project: Pick<Project, "lastNarrativeConfig"> | undefined,
-  keys: ApiKeyStatus,
+  keys: ModelAccess,
 ): NarrativeConfig {
   const last = project?.lastNarrativeConfig;
   const config: NarrativeConfig = {
@@ -109,7 +109,7 @@ export function initialConfig(
 }
 
 /** The configuration a generation stores and sends; Auto structure leaves the id out. */
-export function configToSend(config: NarrativeConfig, keys: ApiKeyStatus): NarrativeConfig {
+export function configToSend(config: NarrativeConfig, keys: ModelAccess): NarrativeConfig {
   const sent: NarrativeConfig = {
     targetLengthSeconds: config.targetLengthSeconds,
     modelChoice: effectiveModelChoice(config.modelChoice, keys),
