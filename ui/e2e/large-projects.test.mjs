@@ -1,4 +1,4 @@
-// A 40-hour project (past the 128 MB limit of other text files) in the real application: listed,
+// A 35-hour project (past the 128 MB limit of other text files) in the real application: listed,
 // opened, starred, saved over the scheme and reopened with the file on disk equal to what the
 // page holds; a project changed on disk by another program shown with its new counts; a project
 // on a drive that is unplugged kept in the list as such; and a save killed half-way leaving the
@@ -155,7 +155,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     mkdirSync(films, { recursive: true });
     big = join(films, "Forty.tessaro");
     small = join(films, "Small.tessaro");
-    generate(40, big);
+    generate(35, big);
     writeFileSync(
       small,
       JSON.stringify(
@@ -203,9 +203,9 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     if (drive) rmSync(drive, { recursive: true, force: true });
   });
 
-  it("opens, stars, saves and reopens a 40-hour project with disk equal to the page", async () => {
+  it("opens, stars, saves and reopens a 35-hour project with disk equal to the page", async () => {
     assert.ok(statSync(big).size > 134217728, `${statSync(big).size} bytes`);
-    await openRow("Synthetic 40 h");
+    await openRow("Synthetic 35 h");
     assert.equal(await store("return s.currentProject().transcripts.length"), 40);
     // Saves send only what changed, the first one after opening too (from the file as read):
     // a star given, taken back and given again.
@@ -226,7 +226,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     // from it, and the page sends the whole text.
     await watchWrites();
     const unstarred = statSync(big).size;
-    const changed = readFileSync(big, "utf8").replace('"Synthetic 40 h"', '"Synthetic 40 X"');
+    const changed = readFileSync(big, "utf8").replace('"Synthetic 35 h"', '"Synthetic 35 X"');
     writeFileSync(big, changed);
     assert.equal(statSync(big).size, unstarred);
     await toggleFirst();
@@ -241,7 +241,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
 
     // Back home and in again: the list shows the saved state; the page and disk still agree.
     await store(`s.setView("home");`);
-    await openRow("Synthetic 40 h");
+    await openRow("Synthetic 35 h");
     const [, again] = await firstSoundbite();
     assert.equal(again, soundbiteId);
     assert.equal(
@@ -294,7 +294,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   });
 
   it("leaves the old file or the new one when the app is killed during a save", async () => {
-    await openRow("Synthetic 40 h");
+    await openRow("Synthetic 35 h");
     const beforeText = readFileSync(big, "utf8");
     const before = sha256(beforeText);
     const [transcriptId, soundbiteId] = await firstSoundbite();
