@@ -206,7 +206,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   it("opens, stars, saves and reopens a 35-hour project with disk equal to the page", async () => {
     assert.ok(statSync(big).size > 134217728, `${statSync(big).size} bytes`);
     await openRow("Synthetic 35 h");
-    assert.equal(await store("return s.currentProject().transcripts.length"), 40);
+    assert.equal(await store("return s.currentProject().transcripts.length"), 35);
     // Saves send only what changed, the first one after opening too (from the file as read):
     // a star given, taken back and given again.
     const size = statSync(big).size;
