@@ -19,12 +19,17 @@ problem() {
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/tessaro-package-XXXXXX")"
 APP_PID=""
 cleanup() {
+  local status=$?
   if [ -n "$APP_PID" ]; then
     # The session bus and the application under it, both started here.
     pkill -TERM -P "$APP_PID" 2>/dev/null || true
     kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
   fi
-  rm -rf "$SCRATCH"
+  # The web process may still write its shader cache a moment after the window ends: the
+  # scratch folder's removal is tried again then, and never decides the check's outcome.
+  rm -rf "$SCRATCH" 2>/dev/null || { sleep 2; rm -rf "$SCRATCH" 2>/dev/null || true; }
+  exit "$status"
 }
 trap cleanup EXIT
 
