@@ -46,8 +46,10 @@ OpenedMedia open_granted_media(const Vault& vault, std::string_view path_text) {
     return {std::nullopt, {403, denied()}};
   }
   // The resolved path holds no links; refusing one here keeps a link swapped in after the
-  // check from leading the read elsewhere.
-  const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // check from leading the read elsewhere. A pipe or device in a granted folder is opened
+  // without waiting for a writer, then refused below, so it never holds a preview worker.
+  const int fd =
+      ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     return {std::nullopt,

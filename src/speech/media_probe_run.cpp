@@ -24,8 +24,10 @@ Result<MediaFacts> probe_media(const Vault& vault, const fs::path& ffprobe, std:
                                std::ostream& log) {
   auto resolved = validate_path_exists(vault, path);
   if (!resolved) return fail(resolved.error());
-  // The tool reads the file this check opened, whatever is renamed over the path meanwhile.
-  const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // The tool reads the file this check opened, whatever is renamed over the path meanwhile; a
+  // pipe is opened without waiting for a writer and refused below.
+  const int fd =
+      ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);

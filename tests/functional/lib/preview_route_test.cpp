@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -347,6 +348,18 @@ TEST_F(PreviewRouteTest, AGrantedFileThatIsGoneSaysSo) {
     EXPECT_EQ(answer.status, 404);
     EXPECT_EQ(answer.message, gone);
   }
+}
+
+// Nothing writes to the pipe: opening it the usual way would hold the worker for ever.
+TEST_F(PreviewRouteTest, APipeInAGrantedFolderIsRefusedWithoutWaiting) {
+  grant_folder(shoot_);
+  const fs::path pipe = shoot_ / "pipe.mov";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto answer = answer_preview(vault(), ffmpeg_, query(pipe, "0", "2"), log_);
+  EXPECT_EQ(answer.status, 403);
+  EXPECT_EQ(answer.message, kDenied);
+  EXPECT_EQ(answer.fd, -1);
+  EXPECT_TRUE(temp_is_empty());
 }
 
 TEST_F(PreviewRouteTest, ExactlyTenMinutesIsAllowed) {

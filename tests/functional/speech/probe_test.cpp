@@ -1,6 +1,7 @@
 // The probe against the real ffprobe, on media made here with ffmpeg: camera files with a start
 // timecode, a broadcast WAV, a file without timecode, and files that must be refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -120,6 +121,10 @@ TEST_F(ProbeTest, RefusesWhatIsNotGrantedOrNotMedia) {
   grant_folder(home_ / "Films");
   fs::create_directories(home_ / "Films" / "Day 1");
   EXPECT_EQ(probe(home_ / "Films" / "Day 1").error(), "Path is not a regular file");
+  // Nothing writes to this pipe: opening it the usual way would wait here for ever.
+  const fs::path pipe = home_ / "Films" / "pipe.mov";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(probe(pipe).error(), "Path is not a regular file");
 }
 
 }  // namespace
