@@ -38,3 +38,20 @@ export function unlinkedMediaName(sourceFileName: string): string {
   const stem = dot > 0 ? sourceFileName.slice(0, dot) : sourceFileName;
   return stem.trim() === "" ? "Untitled" : stem;
 }
+
+// C0 and C1 controls, DEL, and the line and paragraph separators: none belongs in a file name.
+// eslint-disable-next-line no-control-regex
+const NAME_CONTROLS = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]+/g;
+
+/**
+ * A file name built from names typed elsewhere (a project's, a transcript's) as one file in the
+ * folder it is written to: a "/" would lead the file into another folder, a control has no
+ * place in a name, and the core refuses to write any name that holds "..". Names without any
+ * of these are returned as they are.
+ */
+export function exportFileName(name: string): string {
+  return name
+    .replace(/\//g, "-")
+    .replace(NAME_CONTROLS, " ")
+    .replace(/\.{2,}/g, ".");
+}

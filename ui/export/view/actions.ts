@@ -5,6 +5,7 @@
 import type { Narrative, Project, Theme, Transcript } from "../../model/types";
 import { formatTranscriptText } from "../../transcription/transcriptText";
 import type { SoundbiteSource } from "../soundbites";
+import { exportFileName } from "../paths";
 import {
   captionCues,
   writeEdl,
@@ -78,9 +79,10 @@ export interface ExportChoices {
 
 export const SLATES_FOLDER = "slates";
 
-/** A path inside the export folder. */
+/** A path inside the export folder: the file name stays one name directly in it. */
 export function inFolder(folder: string, fileName: string): string {
-  return folder.endsWith("/") ? `${folder}${fileName}` : `${folder}/${fileName}`;
+  const name = exportFileName(fileName);
+  return folder.endsWith("/") ? `${folder}${name}` : `${folder}/${name}`;
 }
 
 const withoutXml = (fileName: string) => fileName.replace(/\.xml$/, "");

@@ -7,7 +7,7 @@ import {
   soundbiteVersion,
   transcript,
 } from "../../testing/sampleProject";
-import { saveSteps, type ExportAction, type ExportChoices } from "./actions";
+import { inFolder, saveSteps, type ExportAction, type ExportChoices } from "./actions";
 import {
   aiVersionOptionText,
   aiVersions,
@@ -129,6 +129,27 @@ describe("selects counts and versions", () => {
     expect(themesInUse(p, 0).map((t) => t.name)).toEqual(["one"]);
     expect(themesInUse(p, 3).map((t) => t.name)).toEqual(["assigned"]);
     expect(themesInUse(project(), -1)).toEqual([]);
+  });
+});
+
+describe("file names made from names typed elsewhere", () => {
+  it.each([
+    ["River", "/out/River - Rough Cut.edl"],
+    ["AC/DC", "/out/AC-DC - Rough Cut.edl"],
+    ["../../etc/cron.d/x", "/out/.-.-etc-cron.d-x - Rough Cut.edl"],
+    ["Day 1\nDay 2\r\u0085", "/out/Day 1 Day 2  - Rough Cut.edl"],
+    ["Act\u2028Two\u0000", "/out/Act Two  - Rough Cut.edl"],
+    ["Take 2...final", "/out/Take 2.final - Rough Cut.edl"],
+    ["Café, Ünïcode · ✓", "/out/Café, Ünïcode · ✓ - Rough Cut.edl"],
+  ])("a project named %j exports one file directly in the folder", (name, path) => {
+    const p = { ...selectsProject(), name, narratives: [narrative()], currentNarrativeIndex: 0 };
+    const [edl] = saveSteps(choices(p), { kind: "edl" });
+    expect(edl?.defaultPath).toBe(path);
+  });
+
+  it("keeps the folder as given and cleans only the name", () => {
+    expect(inFolder("/Media/Shoot..2/", "A/B.txt")).toBe("/Media/Shoot..2/A-B.txt");
+    expect(inFolder("/out", "slates")).toBe("/out/slates");
   });
 });
 
