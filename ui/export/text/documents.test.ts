@@ -113,6 +113,22 @@ describe("writePaperEdit", () => {
     expect(text).toContain("\nTarget Length: 10:00\n");
     expect(text).not.toContain("THEMES");
   });
+
+  // A model may leave the estimate out; the heading then gives no length rather than NaN.
+  it.each([
+    ["no estimate", undefined],
+    ["an estimate that is not a number", "8"],
+  ])("heads a narration with %s without a length", (_what, estimate) => {
+    const sections = riverNarrative.sections.map((s) =>
+      s.narration
+        ? { ...s, narration: { text: s.narration.text, estimatedDurationSeconds: estimate } }
+        : s,
+    );
+    const narrative = { ...riverNarrative, sections } as unknown as Narrative;
+    const text = writePaperEdit(riverProject, narrative, fixedClock);
+    expect(text).toContain("\n  🎙 SUGGESTED NARRATION:\n");
+    expect(text).not.toContain("NaN");
+  });
 });
 
 describe("writeNarrationSuggestions", () => {

@@ -88,11 +88,11 @@ export function writePaperEdit(project: Project, narrative: Narrative, clock?: T
       cut += clip.durationSeconds;
     }
     if (section.narration) {
-      lines.push(
-        `  🎙 SUGGESTED NARRATION (~${formatDuration(section.narration.estimatedDurationSeconds)}):`,
-        `  "${oneLine(section.narration.text)}"`,
-        "",
-      );
+      // The narration is kept as the model wrote it, estimate or not; without a number the
+      // heading says nothing of its length.
+      const estimate = section.narration.estimatedDurationSeconds;
+      const length = Number.isFinite(estimate) ? ` (~${formatDuration(estimate)})` : "";
+      lines.push(`  🎙 SUGGESTED NARRATION${length}:`, `  "${oneLine(section.narration.text)}"`, "");
     }
   });
   lines.push(RULE, `END OF PAPER EDIT — ${number} clips total`, RULE);
