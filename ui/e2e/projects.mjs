@@ -156,7 +156,7 @@ export function section(id, title, clips, extra = {}) {
 
 /**
  * Writes a 12-second H.264/AAC video of the test picture at `path`, its sound from the lavfi
- * source `audio`; `faststart` puts its index first, as a camera's export does.
+ * source `audio`; `faststart` moves its index (the moov box) to the front of the file.
  * @param {string} path
  * @param {string} audio
  * @param {{faststart?: boolean}} [options]
