@@ -8,7 +8,14 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
-import { documentsFolder, emptyProject, writeProject } from "./projects.mjs";
+import {
+  clip,
+  documentsFolder,
+  emptyProject,
+  interview,
+  section,
+  writeProject,
+} from "./projects.mjs";
 import { HOSTS, fixture, keyringWrapper, reply } from "./services.mjs";
 import { startUpdateServer } from "./updateServer.mjs";
 import {
@@ -40,61 +47,8 @@ const LINES = {
   ],
 };
 
-function interview(id, file, speakerName, lines) {
-  const speakerId = `${id}-spk`;
-  const segments = lines.map((text, i) => ({
-    id: `${id}-seg-${i}`,
-    speakerId,
-    text,
-    startTime: i * 6,
-    endTime: i * 6 + 5,
-    words: [],
-  }));
-  return {
-    id,
-    sourceFileName: file,
-    mediaFilePath: "",
-    speakers: [{ id: speakerId, label: "Speaker 1", name: speakerName, role: "subject" }],
-    segments,
-    words: [],
-    importMethod: "text",
-    rawText: lines.join("\n"),
-    durationSeconds: lines.length * 6,
-    soundbiteVersions: [],
-    activeSoundbiteVersionIndex: 0,
-  };
-}
-
 const ana = interview("tr-ana", "ana.mov", "Ana", LINES.ana);
 const ben = interview("tr-ben", "ben.mov", "Ben", LINES.ben);
-
-function clip(id, transcript, line) {
-  const segment = transcript.segments[line];
-  return {
-    id,
-    transcriptId: transcript.id,
-    sourceFileName: transcript.sourceFileName,
-    speakerName: transcript.speakers[0].name,
-    quoteText: segment.text,
-    startTime: segment.startTime,
-    endTime: segment.endTime,
-    rationale: "It lands.",
-    durationSeconds: 5,
-    highlighted: id === "c1",
-  };
-}
-
-function section(id, title, clips, extra = {}) {
-  return {
-    id,
-    title,
-    description: `${title}, as the family remembers it.`,
-    editorialRationale: `Why ${title} sits here.`,
-    clips,
-    durationSeconds: clips.length * 5,
-    ...extra,
-  };
-}
 
 const cut = {
   id: "nar-1",

@@ -19,7 +19,7 @@ import {
 } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { dialogRequests, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
+import { dialogRequests, makeSandbox, scriptDialog, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
   documentsFolder,
@@ -28,15 +28,12 @@ import {
   readProject,
   writeProject,
 } from "./projects.mjs";
-import { HOSTS, keyringWrapper, reply, startServices } from "./services.mjs";
+import { HOSTS, reply, startServices, startWithKeys } from "./services.mjs";
 import {
   buttonXPath,
   click,
   clickButton,
   find,
-  openProjectFile,
-  rereadKeyStatus,
-  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -75,24 +72,44 @@ const picture = (rate) => [
   "yuv420p",
 ];
 
+// The recipe of a camera file: stereo AAC under a picture at `rate`, with a start label where
+// the camera writes one; of a recorder's file (`wav`): a mono broadcast WAV stamped with its
+// time of day.
+/** @param {{rate?: string, timecode?: string, wav?: boolean}} recipe @param {string} path */
+function makeMedia({ rate, timecode, wav }, path) {
+  if (wav) {
+    ffmpeg([
+      ...tone,
+      "-c:a",
+      "pcm_s16le",
+      ...channels(1),
+      "-write_bext",
+      "1",
+      "-metadata",
+      `time_reference=${TIME_REFERENCE_SAMPLES}`,
+      path,
+    ]);
+    return;
+  }
+  ffmpeg([
+    ...tone,
+    ...picture(rate),
+    ...channels(2),
+    "-c:a",
+    "aac",
+    ...(timecode ? ["-timecode", timecode] : []),
+    "-shortest",
+    path,
+  ]);
+}
+
 // What each file is, and what the probe must find in it, written by hand. `startFrames` is the
 // frame number of the start label at the label's own timebase; `rate` the rate its source side
 // counts frames at (the timeline's for media that has no rate of its own).
 const MEDIA = {
   a: {
     file: "A001_C003.mov",
-    make: (path) =>
-      ffmpeg([
-        ...tone,
-        ...picture("24000/1001"),
-        ...channels(2),
-        "-c:a",
-        "aac",
-        "-timecode",
-        "14:09:42:00",
-        "-shortest",
-        path,
-      ]),
+    recipe: { rate: "24000/1001", timecode: "14:09:42:00" },
     facts: {
       hasVideo: true,
       frameRate: 23.976,
@@ -108,18 +125,7 @@ const MEDIA = {
   },
   b: {
     file: "B002_C001.mov",
-    make: (path) =>
-      ffmpeg([
-        ...tone,
-        ...picture("30000/1001"),
-        ...channels(2),
-        "-c:a",
-        "aac",
-        "-timecode",
-        "01:00:00;00",
-        "-shortest",
-        path,
-      ]),
+    recipe: { rate: "30000/1001", timecode: "01:00:00;00" },
     facts: {
       hasVideo: true,
       frameRate: 29.97,
@@ -138,18 +144,7 @@ const MEDIA = {
     // In the volume's root folder, not in a card folder.
     root: true,
     file: "SOUND_004.WAV",
-    make: (path) =>
-      ffmpeg([
-        ...tone,
-        "-c:a",
-        "pcm_s16le",
-        ...channels(1),
-        "-write_bext",
-        "1",
-        "-metadata",
-        `time_reference=${TIME_REFERENCE_SAMPLES}`,
-        path,
-      ]),
+    recipe: { wav: true },
     facts: {
       hasVideo: false,
       frameRate: null,
@@ -166,8 +161,7 @@ const MEDIA = {
   },
   plain: {
     file: "phone clip.mp4",
-    make: (path) =>
-      ffmpeg([...tone, ...picture("25"), ...channels(2), "-c:a", "aac", "-shortest", path]),
+    recipe: { rate: "25" },
     facts: {
       hasVideo: true,
       frameRate: 25,
@@ -187,18 +181,7 @@ const ORDER = ["a", "b", "wav", "plain"];
 // Linked by hand to a subtitle import that came without media.
 const KEEPER = {
   file: "KEEPER_01.mov",
-  make: (path) =>
-    ffmpeg([
-      ...tone,
-      ...picture("24000/1001"),
-      ...channels(2),
-      "-c:a",
-      "aac",
-      "-timecode",
-      "09:00:00:00",
-      "-shortest",
-      path,
-    ]),
+  recipe: { rate: "24000/1001", timecode: "09:00:00:00" },
   // 9 × 3600 × 24 frames.
   label: { string: "09:00:00:00", frame: 777600, displayformat: "NDF", timebase: 24 },
 };
@@ -391,12 +374,12 @@ describe("camera media", { skip: SKIP }, () => {
     volume = join("/mnt", `tessaro-e2e-${randomBytes(6).toString("hex")}`);
     mkdirSync(join(volume, "DCIM", "CARD01"), { recursive: true });
     for (const key of ORDER) {
-      const { root, file, make } = MEDIA[key];
+      const { root, file, recipe } = MEDIA[key];
       paths[key] = join(volume, ...(root ? [] : ["DCIM", "CARD01"]), file);
-      make(paths[key]);
+      makeMedia(recipe, paths[key]);
     }
     paths.keeper = join(volume, "DCIM", "CARD01", KEEPER.file);
-    KEEPER.make(paths.keeper);
+    makeMedia(KEEPER.recipe, paths.keeper);
     paths.keeperSrt = join(volume, "keeper interview.srt");
     writeFileSync(paths.keeperSrt, KEEPER_SRT);
     const films = documentsFolder(sandbox, "Films");
@@ -435,13 +418,13 @@ describe("camera media", { skip: SKIP }, () => {
     model = fakeModel(services);
     model.answer({ totalSeconds: 1000 });
 
-    app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
+    app = await startWithKeys(sandbox, services, {
+      keys: { assemblyai: SPEECH_KEY, anthropic: MODEL_KEY },
+      path: projectPath,
+      name: "Harbour",
+      opened: (view) => waitForText(view, "Add interview transcripts to your project."),
+    });
     driver = app.driver;
-    await saveApiKey(driver, "assemblyai", SPEECH_KEY);
-    await saveApiKey(driver, "anthropic", MODEL_KEY);
-    await openProjectFile(driver, sandbox, projectPath, "Harbour");
-    await waitForText(driver, "Add interview transcripts to your project.");
-    await rereadKeyStatus(driver);
   });
 
   after(async () => {

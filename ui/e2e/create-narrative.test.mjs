@@ -7,7 +7,7 @@ import { randomBytes } from "node:crypto";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { makeSandbox, startApp, waitFor } from "./harness.mjs";
+import { makeSandbox, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
   documentsFolder,
@@ -16,16 +16,13 @@ import {
   readProject,
   writeProject,
 } from "./projects.mjs";
-import { keyringWrapper, startServices } from "./services.mjs";
+import { startServices, startWithKeys } from "./services.mjs";
 import {
   bodyText,
   buttonXPath,
   click,
   clickButton,
   find,
-  openProjectFile,
-  rereadKeyStatus,
-  saveApiKey,
   screenshot,
   waitForText,
 } from "./views-helpers.mjs";
@@ -191,15 +188,15 @@ describe("create-narrative view", () => {
           return handler(request, res);
         }),
     });
-    app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
+    app = await startWithKeys(sandbox, services, {
+      keys: KEYS,
+      path: projectPath,
+      name: "Flood",
+      // A project with transcripts and no cut yet opens into the create view.
+      opened: (view) => find(view, "//h1[normalize-space(.)='Create Narrative']"),
+    });
     driver = app.driver;
-    for (const [provider, value] of Object.entries(KEYS)) await saveApiKey(driver, provider, value);
-
-    await openProjectFile(driver, sandbox, projectPath, "Flood");
-    // A project with transcripts and no cut yet opens into the create view.
-    await find(driver, "//h1[normalize-space(.)='Create Narrative']");
     // Closing the settings view returns to the create view.
-    await rereadKeyStatus(driver);
     await find(driver, "//h1[normalize-space(.)='Create Narrative']");
   });
 

@@ -8,7 +8,15 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { makeSandbox, startApp, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
-import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
+import {
+  clip,
+  documentsFolder,
+  emptyProject,
+  fileHolds,
+  interview,
+  section,
+  writeProject,
+} from "./projects.mjs";
 import { keyringWrapper, startServices } from "./services.mjs";
 import {
   buttonXPath,
@@ -39,52 +47,10 @@ const BEN = [
   "Some families never came back.",
 ];
 
-/** An interview of five-second lines by one speaker. */
-function interview(id, file, speakerName, lines) {
-  const speakerId = `${id}-spk`;
-  const segments = lines.map((text, i) => ({
-    id: `${id}-seg-${i}`,
-    speakerId,
-    text,
-    startTime: i * 6,
-    endTime: i * 6 + 5,
-    words: [],
-  }));
-  return {
-    id,
-    sourceFileName: file,
-    mediaFilePath: "",
-    speakers: [{ id: speakerId, label: "Speaker 1", name: speakerName, role: "subject" }],
-    segments,
-    words: [],
-    importMethod: "text",
-    rawText: lines.join("\n"),
-    durationSeconds: lines.length * 6,
-    soundbiteVersions: [],
-    activeSoundbiteVersionIndex: 0,
-  };
-}
-
 const transcripts = [
   interview("tr-ana", "ana.mov", "Ana", ANA),
   interview("tr-ben", "ben.mov", "Ben", BEN),
 ];
-
-function clip(id, transcript, line, rationale = "It lands.") {
-  const segment = transcript.segments[line];
-  return {
-    id,
-    transcriptId: transcript.id,
-    sourceFileName: transcript.sourceFileName,
-    speakerName: transcript.speakers[0].name,
-    quoteText: segment.text,
-    startTime: segment.startTime,
-    endTime: segment.endTime,
-    rationale,
-    durationSeconds: 5,
-    highlighted: id === "c1",
-  };
-}
 
 function reserveClip(transcript, line, suggestedPlacement) {
   const { transcriptId, sourceFileName, speakerName, quoteText, startTime, endTime } = clip(
@@ -102,17 +68,6 @@ function reserveClip(transcript, line, suggestedPlacement) {
     durationSeconds: endTime - startTime,
     whyCut: "Said better elsewhere.",
     suggestedPlacement,
-  };
-}
-
-function section(id, title, clips) {
-  return {
-    id,
-    title,
-    description: `${title}, as the family remembers it.`,
-    editorialRationale: `Why ${title} sits here.`,
-    clips,
-    durationSeconds: clips.length * 5,
   };
 }
 

@@ -5,17 +5,14 @@
 // with the core's message.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
-import { emptyProject } from "./projects.mjs";
-import { find, projectRowXPath, screenshot, waitForText } from "./views-helpers.mjs";
+import { makeSandbox, waitFor } from "./harness.mjs";
+import { emptyProject, makeVideo, startWithPlayableProject } from "./projects.mjs";
+import { find, screenshot, waitForText } from "./views-helpers.mjs";
 
 const DENIED =
   "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to choose this file and it will work.";
-
-const ffmpeg = (args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
 
 function word(text, startTime, endTime) {
   return { word: text, startTime, endTime, confidence: 0.9, speakerId: "spk-ana" };
@@ -79,11 +76,9 @@ describe("playback", () => {
     video = join(films, "Ana interview.mp4");
     outside = join(films, "B-roll never picked.mp4");
     // 12 s: 440 Hz for two seconds, then 550, 660, ... (the tone step tells a segment apart).
-    const tones = ["-f", "lavfi", "-i", "aevalsrc=sin(2*PI*(440+110*floor(t/2))*t):s=48000:d=12"];
-    const picture = ["-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=12"];
-    const h264 = ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"];
-    ffmpeg([...tones, ...picture, ...h264, "-movflags", "+faststart", video]);
-    ffmpeg([...tones, ...picture, ...h264, outside]);
+    const tones = "aevalsrc=sin(2*PI*(440+110*floor(t/2))*t):s=48000:d=12";
+    makeVideo(video, tones);
+    makeVideo(outside, tones, { faststart: false });
 
     const projectPath = join(films, "Harbour.tessaro");
     const project = emptyProject(projectPath, {
@@ -92,23 +87,18 @@ describe("playback", () => {
       transcripts: [transcript("t-ana", video), transcript("t-broll", outside)],
     });
     writeFileSync(projectPath, JSON.stringify(project, null, 2));
-    writeGrantStore(sandbox, {
-      projects: [projectPath],
-      shallow: [films],
-      files: [video, projectPath].sort(),
-      stems: [join(films, "Harbour.")],
-      read_only: [video],
-    });
-    app = await startApp(sandbox, {
-      GST_DEBUG: process.env.GST_DEBUG ?? "",
-      // Xvfb has no sound device: a sink that keeps time and discards the samples stands in.
-      GST_PLUGIN_FEATURE_RANK: "fakeaudiosink:MAX",
-    });
+    app = await startWithPlayableProject(
+      sandbox,
+      {
+        projects: [projectPath],
+        shallow: [films],
+        files: [video, projectPath].sort(),
+        stems: [join(films, "Harbour.")],
+        read_only: [video],
+      },
+      "Harbour",
+    );
     driver = app.driver;
-    await (await find(driver, projectRowXPath("Harbour"))).click();
-    await waitFor(async () => (await store(`return s.currentProject()?.name;`)) === "Harbour", {
-      what: "the project to open",
-    });
     await store(`s.setView("transcripts");`);
     await waitForText(driver, "Add interview transcripts to your project.");
   });

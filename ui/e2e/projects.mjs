@@ -1,8 +1,10 @@
 // Project records for the end-to-end tests to write before the app starts: a project file is
 // plain JSON, so a test can hold any state without clicking through the views to make it.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { waitFor } from "./harness.mjs";
+import { startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { find, projectRowXPath } from "./views-helpers.mjs";
 
 /**
  * A folder under the sandbox's Documents, made if need be, by its real path: the app grants and
@@ -76,4 +78,126 @@ export function emptyProject(path, fields = {}) {
     currentNarrativeIndex: -1,
     ...fields,
   };
+}
+
+/**
+ * An interview of five-second lines (one every six seconds) by one subject, imported as text.
+ * @param {string} id
+ * @param {string} file
+ * @param {string} speakerName
+ * @param {string[]} lines
+ */
+export function interview(id, file, speakerName, lines) {
+  const speakerId = `${id}-spk`;
+  const segments = lines.map((text, i) => ({
+    id: `${id}-seg-${i}`,
+    speakerId,
+    text,
+    startTime: i * 6,
+    endTime: i * 6 + 5,
+    words: [],
+  }));
+  return {
+    id,
+    sourceFileName: file,
+    mediaFilePath: "",
+    speakers: [{ id: speakerId, label: "Speaker 1", name: speakerName, role: "subject" }],
+    segments,
+    words: [],
+    importMethod: "text",
+    rawText: lines.join("\n"),
+    durationSeconds: lines.length * 6,
+    soundbiteVersions: [],
+    activeSoundbiteVersionIndex: 0,
+  };
+}
+
+/**
+ * A rough cut's clip of one line of an `interview`; clip "c1" is the highlighted one.
+ * @param {string} id
+ * @param {ReturnType<typeof interview>} transcript
+ * @param {number} line
+ * @param {string} [rationale]
+ */
+export function clip(id, transcript, line, rationale = "It lands.") {
+  const segment = transcript.segments[line];
+  return {
+    id,
+    transcriptId: transcript.id,
+    sourceFileName: transcript.sourceFileName,
+    speakerName: transcript.speakers[0].name,
+    quoteText: segment.text,
+    startTime: segment.startTime,
+    endTime: segment.endTime,
+    rationale,
+    durationSeconds: 5,
+    highlighted: id === "c1",
+  };
+}
+
+/**
+ * A rough cut's section of five-second `clip`s, with `extra` laid over it.
+ * @param {string} id
+ * @param {string} title
+ * @param {ReturnType<typeof clip>[]} clips
+ * @param {Record<string, unknown>} [extra]
+ */
+export function section(id, title, clips, extra = {}) {
+  return {
+    id,
+    title,
+    description: `${title}, as the family remembers it.`,
+    editorialRationale: `Why ${title} sits here.`,
+    clips,
+    durationSeconds: clips.length * 5,
+    ...extra,
+  };
+}
+
+/**
+ * Writes a 12-second H.264/AAC video of the test picture at `path`, its sound from the lavfi
+ * source `audio`; `faststart` moves its index (the moov box) to the front of the file.
+ * @param {string} path
+ * @param {string} audio
+ * @param {{faststart?: boolean}} [options]
+ */
+export function makeVideo(path, audio, { faststart = true } = {}) {
+  execFileSync("ffmpeg", [
+    ...["-v", "error", "-y"],
+    ...["-f", "lavfi", "-i", audio],
+    ...["-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=12"],
+    ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"],
+    ...(faststart ? ["-movflags", "+faststart"] : []),
+    path,
+  ]);
+}
+
+/**
+ * Starts the app with the grants given (as `writeGrantStore` takes them) and opens the listed
+ * project `name` from the home view, ready to play media. The app is stopped again when the
+ * project does not open.
+ * @param {Record<string, string[]>} grants
+ * @param {string} name
+ */
+export async function startWithPlayableProject(sandbox, grants, name) {
+  writeGrantStore(sandbox, grants);
+  const app = await startApp(sandbox, {
+    GST_DEBUG: process.env.GST_DEBUG ?? "",
+    // Xvfb has no sound device: a sink that keeps time and discards the samples stands in.
+    GST_PLUGIN_FEATURE_RANK: "fakeaudiosink:MAX",
+  });
+  try {
+    await (await find(app.driver, projectRowXPath(name))).click();
+    await waitFor(
+      async () =>
+        (await app.driver.executeScript(
+          "return window.__tessaro_store__.getState().currentProject()?.name;",
+        )) === name,
+      { what: "the project to open" },
+    );
+    return app;
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
 }

@@ -6,15 +6,18 @@
 // Enter on a result opens the reader at that line.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, realpathSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
-import { makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
-import { emptyProject, fileHolds, writeProject } from "./projects.mjs";
-import { find, projectRowXPath, screenshot, waitForText } from "./views-helpers.mjs";
-
-const ffmpeg = (args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
+import { makeSandbox, waitFor } from "./harness.mjs";
+import {
+  emptyProject,
+  fileHolds,
+  makeVideo,
+  startWithPlayableProject,
+  writeProject,
+} from "./projects.mjs";
+import { find, screenshot, waitForText } from "./views-helpers.mjs";
 
 /** Segments of timed words, each word half a second long after the segment's start. */
 function interview(id, file, mediaFilePath, subject, lines) {
@@ -103,12 +106,7 @@ describe("search across every transcript", () => {
     mkdirSync(films);
     const video = (name, hz) => {
       const file = join(films, name);
-      ffmpeg([
-        ...["-f", "lavfi", "-i", `sine=frequency=${hz}:sample_rate=48000:duration=12`],
-        ...["-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=12"],
-        ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"],
-        ...["-movflags", "+faststart", file],
-      ]);
+      makeVideo(file, `sine=frequency=${hz}:sample_rate=48000:duration=12`);
       return file;
     };
     const anaVideo = video("ana.mp4", 440);
@@ -160,23 +158,18 @@ describe("search across every transcript", () => {
         currentNarrativeIndex: 0,
       }),
     );
-    writeGrantStore(sandbox, {
-      projects: [path],
-      shallow: [films],
-      files: [anaVideo, benVideo, path].sort(),
-      stems: [join(films, "Mill Street.")],
-      read_only: [anaVideo, benVideo].sort(),
-    });
-    app = await startApp(sandbox, {
-      GST_DEBUG: process.env.GST_DEBUG ?? "",
-      // Xvfb has no sound device: a sink that keeps time and discards the samples stands in.
-      GST_PLUGIN_FEATURE_RANK: "fakeaudiosink:MAX",
-    });
+    app = await startWithPlayableProject(
+      sandbox,
+      {
+        projects: [path],
+        shallow: [films],
+        files: [anaVideo, benVideo, path].sort(),
+        stems: [join(films, "Mill Street.")],
+        read_only: [anaVideo, benVideo].sort(),
+      },
+      "Mill Street",
+    );
     driver = app.driver;
-    await (await find(driver, projectRowXPath("Mill Street"))).click();
-    await waitFor(async () => (await store(`return s.currentProject()?.name;`)) === "Mill Street", {
-      what: "the project to open",
-    });
     await store(`s.setView("narrative");`);
     await waitForText(driver, "Editorial Approach");
   });

@@ -6,6 +6,8 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { join } from "node:path";
+import { startApp } from "./harness.mjs";
+import { openProjectFile, rereadKeyStatus, saveApiKey } from "./views-helpers.mjs";
 
 export const HOSTS = {
   anthropic: "api.anthropic.com",
@@ -181,4 +183,29 @@ export function keyringWrapper(sandbox) {
     "sh",
     new URL("../../tests/support/in_keyring_session.sh", import.meta.url).pathname,
   ];
+}
+
+/**
+ * Starts the app against `services` with the sandbox's own key ring, stores `keys` (provider →
+ * key) through the core, opens the project file at `path` (listed as `name`), waits for `opened`
+ * to find the view it opens into, and lets the views read the stored keys' status. The app is
+ * stopped again when any of that fails.
+ * @param {unknown} sandbox
+ * @param {{env: () => Record<string, string>}} services
+ * @param {{keys: Record<string, string>, path: string, name: string,
+ *   opened: (driver: import("selenium-webdriver").WebDriver) => Promise<unknown>}} start
+ */
+export async function startWithKeys(sandbox, services, { keys, path, name, opened }) {
+  const app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
+  try {
+    for (const [provider, value] of Object.entries(keys))
+      await saveApiKey(app.driver, provider, value);
+    await openProjectFile(app.driver, sandbox, path, name);
+    await opened(app.driver);
+    await rereadKeyStatus(app.driver);
+    return app;
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
 }

@@ -7,7 +7,7 @@ import { randomBytes } from "node:crypto";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { makeSandbox, scriptDialog, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import { makeSandbox, scriptDialog, waitFor, writeGrantStore } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
   documentsFolder,
@@ -16,16 +16,8 @@ import {
   readProject,
   writeProject,
 } from "./projects.mjs";
-import { keyringWrapper, startServices } from "./services.mjs";
-import {
-  clickButton,
-  find,
-  openProjectFile,
-  rereadKeyStatus,
-  saveApiKey,
-  screenshot,
-  waitForText,
-} from "./views-helpers.mjs";
+import { startServices, startWithKeys } from "./services.mjs";
+import { clickButton, find, screenshot, waitForText } from "./views-helpers.mjs";
 
 const KEY = `sk-ant-e2e-${randomBytes(12).toString("hex")}`;
 
@@ -213,12 +205,13 @@ describe("speakers", () => {
     services = await startServices(join(sandbox.root, "services"));
     model = fakeModel(services);
     model.answer({ totalSeconds: 20 });
-    app = await startApp(sandbox, services.env(), { wrapper: keyringWrapper(sandbox) });
+    app = await startWithKeys(sandbox, services, {
+      keys: { anthropic: KEY },
+      path: projectPath,
+      name: "Bakery",
+      opened: (view) => find(view, "//nav[@aria-label='Workflow steps']"),
+    });
     driver = app.driver;
-    await saveApiKey(driver, "anthropic", KEY);
-    await openProjectFile(driver, sandbox, projectPath, "Bakery");
-    await find(driver, "//nav[@aria-label='Workflow steps']");
-    await rereadKeyStatus(driver);
   });
 
   after(async () => {

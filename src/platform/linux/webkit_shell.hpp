@@ -55,6 +55,8 @@ class WebKitShell final : public Shell {
                                       guint modifiers);
 
  private:
+  // The application's start and the files a launch opens, in the running instance when there
+  // is one (webkit_application.cpp).
   static void on_activate(GApplication* application, gpointer self);
   static void on_open(GApplication* application, GFile** files, gint count, const gchar* hint,
                       gpointer self);

@@ -136,19 +136,31 @@ TEST_F(PathChecksTest, ValidatePathExists) {
             "Path validation failed: file name contained an unexpected NUL byte");
 }
 
-// A drive mounted by hand under /mnt, as on an editor's workstation. Needs a writable /mnt
-// (CI runs as root); elsewhere the test is skipped.
-TEST_F(PathChecksTest, MountedVolumeFollowsTheRulesOfHome) {
-  std::string pattern = "/mnt/tessaro-volume-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "/mnt is not writable here";
-  const fs::path volume = fs::canonical(pattern);
-  struct RemoveVolume {
-    fs::path path;
-    ~RemoveVolume() {
+// A drive mounted by hand under /mnt, as on an editor's workstation: a folder of its own there,
+// removed with all it holds after the test. Needs a writable /mnt (CI runs as root); elsewhere
+// the tests are skipped.
+class MountedVolumeTest : public PathChecksTest {
+ protected:
+  void SetUp() override {
+    PathChecksTest::SetUp();
+    std::string pattern = "/mnt/tessaro-volume-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "/mnt is not writable here";
+    volume_ = fs::canonical(pattern);
+  }
+
+  void TearDown() override {
+    if (!volume_.empty()) {
       std::error_code ec;
-      fs::remove_all(path, ec);
+      fs::remove_all(volume_, ec);
     }
-  } cleanup{volume};
+    PathChecksTest::TearDown();
+  }
+
+  fs::path volume_;
+};
+
+TEST_F(MountedVolumeTest, MountedVolumeFollowsTheRulesOfHome) {
+  const fs::path& volume = volume_;
   Vault& v = vault();
   const fs::path day = volume / "Day 1";
   write(day / "A001.mov", "m");
@@ -184,18 +196,9 @@ TEST_F(PathChecksTest, MountedVolumeFollowsTheRulesOfHome) {
 }
 
 // A drive that is unplugged takes its folder under the mount folder with it: a project there is
-// on a drive that is not connected, not gone. Needs a writable /mnt, like the test above.
-TEST_F(PathChecksTest, VolumeConnectedWhileItsRootIsThere) {
-  std::string pattern = "/mnt/tessaro-volume-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "/mnt is not writable here";
-  const fs::path volume = fs::canonical(pattern);
-  struct RemoveVolume {
-    fs::path path;
-    ~RemoveVolume() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } cleanup{volume};
+// on a drive that is not connected, not gone.
+TEST_F(MountedVolumeTest, VolumeConnectedWhileItsRootIsThere) {
+  const fs::path& volume = volume_;
   Vault& v = vault();
   const std::string project = (volume / "Films" / "River.tessaro").string();
   // Whether the file is there does not matter, only the drive's root.

@@ -10,6 +10,7 @@
 
 #include "base/json_read.hpp"
 #include "base/utf8.hpp"
+#include "fuzz/mutation.hpp"
 
 namespace tessaro {
 namespace {
@@ -56,27 +57,8 @@ std::string random_value(std::mt19937_64& rng, int depth, int target, bool spine
   }
 }
 
-std::string mutate(std::string s, std::mt19937_64& rng) {
-  std::uniform_int_distribution<int> edits(0, 3);
-  std::uniform_int_distribution<int> kind(0, 2);
-  std::uniform_int_distribution<std::size_t> pick(0, kInteresting.size() - 1);
-  for (int e = edits(rng); e > 0; --e) {
-    std::uniform_int_distribution<std::size_t> at(0, s.size());
-    const std::size_t i = at(rng);
-    switch (kind(rng)) {
-      case 0:
-        s.insert(i, 1, kInteresting[pick(rng)]);
-        break;
-      case 1:
-        if (i < s.size()) s.erase(i, 1);
-        break;
-      default:
-        if (i < s.size()) s[i] = kInteresting[pick(rng)];
-        break;
-    }
-  }
-  return s;
-}
+constexpr fuzz::MutationRules kMutation{
+    .fewest_edits = 0, .most_edits = 3, .alphabet = kInteresting};
 
 // How far brackets nest in a text the library accepted, strings skipped. Counted in the text,
 // not the value: of two equal keys the value keeps only the last.
@@ -155,7 +137,7 @@ TEST(JsonReadFuzz, AgreesWithTheLibraryWithinTheLimit) {
   std::uniform_int_distribution<int> target(0, 90);
   Tally tally;
   for (int i = 0; i < 10000 && tally.wrong < 10; ++i) {
-    const std::string text = mutate(random_value(rng, 0, target(rng), true), rng);
+    const std::string text = fuzz::mutate(random_value(rng, 0, target(rng), true), rng, kMutation);
     check(text, tally);
   }
   EXPECT_EQ(tally.wrong, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "fuzz/mutation.hpp"
 #include "net/url.hpp"
 
 namespace tessaro {
@@ -53,30 +54,8 @@ std::string random_bytes(std::mt19937_64& rng) {
   return s;
 }
 
-std::string mutate(std::string s, std::mt19937_64& rng) {
-  std::uniform_int_distribution<int> edits(1, 4);
-  std::uniform_int_distribution<int> kind(0, 3);
-  std::uniform_int_distribution<std::size_t> pick(0, kInteresting.size() - 1);
-  for (int e = edits(rng); e > 0; --e) {
-    std::uniform_int_distribution<std::size_t> at(0, s.size());
-    const std::size_t i = at(rng);
-    switch (kind(rng)) {
-      case 0:
-        s.insert(i, 1, kInteresting[pick(rng)]);
-        break;
-      case 1:
-        if (i < s.size()) s.erase(i, 1);
-        break;
-      case 2:
-        if (i < s.size()) s[i] = kInteresting[pick(rng)];
-        break;
-      default:
-        if (i < s.size()) s.insert(i, s.substr(i, 1 + i % 5));
-        break;
-    }
-  }
-  return s;
-}
+constexpr fuzz::MutationRules kMutation{
+    .fewest_edits = 1, .most_edits = 4, .alphabet = kInteresting, .repeats = true};
 
 struct Tally {
   int accepted = 0;
@@ -130,7 +109,7 @@ TEST(UrlFuzz, MutatedTestInputsParseToStableUrls) {
   std::uniform_int_distribution<std::size_t> pick_base(0, bases.size());
   Tally tally;
   for (int i = 0; i < 20000 && tally.unstable < 10; ++i) {
-    const std::string input = mutate(inputs[pick_input(rng)], rng);
+    const std::string input = fuzz::mutate(inputs[pick_input(rng)], rng, kMutation);
     const std::size_t b = pick_base(rng);
     check_round_trip(input, b < bases.size() ? &bases[b] : nullptr, tally);
   }
