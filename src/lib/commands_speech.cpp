@@ -4,8 +4,10 @@
 #include "ai/key_store.hpp"
 #include "grants/vault.hpp"
 
+#include "ai/local_services.hpp"
 #include "net/http_client.hpp"
 #include "speech/extraction.hpp"
+#include "speech/local_transcription.hpp"
 #include "speech/media_probe.hpp"
 #include "speech/transcription.hpp"
 #include "speech/upload.hpp"
@@ -42,6 +44,29 @@ void add_speech_commands(CommandTable& table, AppContext& ctx) {
                    CommandKind::async,
                    [&keys, &http](const CallArgs& a) -> Result<Json> {
                      return assemblyai_poll_transcription(keys, http, a.string("transcriptId"));
+                   }});
+  // Read when the request starts, as the local model's: a save meanwhile applies to the next.
+  const std::filesystem::path local_file =
+      ctx.vault.store_file().parent_path() / "local_services.json";
+  table.push_back({"transcribe_on_this_machine",
+                   {{"filePath", str}},
+                   "Record<string, unknown>",
+                   CommandKind::async,
+                   [&vault, &http, local_file](const CallArgs& a) -> Result<Json> {
+                     auto services = load_local_services(local_file);
+                     if (!services) return fail(services.error());
+                     return transcribe_on_this_machine(vault, http, *services,
+                                                       a.string("filePath"));
+                   }});
+  table.push_back({"test_local_speech",
+                   {{"speechUrl", str}, {"speechModel", str}},
+                   "string",
+                   CommandKind::async,
+                   [&http](const CallArgs& a) -> Result<Json> {
+                     auto status =
+                         test_local_speech(http, a.string("speechUrl"), a.string("speechModel"));
+                     if (!status) return fail(status.error());
+                     return Json(std::move(*status));
                    }});
   table.push_back({"probe_media",
                    {{"path", str}},

@@ -392,7 +392,10 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
     curl_easy_setopt(c, CURLOPT_READDATA, &t);
     curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, &on_seek);
     curl_easy_setopt(c, CURLOPT_SEEKDATA, &t);
-    if (request.body_reader) {
+    if (request.body_reader && request.body_length) {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(*request.body_length));
+    } else if (request.body_reader) {
       h.headers = curl_slist_append(h.headers, "Transfer-Encoding: chunked");
     } else {
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -10,7 +10,8 @@
 //   the request sets `total_timeout`; `stall_timeout` aborts a transfer that stopped moving;
 // - HTTPS only, except plain HTTP to a loopback address where the request says so;
 // - redirects are never followed: a 3xx answer is returned with its status and `location()`;
-// - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
+// - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length
+//   (unless the request gives `body_length`);
 //   `Expect: 100-continue` is never sent;
 // - a header value with a control character other than tab is not sent: the result's error is
 //   "the value of header <name> contains a control character";
@@ -64,6 +65,10 @@ struct HttpRequest {
   // At most one of the two bodies; neither means no body.
   std::optional<std::string> body;
   HttpBodyReader body_reader;
+  // The length of `body_reader`'s body when it is known before sending: announced as
+  // Content-Length instead of chunked encoding, which some servers on this machine do not read.
+  // The reader must then give exactly this many bytes.
+  std::optional<std::uint64_t> body_length;
   // Limit on the whole exchange (connect, send, wait, receive); none by default.
   std::optional<std::chrono::seconds> total_timeout;
   // Abort when the transfer stalls: less than one byte a second (curl measures over a few
