@@ -45,6 +45,21 @@ void add_speech_commands(CommandTable& table, AppContext& ctx) {
                    [&keys, &http](const CallArgs& a) -> Result<Json> {
                      return assemblyai_poll_transcription(keys, http, a.string("transcriptId"));
                    }});
+  table.push_back({"probe_media",
+                   {{"path", str}},
+                   "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
+                   "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
+                   "timeReferenceSeconds: number | null; audioChannels: number | null; "
+                   "audioSampleRate: number | null }",
+                   CommandKind::async,
+                   [&vault](const CallArgs& a) -> Result<Json> {
+                     auto ffmpeg = resolve_ffmpeg_path();
+                     if (!ffmpeg) return fail(ffmpeg.error());
+                     auto facts =
+                         probe_media(vault, ffprobe_beside(*ffmpeg), a.string("path"), std::cerr);
+                     if (!facts) return fail(facts.error());
+                     return media_facts_json(*facts);
+                   }});
   // Read when the request starts, as the local model's: a save meanwhile applies to the next.
   const std::filesystem::path local_file =
       ctx.vault.store_file().parent_path() / "local_services.json";
@@ -67,21 +82,6 @@ void add_speech_commands(CommandTable& table, AppContext& ctx) {
                          test_local_speech(http, a.string("speechUrl"), a.string("speechModel"));
                      if (!status) return fail(status.error());
                      return Json(std::move(*status));
-                   }});
-  table.push_back({"probe_media",
-                   {{"path", str}},
-                   "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
-                   "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
-                   "timeReferenceSeconds: number | null; audioChannels: number | null; "
-                   "audioSampleRate: number | null }",
-                   CommandKind::async,
-                   [&vault](const CallArgs& a) -> Result<Json> {
-                     auto ffmpeg = resolve_ffmpeg_path();
-                     if (!ffmpeg) return fail(ffmpeg.error());
-                     auto facts =
-                         probe_media(vault, ffprobe_beside(*ffmpeg), a.string("path"), std::cerr);
-                     if (!facts) return fail(facts.error());
-                     return media_facts_json(*facts);
                    }});
 }
 
