@@ -9,6 +9,7 @@ import {
   runTranscriptionBatch,
   transcriptionControl,
   type BatchDeps,
+  type TranscriptionPlace,
 } from "./batch";
 import {
   downloadTranscriptText,
@@ -28,7 +29,8 @@ const batchDeps: BatchDeps = {
   backup: (project) => createBackup(project, "transcription"),
 };
 
-export const startBatch = () => runTranscriptionBatch(batchDeps);
+export const startBatch = (place: TranscriptionPlace = "cloud") =>
+  runTranscriptionBatch(batchDeps, place);
 export const retryFile = (entryId: string) => retryBatchEntry(batchDeps, entryId);
 
 /** Cancel All: the running batch stops after its current step; the progress line empties now. */
