@@ -264,9 +264,13 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
 }
 
 // Called by curl about once a second even while nothing moves (a server that stopped reading an
-// upload, an answer that stalls), so the end of the application stops every transfer.
+// upload, an answer that stalls), so the end of the application or a user's cancel stops it.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request->cancel && t->request->cancel->load()) {
+    t->failure = std::string(kCancelledByUser);
+    return 1;
+  }
   if (!t->aborting->load()) return 0;
   t->failure = kClosingMessage;
   return 1;

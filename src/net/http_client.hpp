@@ -29,6 +29,7 @@
 //       (PEM file of the certificate authority to trust instead of the system's)
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,13 @@ struct HttpRequest {
   // Every other request is HTTPS only. When nothing listens there, the error is
   // `kNothingListening`.
   bool plain_loopback = false;
+  // Set from another thread to end the transfer within about a second; the request then fails
+  // with `kCancelledByUser`. For requests a user may stop while they run for hours.
+  std::shared_ptr<const std::atomic<bool>> cancel;
 };
+
+// The error of a request whose `cancel` flag was set.
+inline constexpr std::string_view kCancelledByUser = "cancelled";
 
 // The error of a `plain_loopback` request when the connection was refused.
 inline constexpr std::string_view kNothingListening = "nothing listens at this address";

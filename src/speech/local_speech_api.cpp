@@ -136,6 +136,9 @@ Status check_local_exchange(const Result<HttpResponse>& exchange, const Url& bas
     if (exchange.error() == kNothingListening) {
       return fail("Could not reach the local speech service at " + serialize(base));
     }
+    if (exchange.error() == kCancelledByUser) {
+      return fail("Transcription on this machine was cancelled");
+    }
     return fail("Local speech service request failed: " + exchange.error());
   }
   const HttpResponse& response = *exchange;

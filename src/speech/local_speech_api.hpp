@@ -41,8 +41,8 @@ HttpRequest build_local_transcription_request(const Url& base, const MultipartFr
                                               HttpBodyReader body, std::uint64_t length);
 
 // Whether the server was reached and answered 200-299. Failures: "Could not reach the local
-// speech service at <address>", "Local speech service request failed: <error>", "Local speech
-// service error (<status line>): <body>".
+// speech service at <address>", "Transcription on this machine was cancelled", "Local speech
+// service request failed: <error>", "Local speech service error (<status line>): <body>".
 Status check_local_exchange(const Result<HttpResponse>& exchange, const Url& base);
 
 // The outcome of the exchange, named by the server's address where the user must look at it.

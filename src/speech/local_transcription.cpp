@@ -70,13 +70,15 @@ HttpBodyReader framed_reader(const MultipartFrame& frame, int fd, std::uint64_t 
 }
 
 Result<Json> post_audio(HttpClient& http, const Url& base, std::string_view model, int fd,
-                        std::uint64_t size, const std::string& extension) {
+                        std::uint64_t size, const std::string& extension,
+                        std::shared_ptr<const std::atomic<bool>> cancel) {
   const MultipartFrame frame = transcription_form(
       random_form_boundary(), model, part_file_name(extension), part_content_type(extension));
   const std::uint64_t length = frame.head.size() + size + frame.tail.size();
-  auto exchange = http.send(
-      build_local_transcription_request(base, frame, framed_reader(frame, fd, size), length));
-  return read_local_transcription(exchange, base);
+  HttpRequest request =
+      build_local_transcription_request(base, frame, framed_reader(frame, fd, size), length);
+  request.cancel = std::move(cancel);
+  return read_local_transcription(http.send(request), base);
 }
 
 // 16 kHz, mono, 16-bit PCM silence of `samples` samples, as ffmpeg's extraction writes it.
@@ -99,7 +101,8 @@ std::string silent_wav(std::uint32_t samples) {
 
 Result<Json> transcribe_on_this_machine(const Vault& vault, HttpClient& http,
                                         const LocalServices& services, std::string_view file_path,
-                                        const ExtractionSetup& setup) {
+                                        const ExtractionSetup& setup,
+                                        std::shared_ptr<const std::atomic<bool>> cancel) {
   if (is_blank(services.speech_url) || is_blank(services.speech_model)) {
     return fail("No speech server on this machine is set up. Add it in Settings.");
   }
@@ -117,7 +120,7 @@ Result<Json> transcribe_on_this_machine(const Vault& vault, HttpClient& http,
     return fail("Failed to open file for upload: " + system_error_text(errno));
   }
   return post_audio(http, *base, model, audio->file.fd(), static_cast<std::uint64_t>(st.st_size),
-                    audio->extension);
+                    audio->extension, std::move(cancel));
 }
 
 Result<std::string> test_local_speech(HttpClient& http, std::string_view address,

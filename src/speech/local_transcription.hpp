@@ -3,6 +3,8 @@
 // Nothing is kept after the call; the temporary WAV file is removed on every way out.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,9 +22,11 @@ namespace tessaro {
 // kept_local_transcript's members. Failures, besides those of open_granted_media,
 // audio_to_send and read_local_transcription: "No speech server on this machine is set up. Add
 // it in Settings.", the address rule's messages, "Failed to open file for upload: <error>".
+// Setting `cancel` ends the request within about a second.
 Result<Json> transcribe_on_this_machine(const Vault& vault, HttpClient& http,
                                         const LocalServices& services, std::string_view file_path,
-                                        const ExtractionSetup& setup = {});
+                                        const ExtractionSetup& setup = {},
+                                        std::shared_ptr<const std::atomic<bool>> cancel = {});
 
 // "Test": half a second of silence sent as a WAV file to the typed server and model; answers the
 // status line of a successful answer. Failures: "Enter the address of the speech server

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,12 +26,14 @@ class PlainServer {
  public:
   PlainServer() {
     server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard guard(mutex_);
+      std::unique_lock guard(mutex_);
       Seen seen{req.method, req.path, req.body, req.headers, {}};
       for (const auto& [name, file] : req.files) {
         seen.parts.push_back({file.name, file.filename, file.content_type, file.content});
       }
       seen_.push_back(std::move(seen));
+      arrived_.notify_all();
+      released_.wait(guard, [this] { return !holding_; });
       res.status = status_;
       for (const auto& [name, value] : headers_) res.set_header(name, value);
       res.set_content(body_, content_type_);
@@ -41,6 +44,7 @@ class PlainServer {
     while (!server_.is_running()) std::this_thread::yield();
   }
   ~PlainServer() {
+    release();
     server_.stop();
     thread_.join();
   }
@@ -51,6 +55,21 @@ class PlainServer {
     body_ = std::move(body);
     content_type_ = std::move(content_type);
     headers_ = std::move(headers);
+  }
+  // Answers wait, once their request is recorded, until release().
+  void hold() {
+    std::lock_guard guard(mutex_);
+    holding_ = true;
+  }
+  void release() {
+    std::lock_guard guard(mutex_);
+    holding_ = false;
+    released_.notify_all();
+  }
+  // Waits until `count` requests have arrived.
+  void wait_for_requests(std::size_t count) {
+    std::unique_lock guard(mutex_);
+    arrived_.wait(guard, [&] { return seen_.size() >= count; });
   }
   std::vector<Seen> seen() {
     std::lock_guard guard(mutex_);
@@ -70,6 +89,8 @@ class PlainServer {
   std::string body_ = "{}";
   std::string content_type_ = "application/json";
   httplib::Headers headers_;
+  bool holding_ = false;
+  std::condition_variable arrived_, released_;
 };
 
 }  // namespace tessaro::testing

@@ -51,6 +51,7 @@ TEST_F(SpeechCommandsTest, RowsInTableOrder) {
     const char* name;
     std::vector<std::string> args;
     const char* result;
+    CommandKind kind = CommandKind::async;
   } rows[] = {{"extract_and_upload", {"filePath"}, "string"},
               {"assemblyai_start_transcription", {"uploadUrl"}, "string"},
               {"assemblyai_poll_transcription", {"transcriptId"}, "Record<string, unknown>"},
@@ -61,7 +62,8 @@ TEST_F(SpeechCommandsTest, RowsInTableOrder) {
                "timeReferenceSeconds: number | null; audioChannels: number | null; "
                "audioSampleRate: number | null }"},
               {"transcribe_on_this_machine", {"filePath"}, "Record<string, unknown>"},
-              {"test_local_speech", {"speechUrl", "speechModel"}, "string"}};
+              {"test_local_speech", {"speechUrl", "speechModel"}, "string"},
+              {"cancel_transcription_on_this_machine", {}, "null", CommandKind::sync}};
   ASSERT_EQ(table_.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(table_[i].name, rows[i].name);
@@ -71,7 +73,7 @@ TEST_F(SpeechCommandsTest, RowsInTableOrder) {
       EXPECT_EQ(table_[i].args[j].type, ArgType::string);
     }
     EXPECT_EQ(table_[i].result_ts, rows[i].result);
-    EXPECT_EQ(table_[i].kind, CommandKind::async);
+    EXPECT_EQ(table_[i].kind, rows[i].kind);
   }
 }
 

@@ -2,7 +2,9 @@
 // multipart body as it arrives, every failure text, and the refusals that send nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 
 #include "platform/tool_runner.hpp"
 #include "speech/local_transcription.hpp"
@@ -227,6 +229,26 @@ TEST_F(LocalTranscriptionTest, RefusalsSendNothingAndRunNoFfmpeg) {
   ASSERT_FALSE(answer);
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_TRUE(local_.seen().empty());
+}
+
+TEST_F(LocalTranscriptionTest, ACancelEndsTheWaitForTheServer) {
+  const fs::path sound = granted_sound("talk.wav", std::string(3000, 'a'));
+  local_.hold();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto waiting = std::async(std::launch::async, [&] {
+    const LocalServices services{"", "", local_.base(), "whisper-1"};
+    return transcribe_on_this_machine(*vault_, http_, services, sound.string(), setup_, cancel);
+  });
+  // The whole file has arrived; the server now "works" until it is released.
+  local_.wait_for_requests(1);
+  cancel->store(true);
+  // Bounded only so that a request the cancel does not end fails the test instead of hanging it.
+  const bool ended = waiting.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  local_.release();
+  EXPECT_TRUE(ended) << "the request went on after the cancel";
+  auto answer = waiting.get();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Transcription on this machine was cancelled");
 }
 
 TEST_F(LocalTranscriptionTest, TestSendsHalfASecondOfSilenceAndAnswersTheStatus) {
