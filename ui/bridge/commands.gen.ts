@@ -238,6 +238,11 @@ export interface Commands {
     result: string;
     kind: "async";
   };
+  cancel_transcription_on_this_machine: {
+    args: { [key: string]: never };
+    result: null;
+    kind: "sync";
+  };
   fetch_update_manifest: {
     args: { [key: string]: never };
     result: { version: string; sha256: string; url: string; pub_date?: string; notes?: string } | null;

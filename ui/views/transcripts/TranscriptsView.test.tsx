@@ -382,6 +382,31 @@ describe("transcribing on this machine", () => {
     },
   );
 
+  it("gives the file at the server here up at once on Cancel All", async () => {
+    const user = userEvent.setup();
+    open(project({ settings: { ...project().settings, localOnly: true } }), false);
+    appStore.setState({ localServices: SPEECH });
+    let refuse!: (error: Error) => void;
+    kit.core.answerUnchecked("pick_open", () => ["/m/a.wav", "/m/b.wav"]);
+    kit.core.answerUnchecked(
+      "transcribe_on_this_machine",
+      () => new Promise((_, reject) => (refuse = reject)),
+    );
+    kit.core.answerUnchecked("cancel_transcription_on_this_machine", () => {
+      refuse(new Error("Transcription on this machine was cancelled"));
+      return null;
+    });
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Transcribe on this machine" }));
+    await screen.findByRole("status");
+    await user.click(screen.getByRole("button", { name: "Cancel All" }));
+    await act(settle);
+    expect(kit.core.callsOf("cancel_transcription_on_this_machine")).toHaveLength(1);
+    expect(appStore.getState().batchQueue.map((e) => e.status)).toEqual(["cancelled", "cancelled"]);
+    expect(kit.core.callsOf("transcribe_on_this_machine")).toHaveLength(1);
+    expect(appStore.getState().currentProject()!.transcripts).toEqual(project().transcripts);
+  });
+
   it("sends the picked files to the server here and says so while it works", async () => {
     const user = userEvent.setup();
     open(project({ settings: { ...project().settings, localOnly: true } }), false);
