@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +18,8 @@
 namespace tessaro {
 
 namespace {
+
+constexpr std::chrono::seconds kSpeechTestIdleLimit{120};
 
 // The file part's name says only what kind of audio it is (servers pick their decoder by it);
 // the user's file name stays on this side.
@@ -32,8 +35,8 @@ std::string part_content_type(const std::string& extension) {
   return extension == "wav" ? "audio/wav" : "application/octet-stream";
 }
 
-// The frame's head, then up to `file_size` bytes of the descriptor, then its tail: exactly the
-// announced length, even when the file changed size since it was measured.
+// The frame's head, then `file_size` bytes of the descriptor, then its tail: never more than the
+// announced length, even when the file grew since it was measured; one that shrank fails.
 HttpBodyReader framed_reader(const MultipartFrame& frame, int fd, std::uint64_t file_size) {
   struct State {
     std::string head, tail;
@@ -136,6 +139,9 @@ Result<std::string> test_local_speech(HttpClient& http, std::string_view address
   HttpRequest req = build_local_transcription_request(base.value(), frame, nullptr, body.size());
   req.body_length.reset();
   req.body = body;
+  // Half a second of audio: a server that stays silent this long is not going to answer the
+  // test (loading a large model on the first request fits well within it).
+  req.stall_timeout = kSpeechTestIdleLimit;
   auto exchange = http.send(req);
   // Silence may fairly come back without a word: only reaching the server and its status count.
   if (auto reached = check_local_exchange(exchange, *base); !reached) return fail(reached.error());
