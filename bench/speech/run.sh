@@ -3,6 +3,8 @@
 #  - the upload of a file of each size to a loopback TLS server, against `curl -T` of the same
 #    file to the same server in the same run (with a length, and chunked from standard input as
 #    the application sends it), with the peak memory of each uploading process;
+#  - the same file as a transcription on this machine (a multipart form over plain HTTP to a
+#    loopback server), with its peak memory: the file must be streamed, not held;
 #  - the extraction of a 10-minute video (BENCH_MINUTES long; made with ffmpeg's test sources at
 #    low resolution) against the same ffmpeg command run alone.
 # Each figure is the median of three runs. Not part of ctest: it measures, it does not assert
@@ -24,11 +26,12 @@ seconds=$((minutes * 60))
 
 work=$(mktemp -d /tmp/tessaro-speech-bench.XXXXXX)
 server_pid=""
+local_pid=""
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in $server_pid $local_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,6 +41,10 @@ trap 'exit 130' INT TERM
 server_pid=$!
 while [ ! -s "$work/server.txt" ]; do sleep 0.1; done
 read -r port ca <"$work/server.txt"
+"$bench" local-serve >"$work/local.txt" &
+local_pid=$!
+while [ ! -s "$work/local.txt" ]; do sleep 0.1; done
+read -r local_port <"$work/local.txt"
 connect="api.assemblyai.com:443:127.0.0.1:$port"
 url="https://api.assemblyai.com/v2/upload"
 
@@ -86,16 +93,20 @@ for mib in "$@"; do
   run chunked "$file" curl -sS -o - -X POST -T - --cacert "$ca" --connect-to "$connect" \
     -H "authorization: bench-key" -H "content-type: application/octet-stream" "$url"
   expect_upload "$expected" "curl -T -"
+  run here /dev/null "$bench" local-upload "$file" "$local_port"
+  expect_upload "$expected" "on this machine"
 
-  for client in app curl chunked; do
+  for client in app curl chunked here; do
     eval "s=\$${client}_s kib=\$${client}_kib cpu=\$${client}_cpu"
     case $client in
       app) label="tessaro upload_file" ;;
       curl) label="curl -T file (length)" ;;
       chunked) label="curl -T - (chunked)" ;;
+      here) label="tessaro on this machine" ;;
     esac
+    # A tiny upload may finish within GNU time's resolution.
     printf '%-8s %-22s %8s %9.1f %8s %13s\n' "${mib}MiB" "$label" "$s" \
-      "$(echo "$mib * 1.048576 / $s" | bc -l)" "$cpu" "$kib"
+      "$(echo "if ($s > 0) $mib * 1.048576 / $s else 0" | bc -l)" "$cpu" "$kib"
   done
   printf '%-8s tessaro / curl -T file: time %.2f, CPU %.2f\n' "${mib}MiB" \
     "$(echo "$app_s / $curl_s" | bc -l)" "$(echo "$app_cpu / $curl_cpu" | bc -l)"

@@ -8,6 +8,14 @@
 //   speech_bench upload <file> <port> <ca-file>
 //       One upload of <file> exactly as the application makes it (streamed, chunked); prints the
 //       answer's upload URL.
+//   speech_bench local-serve
+//       A plain-HTTP server on loopback standing in for a speech server on this machine. It reads
+//       the multipart form as it arrives, hashing only the file part, and answers verbose_json
+//       whose text is that part's SHA-256 and length. Prints "<port>" once ready.
+//   speech_bench local-upload <file> <port>
+//       One transcription on this machine of <file> (not a video: sent as it is) exactly as the
+//       application makes it: the grant check, the multipart body streamed from disk with its
+//       length announced; prints the answer's text.
 //   speech_bench extract <ffmpeg> <video> <temp-folder>
 //       One extraction exactly as the application makes it: temporary owner-only WAV file,
 //       ffmpeg with the application's arguments, the check that the result holds sound; the
@@ -23,8 +31,10 @@
 #include <iostream>
 #include <string>
 
+#include "grants/vault.hpp"
 #include "net/http_client.hpp"
 #include "speech/extraction.hpp"
+#include "speech/local_transcription.hpp"
 #include "speech/upload.hpp"
 #include "support/tls_test_server.hpp"
 
@@ -89,6 +99,80 @@ int serve() {
   return 0;
 }
 
+// Blocks the stop signals before any thread starts, so only sigwait sees them.
+sigset_t stop_signals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  return stop;
+}
+
+int local_serve() {
+  sigset_t stop = stop_signals();
+  httplib::Server server;
+  server.Post("/v1/audio/transcriptions", [](const httplib::Request&, httplib::Response& res,
+                                             const httplib::ContentReader& content) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    std::uint64_t length = 0;
+    bool in_file = false;
+    content(
+        [&](const httplib::MultipartFormData& part) {
+          in_file = part.name == "file";
+          return true;
+        },
+        [&](const char* data, std::size_t size) {
+          if (in_file) {
+            EVP_DigestUpdate(ctx, data, size);
+            length += size;
+          }
+          return true;
+        });
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned digest_length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &digest_length);
+    EVP_MD_CTX_free(ctx);
+    res.status = 200;
+    res.set_content(R"({"text":")" + hex(digest, digest_length) + "-" + std::to_string(length) +
+                        R"(","words":[{"word":"x","start":0,"end":1}]})",
+                    "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::cerr << "[bench] no port\n";
+    return 1;
+  }
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::cout << port << std::endl;
+  int signal_number = 0;
+  sigwait(&stop, &signal_number);
+  server.stop();
+  thread.join();
+  return 0;
+}
+
+int local_upload(const fs::path& file, const std::string& port) {
+  const fs::path home = fs::canonical(file.parent_path());
+  Vault vault(home / "state" / "access.json", home, home / "data", Store{});
+  if (auto granted = grant_capable(vault, home / file.filename(), false, false); !granted) {
+    std::cerr << "[bench] " << granted.error() << "\n";
+    return 1;
+  }
+  HttpClient http;
+  const LocalServices services{"", "", "http://127.0.0.1:" + port + "/v1", "bench"};
+  auto answer =
+      transcribe_on_this_machine(vault, http, services, (home / file.filename()).string());
+  if (!answer) {
+    std::cerr << "[bench] " << answer.error() << "\n";
+    return 1;
+  }
+  std::cout << (*answer)["text"].get<std::string>() << "\n";
+  return 0;
+}
+
 int upload(const fs::path& file, const std::string& port, const std::string& ca_file) {
   HttpClient http;
   http.set_test_endpoints({"api.assemblyai.com:443:127.0.0.1:" + port}, ca_file);
@@ -130,7 +214,10 @@ int main(int argc, char** argv) {
   if (mode == "serve" && argc == 2) return tessaro::serve();
   if (mode == "upload" && argc == 5) return tessaro::upload(argv[2], argv[3], argv[4]);
   if (mode == "extract" && argc == 5) return tessaro::extract(argv[2], argv[3], argv[4]);
-  std::cerr << "usage: speech_bench serve | upload <file> <port> <ca> | "
-               "extract <ffmpeg> <video> <temp-folder>\n";
+  if (mode == "local-serve" && argc == 2) return tessaro::local_serve();
+  if (mode == "local-upload" && argc == 4) return tessaro::local_upload(argv[2], argv[3]);
+  std::cerr
+      << "usage: speech_bench serve | upload <file> <port> <ca> | "
+         "extract <ffmpeg> <video> <temp-folder> | local-serve | local-upload <file> <port>\n";
   return 2;
 }

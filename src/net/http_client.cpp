@@ -264,9 +264,13 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
 }
 
 // Called by curl about once a second even while nothing moves (a server that stopped reading an
-// upload, an answer that stalls), so the end of the application stops every transfer.
+// upload, an answer that stalls), so the end of the application or a user's cancel stops it.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request->cancel && t->request->cancel->load()) {
+    t->failure = std::string(kCancelledByUser);
+    return 1;
+  }
   if (!t->aborting->load()) return 0;
   t->failure = kClosingMessage;
   return 1;
@@ -392,7 +396,10 @@ Result<HttpResponse> HttpClient::send_streaming(const HttpRequest& request,
     curl_easy_setopt(c, CURLOPT_READDATA, &t);
     curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, &on_seek);
     curl_easy_setopt(c, CURLOPT_SEEKDATA, &t);
-    if (request.body_reader) {
+    if (request.body_reader && request.body_length) {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(*request.body_length));
+    } else if (request.body_reader) {
       h.headers = curl_slist_append(h.headers, "Transfer-Encoding: chunked");
     } else {
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,

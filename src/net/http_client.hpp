@@ -10,7 +10,8 @@
 //   the request sets `total_timeout`; `stall_timeout` aborts a transfer that stopped moving;
 // - HTTPS only, except plain HTTP to a loopback address where the request says so;
 // - redirects are never followed: a 3xx answer is returned with its status and `location()`;
-// - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length;
+// - HTTP/1.1, so a streamed request body is sent with chunked transfer encoding and no length
+//   (unless the request gives `body_length`);
 //   `Expect: 100-continue` is never sent;
 // - a header value with a control character other than tab is not sent: the result's error is
 //   "the value of header <name> contains a control character";
@@ -28,6 +29,7 @@
 //       (PEM file of the certificate authority to trust instead of the system's)
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,10 @@ struct HttpRequest {
   // At most one of the two bodies; neither means no body.
   std::optional<std::string> body;
   HttpBodyReader body_reader;
+  // The length of `body_reader`'s body when it is known before sending: announced as
+  // Content-Length instead of chunked encoding, which some servers on this machine do not read.
+  // The reader must then give exactly this many bytes.
+  std::optional<std::uint64_t> body_length;
   // Limit on the whole exchange (connect, send, wait, receive); none by default.
   std::optional<std::chrono::seconds> total_timeout;
   // Abort when the transfer stalls: less than one byte a second (curl measures over a few
@@ -78,7 +84,13 @@ struct HttpRequest {
   // Every other request is HTTPS only. When nothing listens there, the error is
   // `kNothingListening`.
   bool plain_loopback = false;
+  // Set from another thread to end the transfer within about a second; the request then fails
+  // with `kCancelledByUser`. For requests a user may stop while they run for hours.
+  std::shared_ptr<const std::atomic<bool>> cancel;
 };
+
+// The error of a request whose `cancel` flag was set.
+inline constexpr std::string_view kCancelledByUser = "cancelled";
 
 // The error of a `plain_loopback` request when the connection was refused.
 inline constexpr std::string_view kNothingListening = "nothing listens at this address";

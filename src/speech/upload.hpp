@@ -13,19 +13,9 @@
 #include "base/result.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
+#include "speech/audio_source.hpp"
 
 namespace tessaro {
-
-// Where the extraction finds its tools and puts its temporary file. The defaults are the
-// application's own; tests point them elsewhere.
-struct ExtractionSetup {
-  // Empty: default_ffmpeg_candidates().
-  std::vector<std::filesystem::path> ffmpeg_candidates;
-  // Empty: the system temporary folder.
-  std::filesystem::path temp_folder;
-  // The application log (ffmpeg's diagnostics); null: standard error.
-  std::ostream* log = nullptr;
-};
 
 // Streams `file` to the upload endpoint in pieces of at most 4096 bytes, without announcing a
 // length, and answers the upload URL. Failures: "Failed to open file for upload: <error>",

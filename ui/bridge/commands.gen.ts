@@ -223,6 +223,26 @@ export interface Commands {
     result: { durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; startTimecode: { text: string; rate: number; dropFrame: boolean } | null; timeReferenceSeconds: number | null; audioChannels: number | null; audioSampleRate: number | null };
     kind: "async";
   };
+  transcribe_on_this_machine: {
+    args: {
+      filePath: string;
+    };
+    result: Record<string, unknown>;
+    kind: "async";
+  };
+  test_local_speech: {
+    args: {
+      speechUrl: string;
+      speechModel: string;
+    };
+    result: string;
+    kind: "async";
+  };
+  cancel_transcription_on_this_machine: {
+    args: { [key: string]: never };
+    result: null;
+    kind: "sync";
+  };
   fetch_update_manifest: {
     args: { [key: string]: never };
     result: { version: string; sha256: string; url: string; pub_date?: string; notes?: string } | null;

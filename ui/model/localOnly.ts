@@ -1,7 +1,7 @@
 // "Keep this project on this machine": the project setting that keeps every request for a
 // project on the editor's own machine.
 
-import type { Project } from "./types";
+import type { LocalServices, Project } from "./types";
 
 /** The words every refusal of a cloud request for such a project uses. */
 export const LOCAL_ONLY_REFUSAL =
@@ -14,4 +14,9 @@ export const LOCAL_ONLY_REFUSAL =
 export function isKeptOnThisMachine(project: Pick<Project, "settings"> | undefined): boolean {
   const value: unknown = project?.settings.localOnly;
   return value !== undefined && value !== false;
+}
+
+/** Whether a speech server on this machine is set up: its address and its model. */
+export function hasLocalSpeech(services: LocalServices): boolean {
+  return services.speechUrl.trim() !== "" && services.speechModel.trim() !== "";
 }

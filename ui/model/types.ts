@@ -2,7 +2,7 @@
 // this version does not know: they are kept as they were read and written back unchanged.
 
 export type ProjectMode = "ai-cut" | "selects" | "both";
-export type ImportMethod = "assemblyai" | "srt" | "text";
+export type ImportMethod = "assemblyai" | "local" | "srt" | "text";
 export type ModelChoice = string;
 export type BackupReason = "transcription" | "narrative" | "soundbites";
 
@@ -272,6 +272,8 @@ export interface BatchEntry {
   status: BatchStatus;
   /** The failure's message, with the status "error". */
   error?: string;
+  /** Transcribed by the speech server on this machine rather than the cloud service. */
+  onThisMachine?: boolean;
 }
 
 export interface DownloadProgress {

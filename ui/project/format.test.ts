@@ -112,6 +112,14 @@ describe("project file text", () => {
     expect(isKeptOnThisMachine(parseProject(off, "/old/place/x.tessaro"))).toBe(false);
   });
 
+  it("reads and writes a transcript made on this machine like any other", () => {
+    const local = FUTURE_FILE.replace('"importMethod": "srt"', '"importMethod": "local"');
+    expect(local).not.toBe(FUTURE_FILE);
+    const loaded = parseProject(local, "/old/place/x.tessaro");
+    expect(loaded.transcripts[0]?.importMethod).toBe("local");
+    expect(serializeProject(loaded)).toBe(local);
+  });
+
   it("replaces filePath with the path the file was read from, in place", () => {
     const loaded = parseProject(FUTURE_FILE, "/new/place/x.tessaro");
     expect(loaded.filePath).toBe("/new/place/x.tessaro");

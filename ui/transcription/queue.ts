@@ -31,12 +31,16 @@ export function isVideoPath(path: string): boolean {
   return dot >= 0 && VIDEO_EXTENSIONS.includes(path.slice(dot + 1).toLowerCase());
 }
 
-export function waitingEntries(paths: readonly string[]): BatchEntry[] {
+/** The progress text while the speech server on this machine works on a file. */
+export const LOCAL_PROGRESS = "Transcribing on this machine…";
+
+export function waitingEntries(paths: readonly string[], onThisMachine = false): BatchEntry[] {
   return paths.map((filePath) => ({
     id: newId(),
     filePath,
     fileName: fileNameOf(filePath),
     status: "waiting",
+    ...(onThisMachine ? { onThisMachine } : {}),
   }));
 }
 

@@ -1,7 +1,5 @@
 // The language model on this machine against a plain-HTTP server on loopback, as local model
 // servers are: the exact request, every failure text, and the settings file in the state folder.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "ai/ai_bridge.hpp"
 #include "ai/local_services.hpp"
+#include "support/plain_test_server.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace tessaro {
@@ -19,58 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Seen {
-  std::string method, path, body;
-  httplib::Headers headers;
-};
-
-// A plain-HTTP server on 127.0.0.1 answering every POST with the current reply.
-class PlainServer {
- public:
-  PlainServer() {
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard guard(mutex_);
-      seen_.push_back({req.method, req.path, req.body, req.headers});
-      res.status = status_;
-      for (const auto& [name, value] : headers_) res.set_header(name, value);
-      res.set_content(body_, content_type_);
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // Stopping a server whose loop has not started yet would leave the loop running.
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~PlainServer() {
-    server_.stop();
-    thread_.join();
-  }
-  void reply(int status, std::string body, std::string content_type = "application/json",
-             httplib::Headers headers = {}) {
-    std::lock_guard guard(mutex_);
-    status_ = status;
-    body_ = std::move(body);
-    content_type_ = std::move(content_type);
-    headers_ = std::move(headers);
-  }
-  std::vector<Seen> seen() {
-    std::lock_guard guard(mutex_);
-    return seen_;
-  }
-  std::string base(const std::string& host = "127.0.0.1") const {
-    return "http://" + host + ":" + std::to_string(port_);
-  }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<Seen> seen_;
-  int status_ = 200;
-  std::string body_ = "{}";
-  std::string content_type_ = "application/json";
-  httplib::Headers headers_;
-};
+using testing::PlainServer;
 
 constexpr const char* kAnswer =
     R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":)"

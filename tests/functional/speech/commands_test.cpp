@@ -47,26 +47,33 @@ class SpeechCommandsTest : public SpeechTest {
 };
 
 TEST_F(SpeechCommandsTest, RowsInTableOrder) {
-  ASSERT_EQ(table_.size(), 4u);
   const struct {
     const char* name;
-    const char* arg;
+    std::vector<std::string> args;
     const char* result;
-  } rows[] = {{"extract_and_upload", "filePath", "string"},
-              {"assemblyai_start_transcription", "uploadUrl", "string"},
-              {"assemblyai_poll_transcription", "transcriptId", "Record<string, unknown>"},
-              {"probe_media", "path",
+    CommandKind kind = CommandKind::async;
+  } rows[] = {{"extract_and_upload", {"filePath"}, "string"},
+              {"assemblyai_start_transcription", {"uploadUrl"}, "string"},
+              {"assemblyai_poll_transcription", {"transcriptId"}, "Record<string, unknown>"},
+              {"probe_media",
+               {"path"},
                "{ durationSeconds: number | null; hasVideo: boolean; frameRate: number | null; "
                "startTimecode: { text: string; rate: number; dropFrame: boolean } | null; "
                "timeReferenceSeconds: number | null; audioChannels: number | null; "
-               "audioSampleRate: number | null }"}};
-  for (std::size_t i = 0; i < 4; ++i) {
+               "audioSampleRate: number | null }"},
+              {"transcribe_on_this_machine", {"filePath"}, "Record<string, unknown>"},
+              {"test_local_speech", {"speechUrl", "speechModel"}, "string"},
+              {"cancel_transcription_on_this_machine", {}, "null", CommandKind::sync}};
+  ASSERT_EQ(table_.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(table_[i].name, rows[i].name);
-    ASSERT_EQ(table_[i].args.size(), 1u);
-    EXPECT_EQ(table_[i].args[0].name, rows[i].arg);
-    EXPECT_EQ(table_[i].args[0].type, ArgType::string);
+    ASSERT_EQ(table_[i].args.size(), rows[i].args.size());
+    for (std::size_t j = 0; j < rows[i].args.size(); ++j) {
+      EXPECT_EQ(table_[i].args[j].name, rows[i].args[j]);
+      EXPECT_EQ(table_[i].args[j].type, ArgType::string);
+    }
     EXPECT_EQ(table_[i].result_ts, rows[i].result);
-    EXPECT_EQ(table_[i].kind, CommandKind::async);
+    EXPECT_EQ(table_[i].kind, rows[i].kind);
   }
 }
 

@@ -25,3 +25,8 @@ export async function saveLocalServices(
 export function testLocalModel(modelUrl: string, modelName: string): Promise<string> {
   return invoke("test_local_model", { modelUrl, modelName });
 }
+
+/** Half a second of silence sent to the speech server; resolves with the answer's status line. */
+export function testLocalSpeech(speechUrl: string, speechModel: string): Promise<string> {
+  return invoke("test_local_speech", { speechUrl, speechModel });
+}

@@ -9,6 +9,7 @@ import {
   runTranscriptionBatch,
   transcriptionControl,
   type BatchDeps,
+  type TranscriptionPlace,
 } from "./batch";
 import {
   downloadTranscriptText,
@@ -28,13 +29,23 @@ const batchDeps: BatchDeps = {
   backup: (project) => createBackup(project, "transcription"),
 };
 
-export const startBatch = () => runTranscriptionBatch(batchDeps);
+export const startBatch = (place: TranscriptionPlace = "cloud") =>
+  runTranscriptionBatch(batchDeps, place);
 export const retryFile = (entryId: string) => retryBatchEntry(batchDeps, entryId);
 
-/** Cancel All: the running batch stops after its current step; the progress line empties now. */
+/**
+ * Cancel All: the running batch stops after its current step; the progress line empties now. A
+ * file at the speech server on this machine is given up at once, since that step may last hours.
+ */
 export function cancelBatch(): void {
   transcriptionControl.requestCancel();
   appStore.getState().setTranscriptionProgress("");
+  const runsHere = appStore.getState().batchQueue.some((e) => e.onThisMachine);
+  if (runsHere) {
+    invoke("cancel_transcription_on_this_machine").catch((error: unknown) =>
+      console.error("[transcription]", error),
+    );
+  }
 }
 
 export const importSrt = () => importSrtTranscript({ store: appStore, core });

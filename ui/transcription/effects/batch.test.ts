@@ -423,3 +423,107 @@ describe("runTranscriptionBatch", () => {
     expect(rows()).toEqual([["a.wav", "error", "x"]]);
   });
 });
+
+describe("transcription on this machine", () => {
+  const SPEECH = {
+    modelUrl: "",
+    modelName: "",
+    speechUrl: "http://127.0.0.1:9000/v1",
+    speechModel: "whisper-1",
+  };
+  const answer = (text: string) => ({
+    text,
+    duration: 2,
+    segments: [{ start: 0, end: 2, text }],
+    words: [{ word: text, start: 0, end: 2 }],
+  });
+
+  /** The server's answers per file; a failure rejects with its message. */
+  function localCore(files: Record<string, () => Promise<unknown>>) {
+    return fakeCore({
+      pick_open: () => Object.keys(files),
+      transcribe_on_this_machine: ({ filePath }) => (files[filePath as string] as () => unknown)(),
+    });
+  }
+
+  beforeEach(() => {
+    store.getState().setApiKeyStatus({ assemblyai: false });
+    store.getState().updateProjectSettings({ localOnly: true });
+    store.getState().setLocalServices(SPEECH);
+  });
+
+  it("sends each file in one request in a kept project without a key, and retries it there", async () => {
+    let refusals = 1;
+    const { core, calls } = localCore({
+      "/m/A.MOV": async () => answer("Hello."),
+      "/m/b.wav": async () => {
+        if (refusals-- > 0)
+          throw new Error("Could not reach the local speech service at http://127.0.0.1:9000/v1");
+        return answer("Again.");
+      },
+    });
+    expect(await runTranscriptionBatch(deps(core), "this-machine")).toBe("finished");
+    expect(calls.map((c) => [c.cmd, c.args.filePath ?? c.args.path])).toEqual([
+      ["pick_open", undefined],
+      ["probe_media", "/m/A.MOV"],
+      ["transcribe_on_this_machine", "/m/A.MOV"],
+      ["probe_media", "/m/b.wav"],
+      ["transcribe_on_this_machine", "/m/b.wav"],
+    ]);
+    expect(rows()).toEqual([
+      ["A.MOV", "done", undefined],
+      ["b.wav", "error", "Could not reach the local speech service at http://127.0.0.1:9000/v1"],
+    ]);
+    expect(progress).toEqual([
+      "1 of 2: Transcribing on this machine…",
+      "2 of 2: Transcribing on this machine…",
+      "",
+    ]);
+    expect(added().map((t) => [t.sourceFileName, t.importMethod, t.rawText])).toEqual([
+      ["A.MOV", "local", "Hello."],
+    ]);
+    expect(backups).toHaveLength(1);
+
+    const failed = store.getState().batchQueue[1]?.id as string;
+    expect(await retryBatchEntry(deps(core), failed)).toBe("finished");
+    expect(statusHistory.get("b.wav")).toEqual([
+      "waiting",
+      "transcribing",
+      "error",
+      "waiting",
+      "transcribing",
+      "done",
+    ]);
+    expect(calls.filter((c) => c.cmd === "extract_and_upload")).toEqual([]);
+    expect(added().map((t) => t.rawText)).toEqual(["Hello.", "Again."]);
+  });
+
+  it("stops after the file the server is working on when cancelled", async () => {
+    const first = deferred<unknown>();
+    const { core, of } = localCore({
+      "/m/a.wav": () => first.promise,
+      "/m/b.wav": async () => answer("b"),
+    });
+    const run = runTranscriptionBatch(deps(core), "this-machine");
+    await vi.waitFor(() => expect(of("transcribe_on_this_machine")).toHaveLength(1));
+    control.requestCancel();
+    first.resolve(answer("a"));
+    expect(await run).toBe("finished");
+    expect(rows().map((r) => r[1])).toEqual(["cancelled", "cancelled"]);
+    expect(of("transcribe_on_this_machine")).toHaveLength(1);
+    expect(added()).toEqual([]);
+  });
+
+  it("needs a speech server with its model, and asks nothing before", async () => {
+    const { core, calls } = localCore({ "/m/a.wav": async () => answer("a") });
+    for (const services of [
+      { ...SPEECH, speechUrl: " " },
+      { ...SPEECH, speechModel: "" },
+    ]) {
+      store.getState().setLocalServices(services);
+      expect(await runTranscriptionBatch(deps(core), "this-machine")).toBe("no-local-server");
+    }
+    expect(calls).toEqual([]);
+    expect(store.getState()).toMatchObject({ batchQueue: [], isTranscribing: false });
+  });
+});

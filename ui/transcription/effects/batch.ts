@@ -1,12 +1,19 @@
 // The transcription queue: picked media files, one after the other, through extraction and
 // upload, a transcription job polled until it ends, and into the current project.
 
-import { isKeptOnThisMachine } from "../../model/localOnly";
+import { hasLocalSpeech, isKeptOnThisMachine } from "../../model/localOnly";
 import type { StoreApi } from "zustand/vanilla";
 import { errorText } from "../../model/errorText";
-import type { BatchEntry, BatchStatus, Project } from "../../model/types";
+import type { BatchEntry, BatchStatus, Project, Transcript } from "../../model/types";
 import type { AppStore } from "../../store/appStore";
-import { MEDIA_EXTENSIONS, isVideoPath, progressText, waitingEntries } from "../queue";
+import { convertLocalTranscript } from "../localTranscript";
+import {
+  LOCAL_PROGRESS,
+  MEDIA_EXTENSIONS,
+  isVideoPath,
+  progressText,
+  waitingEntries,
+} from "../queue";
 import { convertServiceTranscript } from "../serviceTranscript";
 import { pickedPaths, type CoreCall, type Sleep } from "./core";
 import { probeMedia } from "./mediaFacts";
@@ -92,15 +99,32 @@ export interface BatchDeps {
 
 /**
  * "missing-key": the caller shows the alert that asks for the speech-service key; "kept-local":
- * the project is kept on this machine, so the cloud speech service is refused for it.
+ * the project is kept on this machine, so the cloud speech service is refused for it;
+ * "no-local-server": no speech server on this machine is set up.
  */
-export type BatchOutcome = "missing-key" | "kept-local" | "busy" | "no-files" | "finished";
+export type BatchOutcome =
+  "missing-key" | "kept-local" | "no-local-server" | "busy" | "no-files" | "finished";
 
-export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutcome> {
+/** Where the files go: the cloud speech service, or the speech server on this machine. */
+export type TranscriptionPlace = "cloud" | "this-machine";
+
+function refusalOf(state: AppStore, place: TranscriptionPlace): BatchOutcome | null {
+  if (place === "this-machine") {
+    return hasLocalSpeech(state.localServices) ? null : "no-local-server";
+  }
+  if (isKeptOnThisMachine(state.currentProject())) return "kept-local";
+  if (!state.apiKeyStatus.assemblyai) return "missing-key";
+  return null;
+}
+
+export async function runTranscriptionBatch(
+  deps: BatchDeps,
+  place: TranscriptionPlace = "cloud",
+): Promise<BatchOutcome> {
   const { store, core } = deps;
   const get = () => store.getState();
-  if (isKeptOnThisMachine(get().currentProject())) return "kept-local";
-  if (!get().apiKeyStatus.assemblyai) return "missing-key";
+  const refusal = refusalOf(get(), place);
+  if (refusal) return refusal;
   if (get().isTranscribing) return "busy";
   const projectId = get().currentProjectId;
   if (projectId === null) return "no-files";
@@ -110,7 +134,7 @@ export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutco
   // The dialog may have stayed open while another batch started or the project changed.
   if (get().isTranscribing || get().currentProjectId !== projectId) return "busy";
 
-  const entries = waitingEntries(paths);
+  const entries = waitingEntries(paths, place === "this-machine");
   get().setBatchQueue(entries);
   await runEntries(deps, entries, projectId);
   return "finished";
@@ -122,13 +146,20 @@ export async function runTranscriptionBatch(deps: BatchDeps): Promise<BatchOutco
  */
 export async function retryBatchEntry(deps: BatchDeps, entryId: string): Promise<BatchOutcome> {
   const get = () => deps.store.getState();
-  if (!get().apiKeyStatus.assemblyai) return "missing-key";
+  const entry = get().batchQueue.find((e) => e.id === entryId);
+  const refusal = refusalOf(get(), entry?.onThisMachine ? "this-machine" : "cloud");
+  if (refusal) return refusal;
   if (get().isTranscribing) return "busy";
   const projectId = get().currentProjectId;
-  const entry = get().batchQueue.find((e) => e.id === entryId);
   if (projectId === null || entry?.status !== "error") return "no-files";
-  const { id, filePath, fileName } = entry;
-  const waiting: BatchEntry = { id, filePath, fileName, status: "waiting" };
+  const { id, filePath, fileName, onThisMachine } = entry;
+  const waiting: BatchEntry = {
+    id,
+    filePath,
+    fileName,
+    status: "waiting",
+    ...(onThisMachine ? { onThisMachine } : {}),
+  };
   get().setBatchQueue(get().batchQueue.map((e) => (e.id === entryId ? waiting : e)));
   await runEntries(deps, [waiting], projectId);
   return "finished";
@@ -189,25 +220,18 @@ async function processEntries(
       if (!lost(entry.id)) get().setTranscriptionProgress(progressText(...place(entry.id), text));
     };
     try {
-      const video = isVideoPath(entry.filePath);
       // Probed while the sound goes out: the facts cost the batch no time of their own.
       const facts = probeMedia(core, entry.filePath);
-      set(entry.id, video ? "extracting" : "uploading");
-      progress(video ? "Extracting audio..." : "Uploading...");
-      const uploadUrl = await core("extract_and_upload", { filePath: entry.filePath });
+      const step = { core, sleep, progress, set: (status: BatchStatus) => set(entry.id, status) };
+      const made = entry.onThisMachine
+        ? await transcribeHere(step, entry)
+        : await transcribeInTheCloud(step, entry, () => lost(entry.id) || run.cancelRequested);
       if (lost(entry.id)) return;
-      if (run.cancelRequested) {
+      if (made === null || run.cancelRequested) {
         set(entry.id, "cancelled");
         continue;
       }
-      set(entry.id, "transcribing");
-      const job = await pollTranscription(core, uploadUrl, progress, sleep);
-      if (lost(entry.id)) return;
-      if (run.cancelRequested) {
-        set(entry.id, "cancelled");
-        continue;
-      }
-      const transcript = convertServiceTranscript(job, entry.fileName, entry.filePath);
+      const transcript = made;
       const mediaFacts = await facts;
       if (lost(entry.id)) return;
       get().addTranscript(mediaFacts ? { ...transcript, mediaFacts } : transcript);
@@ -218,4 +242,38 @@ async function processEntries(
       else set(entry.id, "error", errorText(error, "Unknown error"));
     }
   }
+}
+
+interface Step {
+  core: CoreCall;
+  sleep: Sleep;
+  progress(text: string): void;
+  set(status: BatchStatus): void;
+}
+
+/** Upload, then the job polled; null when the batch was stopped between the two. */
+async function transcribeInTheCloud(
+  { core, sleep, progress, set }: Step,
+  entry: BatchEntry,
+  stopped: () => boolean,
+): Promise<Transcript | null> {
+  const video = isVideoPath(entry.filePath);
+  set(video ? "extracting" : "uploading");
+  progress(video ? "Extracting audio..." : "Uploading...");
+  const uploadUrl = await core("extract_and_upload", { filePath: entry.filePath });
+  if (stopped()) return null;
+  set("transcribing");
+  const job = await pollTranscription(core, uploadUrl, progress, sleep);
+  return convertServiceTranscript(job, entry.fileName, entry.filePath);
+}
+
+/**
+ * One request does it all: the core extracts the sound, sends it and waits for the server,
+ * which says nothing until it has finished.
+ */
+async function transcribeHere({ core, progress, set }: Step, entry: BatchEntry) {
+  set("transcribing");
+  progress(LOCAL_PROGRESS);
+  const answer = await core("transcribe_on_this_machine", { filePath: entry.filePath });
+  return convertLocalTranscript(answer, entry.fileName, entry.filePath);
 }

@@ -1,36 +1,52 @@
-// "On this machine": the address and model name of a language-model server on the editor's own
-// machine, with a test that sends it one token.
+// "On this machine": the address and model name of a language-model server and of a speech
+// server on the editor's own machine, each with a test, saved together.
 
-import { Check, Loader2, Save } from "lucide-react";
+import { Check, Save } from "lucide-react";
 import { useEffect, useId, useState } from "react";
 import { Button, Card } from "../../components";
 import { errorText } from "../../model/errorText";
+import type { LocalServices } from "../../model/types";
 import {
   refreshLocalServices,
   saveLocalServices,
   testLocalModel,
+  testLocalSpeech,
 } from "../../settings/effects/localServices";
 import { useAppStore } from "../../store";
+import { LocalServerFields, type ServerFieldTexts } from "./LocalServerFields";
 
 type Outcome =
   { kind: "idle" } | { kind: "busy"; text: string } | { kind: "ok" | "error"; text: string };
 
+const MODEL_TEXTS: ServerFieldTexts = {
+  address: "Model server address",
+  model: "Model name",
+  addressPlaceholder: "http://127.0.0.1:8080/v1",
+  modelPlaceholder: "llama3.1:8b",
+  test: "Test",
+};
+
+const SPEECH_TEXTS: ServerFieldTexts = {
+  address: "Speech server address",
+  model: "Speech model name",
+  addressPlaceholder: "http://127.0.0.1:9000/v1",
+  modelPlaceholder: "whisper-1",
+  test: "Test Speech Server",
+};
+
 export function LocalModelCard() {
   const stored = useAppStore((s) => s.localServices);
-  const [modelUrl, setModelUrl] = useState(stored.modelUrl);
-  const [modelName, setModelName] = useState(stored.modelName);
+  const [fields, setFields] = useState<LocalServices>(stored);
   const [outcome, setOutcome] = useState<Outcome>({ kind: "idle" });
   const id = useId();
+  const field = (name: keyof LocalServices) => (value: string) =>
+    setFields((now) => ({ ...now, [name]: value }));
 
   // The fields follow what the core holds once it has answered.
   useEffect(() => {
     let live = true;
     refreshLocalServices().then(
-      (services) => {
-        if (!live) return;
-        setModelUrl(services.modelUrl);
-        setModelName(services.modelName);
-      },
+      (services) => live && setFields(services),
       (error: unknown) => live && setOutcome({ kind: "error", text: errorText(error, "") }),
     );
     return () => {
@@ -39,25 +55,27 @@ export function LocalModelCard() {
   }, []);
 
   const busy = outcome.kind === "busy";
-  const unchanged = modelUrl === stored.modelUrl && modelName === stored.modelName;
+  const unchanged =
+    fields.modelUrl === stored.modelUrl &&
+    fields.modelName === stored.modelName &&
+    fields.speechUrl === stored.speechUrl &&
+    fields.speechModel === stored.speechModel;
 
   const save = async () => {
     setOutcome({ kind: "busy", text: "Saving…" });
     try {
-      const saved = await saveLocalServices({ ...stored, modelUrl, modelName });
-      setModelUrl(saved.modelUrl);
-      setModelName(saved.modelName);
+      setFields(await saveLocalServices(fields));
       setOutcome({ kind: "ok", text: "Saved" });
     } catch (error) {
       setOutcome({ kind: "error", text: errorText(error, "Could not save") });
     }
   };
 
-  const test = async () => {
+  const test = async (which: string, send: () => Promise<string>) => {
     setOutcome({ kind: "busy", text: "Testing…" });
     try {
-      const status = await testLocalModel(modelUrl, modelName);
-      setOutcome({ kind: "ok", text: `The model answered: ${status}` });
+      const status = await send();
+      setOutcome({ kind: "ok", text: `The ${which} answered: ${status}` });
     } catch (error) {
       setOutcome({ kind: "error", text: errorText(error, "The test failed") });
     }
@@ -73,39 +91,36 @@ export function LocalModelCard() {
         example at http://127.0.0.1:8080/v1). Nothing sent to it leaves this machine, and it costs
         nothing.
       </p>
-      <label htmlFor={`${id}-url`} className="field-label">
-        Model server address
-      </label>
-      <input
-        id={`${id}-url`}
-        className="text-field mono"
-        value={modelUrl}
-        placeholder="http://127.0.0.1:8080/v1"
-        autoComplete="off"
-        spellCheck={false}
-        aria-describedby={`${id}-description`}
-        onChange={(event) => setModelUrl(event.target.value)}
-      />
-      <label htmlFor={`${id}-model`} className="field-label">
-        Model name
-      </label>
-      <input
+      <LocalServerFields
         id={`${id}-model`}
-        className="text-field mono"
-        value={modelName}
-        placeholder="llama3.1:8b"
-        autoComplete="off"
-        spellCheck={false}
-        onChange={(event) => setModelName(event.target.value)}
+        texts={MODEL_TEXTS}
+        url={fields.modelUrl}
+        model={fields.modelName}
+        busy={busy}
+        describedBy={`${id}-description`}
+        onUrl={field("modelUrl")}
+        onModel={field("modelName")}
+        onTest={() => void test("model", () => testLocalModel(fields.modelUrl, fields.modelName))}
+      />
+      <p className="key-description text-secondary" id={`${id}-speech-description`}>
+        A speech server on this computer that speaks the OpenAI audio transcription API with word
+        timestamps (for example a whisper server at http://127.0.0.1:9000/v1). The transcripts view
+        then offers &ldquo;Transcribe on this machine&rdquo;.
+      </p>
+      <LocalServerFields
+        id={`${id}-speech`}
+        texts={SPEECH_TEXTS}
+        url={fields.speechUrl}
+        model={fields.speechModel}
+        busy={busy}
+        describedBy={`${id}-speech-description`}
+        onUrl={field("speechUrl")}
+        onModel={field("speechModel")}
+        onTest={() =>
+          void test("speech server", () => testLocalSpeech(fields.speechUrl, fields.speechModel))
+        }
       />
       <div className="key-row">
-        <Button
-          disabled={busy || modelUrl.trim() === "" || modelName.trim() === ""}
-          icon={busy ? <Loader2 size={14} className="spinner" aria-hidden="true" /> : undefined}
-          onClick={() => void test()}
-        >
-          Test
-        </Button>
         <Button
           variant="primary"
           disabled={busy || unchanged}

@@ -390,6 +390,62 @@ describe("on this machine", () => {
     ]);
   });
 
+  it("saves the speech server with the model server and tests it with its own button", async () => {
+    services = { ...services, modelUrl: "http://127.0.0.1:8080/v1", modelName: "qwen3" };
+    const speechRefusal =
+      "Speech server address: Only addresses on this machine are accepted: http://127.0.0.1, " +
+      "http://localhost or http://[::1], with any port and an optional path such as /v1.";
+    kit.core.handle("save_local_services", (args) => {
+      if (args.speechUrl.includes("10.0.0.")) throw new Error(speechRefusal);
+      return { ...args };
+    });
+    const answers = ["200 OK", new Error("Local speech service error (404 Not Found): no model")];
+    kit.core.handle("test_local_speech", () => {
+      const next = answers.shift()!;
+      if (next instanceof Error) throw next;
+      return next;
+    });
+    const { user } = renderView(<SettingsView />);
+    const panel = card("On this machine");
+    const address = within(panel).getByLabelText("Speech server address");
+    await waitFor(() =>
+      expect((within(panel).getByLabelText("Model name") as HTMLInputElement).value).toBe("qwen3"),
+    );
+    const test = within(panel).getByRole("button", { name: "Test Speech Server" });
+    expect(test).toHaveProperty("disabled", true);
+
+    await user.type(address, "http://10.0.0.4:9000/v1");
+    await user.type(within(panel).getByLabelText("Speech model name"), "whisper-1");
+    await user.click(within(panel).getByRole("button", { name: "Save" }));
+    expect((await within(panel).findByRole("alert")).textContent).toBe(speechRefusal);
+    expect(appStore.getState().localServices.speechUrl).toBe("");
+
+    await user.clear(address);
+    await user.type(address, "http://127.0.0.1:9000/v1");
+    await user.click(test);
+    expect((await within(panel).findByRole("status")).textContent).toBe(
+      "The speech server answered: 200 OK",
+    );
+    await user.click(test);
+    expect((await within(panel).findByRole("alert")).textContent).toBe(
+      "Local speech service error (404 Not Found): no model",
+    );
+    expect(kit.core.callsOf("test_local_speech").map((c) => c.args)).toEqual([
+      { speechUrl: "http://127.0.0.1:9000/v1", speechModel: "whisper-1" },
+      { speechUrl: "http://127.0.0.1:9000/v1", speechModel: "whisper-1" },
+    ]);
+    expect(kit.core.callsOf("test_local_model")).toEqual([]);
+
+    await user.click(within(panel).getByRole("button", { name: "Save" }));
+    expect((await within(panel).findByRole("status")).textContent).toBe("Saved");
+    expect(appStore.getState().localServices).toEqual({
+      modelUrl: "http://127.0.0.1:8080/v1",
+      modelName: "qwen3",
+      speechUrl: "http://127.0.0.1:9000/v1",
+      speechModel: "whisper-1",
+    });
+  });
+
   it("keeps the open project on this machine, and only while it is open", async () => {
     const current = project({ name: "Source A", filePath: "/home/u/F/A.tessaro" });
     appStore.getState().setProjects([current]);

@@ -3,7 +3,10 @@
 import { FileUp, Loader2, Mic, Subtitles, FileText } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Button } from "../../components";
-import { useAppStore } from "../../store";
+import { isKeptOnThisMachine } from "../../model/localOnly";
+import { selectCurrentProject, useAppStore } from "../../store";
+import type { TranscriptionPlace } from "../../transcription/effects/batch";
+import { LocalTranscribe } from "./LocalTranscribe";
 
 type Tab = "transcribe" | "import";
 const TABS: { id: Tab; label: string }[] = [
@@ -11,11 +14,17 @@ const TABS: { id: Tab; label: string }[] = [
   { id: "import", label: "Import File" },
 ];
 
-function TranscribeTab({ onTranscribe }: { onTranscribe(): void }) {
+function TranscribeTab({ onTranscribe }: { onTranscribe(place: TranscriptionPlace): void }) {
   const isTranscribing = useAppStore((s) => s.isTranscribing);
   const progress = useAppStore((s) => s.transcriptionProgress);
   const hasKey = useAppStore((s) => s.apiKeyStatus.assemblyai);
   const setView = useAppStore((s) => s.setView);
+  const kept = useAppStore((s) => isKeptOnThisMachine(selectCurrentProject(s)));
+  const runsHere = useAppStore((s) => s.batchQueue.some((e) => e.onThisMachine));
+  const local = <LocalTranscribe kept={kept} onTranscribe={() => onTranscribe("this-machine")} />;
+  // Nothing of a project kept on this machine goes to the cloud service: it is not offered.
+  if (kept) return local;
+  const busyHere = isTranscribing && !runsHere;
   return (
     <>
       <p className="text-secondary tab-intro">
@@ -25,17 +34,17 @@ function TranscribeTab({ onTranscribe }: { onTranscribe(): void }) {
       <Button
         variant="primary"
         disabled={isTranscribing || !hasKey}
-        aria-busy={isTranscribing || undefined}
+        aria-busy={busyHere || undefined}
         icon={
-          isTranscribing ? (
+          busyHere ? (
             <Loader2 size={16} className="spinner" aria-hidden="true" />
           ) : (
             <Mic size={16} aria-hidden="true" />
           )
         }
-        onClick={onTranscribe}
+        onClick={() => onTranscribe("cloud")}
       >
-        {isTranscribing ? (
+        {busyHere ? (
           <span role="status">{progress !== "" ? progress : "Processing..."}</span>
         ) : (
           "Select Files to Transcribe"
@@ -49,6 +58,7 @@ function TranscribeTab({ onTranscribe }: { onTranscribe(): void }) {
           </button>
         </p>
       )}
+      {local}
     </>
   );
 }
@@ -73,7 +83,7 @@ function ImportTab({ onImportSrt, onImportText }: { onImportSrt(): void; onImpor
 }
 
 export function SourceTabs(props: {
-  onTranscribe(): void;
+  onTranscribe(place: TranscriptionPlace): void;
   onImportSrt(): void;
   onImportText(): void;
 }) {

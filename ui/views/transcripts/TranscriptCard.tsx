@@ -10,6 +10,7 @@ import { MediaLinkNote } from "./MediaLinkNote";
 
 const BADGES: Record<ImportMethod, { label: string; tone: ChipTone }> = {
   assemblyai: { label: "Transcribed", tone: "success" },
+  local: { label: "Transcribed on this machine", tone: "success" },
   srt: { label: "SRT", tone: "accent" },
   text: { label: "Text", tone: "neutral" },
 };

@@ -344,3 +344,98 @@ describe("a transcript without media", () => {
     expect(screen.queryByText("No media linked")).toBeNull();
   });
 });
+
+describe("transcribing on this machine", () => {
+  const SPEECH = {
+    modelUrl: "",
+    modelName: "",
+    speechUrl: "http://127.0.0.1:9000/v1",
+    speechModel: "whisper-1",
+  };
+  const NONE = { ...SPEECH, speechUrl: "", speechModel: "" };
+
+  it.each([
+    { kept: false, services: NONE, cloud: true, here: false, note: false },
+    { kept: false, services: SPEECH, cloud: true, here: true, note: false },
+    { kept: true, services: SPEECH, cloud: false, here: true, note: false },
+    {
+      kept: true,
+      services: { ...SPEECH, speechModel: " " },
+      cloud: false,
+      here: false,
+      note: true,
+    },
+  ])(
+    "kept $kept, server $services.speechUrl: cloud $cloud, here $here",
+    ({ kept, services, cloud, here, note }) => {
+      open(project({ settings: { ...project().settings, localOnly: kept } }));
+      appStore.setState({ localServices: services });
+      render(<TranscriptsView />);
+      const has = (name: string) => screen.queryByRole("button", { name }) !== null;
+      expect(has("Select Files to Transcribe")).toBe(cloud);
+      expect(has("Transcribe on this machine")).toBe(here);
+      expect(
+        screen.queryByText(
+          "This project is kept on this machine: set up a speech server on this machine to transcribe here.",
+        ) !== null,
+      ).toBe(note);
+    },
+  );
+
+  it("gives the file at the server here up at once on Cancel All", async () => {
+    const user = userEvent.setup();
+    open(project({ settings: { ...project().settings, localOnly: true } }), false);
+    appStore.setState({ localServices: SPEECH });
+    let refuse!: (error: Error) => void;
+    kit.core.answerUnchecked("pick_open", () => ["/m/a.wav", "/m/b.wav"]);
+    kit.core.answerUnchecked(
+      "transcribe_on_this_machine",
+      () => new Promise((_, reject) => (refuse = reject)),
+    );
+    kit.core.answerUnchecked("cancel_transcription_on_this_machine", () => {
+      refuse(new Error("Transcription on this machine was cancelled"));
+      return null;
+    });
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Transcribe on this machine" }));
+    await screen.findByRole("status");
+    await user.click(screen.getByRole("button", { name: "Cancel All" }));
+    await act(settle);
+    expect(kit.core.callsOf("cancel_transcription_on_this_machine")).toHaveLength(1);
+    expect(appStore.getState().batchQueue.map((e) => e.status)).toEqual(["cancelled", "cancelled"]);
+    expect(kit.core.callsOf("transcribe_on_this_machine")).toHaveLength(1);
+    expect(appStore.getState().currentProject()!.transcripts).toEqual(project().transcripts);
+  });
+
+  it("sends the picked files to the server here and says so while it works", async () => {
+    const user = userEvent.setup();
+    open(project({ settings: { ...project().settings, localOnly: true } }), false);
+    appStore.setState({ localServices: SPEECH });
+    let answer!: (value: unknown) => void;
+    kit.core.answerUnchecked("pick_open", () => ["/m/Talk.mov"]);
+    kit.core.answerUnchecked(
+      "transcribe_on_this_machine",
+      () => new Promise((resolve) => (answer = resolve)),
+    );
+    render(<TranscriptsView />);
+    await user.click(screen.getByRole("button", { name: "Transcribe on this machine" }));
+    expect((await screen.findByRole("status")).textContent).toBe(
+      "1 of 1: Transcribing on this machine…",
+    );
+    expect(kit.core.callsOf("transcribe_on_this_machine").map((c) => c.args)).toEqual([
+      { filePath: "/m/Talk.mov" },
+    ]);
+    await act(async () => {
+      answer({ text: "Hello.", segments: [{ start: 0, end: 1.5, text: "Hello." }], words: [] });
+      await settle();
+    });
+    const added = appStore.getState().currentProject()!.transcripts.at(-1)!;
+    expect([added.sourceFileName, added.importMethod, added.speakers[0]?.label]).toEqual([
+      "Talk.mov",
+      "local",
+      "Speaker 1",
+    ]);
+    expect(screen.getByText("Transcribed on this machine")).toBeTruthy();
+    expect(kit.core.callsOf("extract_and_upload")).toEqual([]);
+  });
+});

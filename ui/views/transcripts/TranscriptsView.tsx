@@ -8,6 +8,7 @@ import { errorText } from "../../model/errorText";
 import { formatDuration, modeOf } from "../../model/helpers";
 import { describeRemoval, type RemovedTranscript } from "../../model/removal";
 import { appStore, selectCurrentProject, useAppStore } from "../../store";
+import type { BatchOutcome, TranscriptionPlace } from "../../transcription/effects/batch";
 import type { FailureAlert } from "../../transcription/effects/core";
 import type { Transcript } from "../../model/types";
 import { QueuePanel } from "./QueuePanel";
@@ -44,6 +45,20 @@ const KEPT_HERE_ALERT: Alert = {
   title: "Kept on this machine",
   description: LOCAL_ONLY_REFUSAL,
 };
+
+const NO_LOCAL_SERVER_ALERT: Alert = {
+  title: "No speech server on this machine",
+  description:
+    "Add the address and model of a speech server in Settings, under On this machine, before transcribing here.",
+};
+
+/** The alert of a batch or retry that did not start, if it says why. */
+function refusalAlert(outcome: BatchOutcome): Alert | null {
+  if (outcome === "missing-key") return KEY_ALERT;
+  if (outcome === "kept-local") return KEPT_HERE_ALERT;
+  if (outcome === "no-local-server") return NO_LOCAL_SERVER_ALERT;
+  return null;
+}
 
 function alertOf(failure: FailureAlert): Alert {
   if (failure.path === undefined) return { title: failure.title, description: failure.message };
@@ -165,19 +180,18 @@ export function TranscriptsView() {
     setRemoved(null);
   };
 
+  const showRefusal = (outcome: BatchOutcome) => {
+    const refusal = refusalAlert(outcome);
+    if (refusal) setAlert(refusal);
+  };
   const retry = (entryId: string) => {
-    retryFile(entryId).then(
-      (outcome) => outcome === "missing-key" && setAlert(KEY_ALERT),
-      (error: unknown) => console.error("[transcription]", error),
+    retryFile(entryId).then(showRefusal, (error: unknown) =>
+      console.error("[transcription]", error),
     );
   };
-  const transcribe = () => {
-    startBatch().then(
-      (outcome) => {
-        if (outcome === "missing-key") setAlert(KEY_ALERT);
-        if (outcome === "kept-local") setAlert(KEPT_HERE_ALERT);
-      },
-      (error: unknown) => console.error("[transcription]", error),
+  const transcribe = (place: TranscriptionPlace) => {
+    startBatch(place).then(showRefusal, (error: unknown) =>
+      console.error("[transcription]", error),
     );
   };
   const runImport = (start: () => Promise<FailureAlert | null>) => {
