@@ -104,6 +104,26 @@ function cpSync(source, scratch) {
 }
 
 const PAGE = {
+  // Waits until the home list has `rows` rows, as the app shows it at its start; answers the
+  // milliseconds from the page's navigation start to then, and the longest gap between turns of
+  // the page's event loop from this script's start to then.
+  firstRows: `const [rows, done] = arguments;
+    let last = performance.now(), worst = 0, on = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (on) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    const poll = () => {
+      if (document.querySelectorAll("li.project-row").length >= rows) {
+        on = false;
+        done({ ms: performance.now(), stall: worst });
+      } else setTimeout(poll, 2);
+    };
+    poll();`,
   // Shows a view and waits until the home list has `rows` rows; answers the milliseconds and
   // the longest gap between turns of the page's event loop meanwhile.
   showHome: `const [rows, done] = arguments;
@@ -208,10 +228,12 @@ async function run(harness, files, scratch, label) {
     try {
       const { driver } = session;
       await waitForStore(driver);
-      const first = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+      const first = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
       out.firstHome = first.ms;
       out.firstHomeStall = first.stall;
-      out.againHome = (await driver.executeAsyncScript(PAGE.showHome, paths.length)).ms;
+      const again = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+      out.againHome = again.ms;
+      out.againHomeStall = again.stall;
       out.open = await driver.executeAsyncScript(PAGE.open, 0);
       if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
       out.saves = [];
@@ -224,7 +246,7 @@ async function run(harness, files, scratch, label) {
     try {
       const { driver } = session;
       await waitForStore(driver);
-      const next = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+      const next = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
       out.nextStartHome = next.ms;
       out.nextStartHomeStall = next.stall;
       out.nextStartOpen = await driver.executeAsyncScript(PAGE.open, 0);
@@ -277,10 +299,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing | next start: home, first showing | next start: longest stall, home first showing | next start: open from home |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing | longest event-thread stall, home shown again | next start: home, first showing | next start: longest stall, home first showing | next start: open from home |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} | ${f(r.nextStartHome)} | ${f(r.nextStartHomeStall)} | ${f(r.nextStartOpen)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} | ${f(r.againHomeStall)} | ${f(r.nextStartHome)} | ${f(r.nextStartHomeStall)} | ${f(r.nextStartOpen)} |`);
   }
 }
 
