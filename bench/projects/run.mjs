@@ -210,8 +210,10 @@ async function waitForStore(driver) {
   }
 }
 
-// One window on a fresh home folder (nothing kept of the files yet), then a second start on the
-// same folder, as an editor's next day: its first showing of the list and its first open.
+// One window on a fresh home folder (nothing kept of the files yet): the list's first showing
+// and a second one. Then a second start on the same folder with the files unchanged, as an
+// editor's next day: the list's first showing, opening the first project from it (the cold
+// start to a project's view is the two together), and the saves.
 async function run(harness, files, scratch, label) {
   const sandbox = harness.makeSandbox();
   const films = join(sandbox.home, "Documents", "Films");
@@ -234,14 +236,10 @@ async function run(harness, files, scratch, label) {
       const again = await driver.executeAsyncScript(PAGE.showHome, paths.length);
       out.againHome = again.ms;
       out.againHomeStall = again.stall;
-      out.open = await driver.executeAsyncScript(PAGE.open, 0);
-      if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
-      out.saves = [];
-      for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
-      out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
     } finally {
       await session.stop();
     }
+    // The files unchanged since the first start: this start opens the first one from the list.
     session = await harness.startApp(sandbox);
     try {
       const { driver } = session;
@@ -249,7 +247,11 @@ async function run(harness, files, scratch, label) {
       const next = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
       out.nextStartHome = next.ms;
       out.nextStartHomeStall = next.stall;
-      out.nextStartOpen = await driver.executeAsyncScript(PAGE.open, 0);
+      out.open = await driver.executeAsyncScript(PAGE.open, 0);
+      if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
+      out.saves = [];
+      for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
+      out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
     } finally {
       await session.stop();
     }
@@ -299,10 +301,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing | longest event-thread stall, home shown again | next start: home, first showing | next start: longest stall, home first showing | next start: open from home |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} | ${f(r.againHomeStall)} | ${f(r.nextStartHome)} | ${f(r.nextStartHomeStall)} | ${f(r.nextStartOpen)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} |`);
   }
 }
 
