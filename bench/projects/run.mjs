@@ -105,8 +105,9 @@ function cpSync(source, scratch) {
 
 const PAGE = {
   // Waits until the home list has `rows` rows, as the app shows it at its start; answers the
-  // milliseconds from the page's navigation start to then, and the longest gap between turns of
-  // the page's event loop from this script's start to then.
+  // milliseconds from the page's navigation start to then, the longest gap between turns of the
+  // page's event loop from this script's start to then, and when the page's scripts had run
+  // (DOMContentLoaded, from the same start): the list's own share is the difference.
   firstRows: `const [rows, done] = arguments;
     let last = performance.now(), worst = 0, on = true;
     const channel = new MessageChannel();
@@ -120,7 +121,8 @@ const PAGE = {
     const poll = () => {
       if (document.querySelectorAll("li.project-row").length >= rows) {
         on = false;
-        done({ ms: performance.now(), stall: worst });
+        const [nav] = performance.getEntriesByType("navigation");
+        done({ ms: performance.now(), stall: worst, scripts: nav ? nav.domContentLoadedEventEnd : null });
       } else setTimeout(poll, 2);
     };
     poll();`,
@@ -233,6 +235,7 @@ async function run(harness, files, scratch, label) {
       const first = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
       out.firstHome = first.ms;
       out.firstHomeStall = first.stall;
+      out.scriptsRan = first.scripts;
       const again = await driver.executeAsyncScript(PAGE.showHome, paths.length);
       out.againHome = again.ms;
       out.againHomeStall = again.stall;
@@ -301,10 +304,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing | the page's scripts ran (DOMContentLoaded, first start) |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} | ${f(r.scriptsRan)} |`);
   }
 }
 

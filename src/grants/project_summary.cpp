@@ -211,22 +211,23 @@ class SummarySax {
     }
   }
 
-  bool null() { return scalar(Json(nullptr)); }
-  bool boolean(bool v) { return scalar(Json(v)); }
-  bool number_integer(number_integer_t v) { return scalar(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) { return scalar(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) { return scalar(Json(v)); }
-  bool binary(binary_t&) { return scalar(Json(nullptr)); }
+  // Below the members' own members nothing is read: most of a file's values pass by there.
+  bool null() { return depth_ > 2 || scalar(Json(nullptr)); }
+  bool boolean(bool v) { return depth_ > 2 || scalar(Json(v)); }
+  bool number_integer(number_integer_t v) { return depth_ > 2 || scalar(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return depth_ > 2 || scalar(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return depth_ > 2 || scalar(Json(v)); }
+  bool binary(binary_t&) { return depth_ > 2 || scalar(Json(nullptr)); }
   bool string(string_t& v) {
-    if (depth_ == 1 ||
-        (depth_ == 2 && (inner_ == Inner::description || inner_ == Inner::local_only))) {
+    if (depth_ > 2) return true;
+    if (depth_ == 1 || inner_ == Inner::description || inner_ == Inner::local_only) {
       return scalar(Json(std::move(v)));
     }
     return scalar(Json(nullptr));
   }
 
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool start_array(std::size_t) { return open(Json::array()); }
+  bool start_object(std::size_t) { return depth_ > 2 ? deeper() : open(Json::object()); }
+  bool start_array(std::size_t) { return depth_ > 2 ? deeper() : open(Json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
@@ -290,10 +291,6 @@ class SummarySax {
   }
 
   bool open(const Json& empty) {
-    if (depth_ >= kJsonMaxDepth) {
-      error_ = "nesting deeper than " + std::to_string(kJsonMaxDepth) + " levels";
-      return false;
-    }
     begin(empty);
     if (depth_ == 1) {
       within_ = member_;
@@ -302,6 +299,16 @@ class SummarySax {
     }
     ++depth_;
     if (depth_ == 2) inner_ = Inner::other;
+    return true;
+  }
+
+  // A container below the members' own members: only its depth counts.
+  bool deeper() {
+    if (depth_ >= kJsonMaxDepth) {
+      error_ = "nesting deeper than " + std::to_string(kJsonMaxDepth) + " levels";
+      return false;
+    }
+    ++depth_;
     return true;
   }
 
