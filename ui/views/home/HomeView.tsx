@@ -1,7 +1,7 @@
 // Start page: new and existing projects, the recent list, deletions and opening a project.
 
-import { FilePlus2, FolderOpen, ListX, Settings, Trash2 } from "lucide-react";
-import { useEffect, useState, type MouseEvent } from "react";
+import { FilePlus2, FolderOpen, Settings, Trash2 } from "lucide-react";
+import { useEffect, useState } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
 import { pickProjectFiles } from "../../project/effects/dialogs";
@@ -16,26 +16,15 @@ import { openListedProject } from "../../project/effects/opening";
 import { summaryOfProject, type ProjectSummary } from "../../project/summary";
 import type { WaitingProject } from "../../project/unreadable";
 import { openedButUnreadable } from "./openFailures";
+import { ProjectRow } from "./ProjectRow";
 import { WaitingRow } from "./WaitingRow";
 import { readKeyStatus } from "../../settings/effects/keys";
 import { refreshLocalServices } from "../../settings/effects/localServices";
-import { LocalMark } from "../shared/LocalMark";
 import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import "./home.css";
 
 type PendingDelete =
   { kind: "selected" } | { kind: "all" } | { kind: "one"; project: ProjectSummary };
-
-function plural(count: number, word: string): string {
-  return `${count} ${word}${count === 1 ? "" : "s"}`;
-}
-
-function shortDate(iso: string): string {
-  const moment = new Date(iso);
-  return Number.isNaN(moment.getTime())
-    ? ""
-    : moment.toLocaleDateString(undefined, { dateStyle: "short" });
-}
 
 function deleteDialogText(pending: PendingDelete, selectedCount: number, allCount: number) {
   switch (pending.kind) {
@@ -55,84 +44,6 @@ function deleteDialogText(pending: PendingDelete, selectedCount: number, allCoun
         description: "This cannot be undone. The project file will be permanently deleted.",
       };
   }
-}
-
-function ProjectRow({
-  project,
-  selected,
-  onToggle,
-  onOpen,
-  onDelete,
-  onForget,
-}: {
-  project: ProjectSummary;
-  selected: boolean;
-  onToggle(): void;
-  onOpen(): void;
-  onDelete(): void;
-  onForget(): void;
-}) {
-  const transcripts = project.transcriptCount;
-  const versions = project.versionCount;
-  const description = project.description;
-  const stop = (event: MouseEvent) => event.stopPropagation();
-  return (
-    <li className="project-row" onClick={onOpen}>
-      <input
-        type="checkbox"
-        className="project-check"
-        aria-label={`Select ${project.name}`}
-        checked={selected}
-        onChange={onToggle}
-        onClick={stop}
-      />
-      <button
-        type="button"
-        className="project-open"
-        onClick={(event) => {
-          stop(event);
-          onOpen();
-        }}
-      >
-        <span className="project-name">{project.name}</span>
-        {project.keptOnThisMachine && <LocalMark />}
-        <span className="project-counts">
-          {plural(transcripts, "transcript")}
-          {versions > 0 && ` · ${plural(versions, "version")}`}
-        </span>
-        {description !== "" && (
-          <span className="project-description">{description.split("\n")[0]}</span>
-        )}
-      </button>
-      <div className="project-meta">
-        <time dateTime={project.updatedAt}>{shortDate(project.updatedAt)}</time>
-        <Button
-          variant="ghost"
-          size="sm"
-          icon={<ListX size={14} aria-hidden="true" />}
-          aria-label={`Remove from list: ${project.name}`}
-          title="Keeps the project file; Open Project lists it again"
-          onClick={(event) => {
-            stop(event);
-            onForget();
-          }}
-        >
-          Remove from list
-        </Button>
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={`Delete ${project.name}`}
-          onClick={(event) => {
-            stop(event);
-            onDelete();
-          }}
-        >
-          <Trash2 size={16} aria-hidden="true" />
-        </Button>
-      </div>
-    </li>
-  );
 }
 
 /** The list's rows, with the open project as it is in memory while its changes are unsaved. */
