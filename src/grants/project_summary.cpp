@@ -195,6 +195,12 @@ const char* field_of(Member m) {
   }
 }
 
+// The row shows a description's first line only, so only that is kept (and cached).
+Json first_line(const Json& text) {
+  const auto& whole = text.get_ref<const std::string&>();
+  return Json(whole.substr(0, whole.find('\n')));
+}
+
 // Keeps the top level's members the list reads and only counts or passes over the rest.
 class SummarySax {
  public:
@@ -280,7 +286,7 @@ class SummarySax {
       } else if (within_ == Member::settings && within_is_object_ && inner_ == Inner::local_only) {
         summary_["localOnly"] = value;
       } else if (within_ == Member::context && within_is_object_ && inner_ == Inner::description) {
-        summary_["description"] = value.is_string() ? value : Json(nullptr);
+        summary_["description"] = value.is_string() ? first_line(value) : Json(nullptr);
       }
     }
   }

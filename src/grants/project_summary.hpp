@@ -27,7 +27,8 @@ using ReadChunk = std::function<Result<std::string_view>()>;
 // The summary of the text `next` gives, as the page receives it:
 //   {id, name, projectMode, createdAt, updatedAt, description, transcripts, narratives}
 // each the top-level member's own value when it has the type the page reads (strings; the
-// counts of the `transcripts` and `narratives` arrays; `context.description`), else null, plus
+// counts of the `transcripts` and `narratives` arrays; the first line of `context.description`),
+// else null, plus
 // `localOnly` when `settings` is an object holding it (a scalar as it is, an object or array
 // as an empty one of its kind). Where a key is repeated the last one counts, as in the page.
 // Nullopt for a text of white space only (the page passes over such a file). A read failure

@@ -48,8 +48,28 @@ FileIdentity identity_of(const struct stat& st) {
           static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
-SummaryCache::SummaryCache(std::filesystem::path file, std::size_t capacity)
-    : file_(std::move(file)), capacity_(std::max<std::size_t>(capacity, 1)) {}
+SummaryCache::SummaryCache(std::filesystem::path file, std::size_t capacity,
+                           std::size_t byte_budget)
+    : file_(std::move(file)),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      byte_budget_(byte_budget) {}
+
+void SummaryCache::add(const FileIdentity& identity, const Json& summary) {
+  // The same file under its identity of before is gone for good.
+  std::erase_if(entries_, [&](const Entry& e) {
+    const bool same = e.identity.device == identity.device && e.identity.inode == identity.inode;
+    if (same) bytes_ -= e.bytes;
+    return same;
+  });
+  const std::size_t bytes = summary.dump().size();
+  if (bytes > byte_budget_) return;
+  entries_.push_back({identity, summary, bytes});
+  bytes_ += bytes;
+  while (entries_.size() > capacity_ || bytes_ > byte_budget_) {
+    bytes_ -= entries_.front().bytes;
+    entries_.erase(entries_.begin());
+  }
+}
 
 void SummaryCache::load_once() {
   if (loaded_) return;
@@ -74,10 +94,7 @@ void SummaryCache::load_once() {
     if (!entry.is_object() || !entry.contains("summary") || !entry["summary"].is_object()) continue;
     auto identity = identity_from(entry.value("file", Json()));
     if (!identity) continue;
-    entries_.push_back({*identity, entry["summary"]});
-  }
-  if (entries_.size() > capacity_) {
-    entries_.erase(entries_.begin(), entries_.end() - static_cast<std::ptrdiff_t>(capacity_));
+    add(*identity, entry["summary"]);
   }
 }
 
@@ -107,12 +124,7 @@ std::optional<Json> SummaryCache::find(const FileIdentity& identity) {
 void SummaryCache::put(const FileIdentity& identity, const Json& summary) {
   std::lock_guard lock(mutex_);
   load_once();
-  // The same file under its identity of before is gone for good.
-  std::erase_if(entries_, [&](const Entry& e) {
-    return e.identity.device == identity.device && e.identity.inode == identity.inode;
-  });
-  entries_.push_back({identity, summary});
-  if (entries_.size() > capacity_) entries_.erase(entries_.begin());
+  add(identity, summary);
   save();
 }
 

@@ -34,7 +34,10 @@ class SummaryCache {
  public:
   // The file is read at first use; one that is missing, unreadable or broken counts as empty
   // and is replaced at the next change.
-  explicit SummaryCache(std::filesystem::path file, std::size_t capacity = 256);
+  // Bounded by the number of entries and by their summaries' size in bytes together, so the
+  // file stays small whatever the files hold (a summary larger than the whole budget is not kept).
+  explicit SummaryCache(std::filesystem::path file, std::size_t capacity = 256,
+                        std::size_t byte_budget = std::size_t{4} << 20);
 
   std::optional<Json> find(const FileIdentity& identity);
   // Keeps the summary and writes the file; the oldest entries go past the capacity.
@@ -44,12 +47,16 @@ class SummaryCache {
   struct Entry {
     FileIdentity identity;
     Json summary;
+    std::size_t bytes;
   };
   void load_once();
+  void add(const FileIdentity& identity, const Json& summary);
   void save() const;
 
   std::filesystem::path file_;
   std::size_t capacity_;
+  std::size_t byte_budget_;
+  std::size_t bytes_ = 0;
   std::mutex mutex_;
   bool loaded_ = false;
   std::vector<Entry> entries_;  // oldest first

@@ -28,7 +28,7 @@ export interface ProjectSummary {
   filePath: string;
   createdAt: string;
   updatedAt: string;
-  /** The brief's description, whole; the row shows its first line. */
+  /** The brief's description (the core answers its first line only: the row shows no more). */
   description: string;
   transcriptCount: number;
   versionCount: number;

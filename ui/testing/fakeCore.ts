@@ -72,7 +72,8 @@ function summaryOfText(text: string): unknown {
     projectMode: str(value.projectMode),
     createdAt: str(value.createdAt),
     updatedAt: str(value.updatedAt),
-    description: str(context.description),
+    description:
+      typeof context.description === "string" ? context.description.split("\n")[0] : null,
     transcripts: count(value.transcripts),
     narratives: count(value.narratives),
   };

@@ -140,6 +140,33 @@ TEST_F(SummaryReadTest, TheCacheKeepsOnlyTheNewestEntries) {
   EXPECT_TRUE(cache.find(identity_of(st)));
 }
 
+TEST_F(SummaryReadTest, TheCacheStaysWithinItsByteBudget) {
+  SummaryCache cache(cache_file(), 256, 1200);
+  // Each summary is some 560 bytes with its 400-character first line; the rest is not kept.
+  auto project = [&](const char* name, std::size_t line) {
+    const fs::path path = films_ / (std::string(name) + ".tessaro");
+    write(path, std::string("{\"name\":\"") + name + "\",\"context\":{\"description\":\"" +
+                    std::string(line, 'd') + "\\n" + std::string(5000, 'x') + "\"}}");
+    EXPECT_EQ(name_of(path, cache), name);
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return identity_of(st);
+  };
+  const FileIdentity a = project("A", 400);
+  const FileIdentity b = project("B", 400);
+  EXPECT_TRUE(cache.find(a));
+  const FileIdentity c = project("C", 400);
+  EXPECT_FALSE(cache.find(a));
+  EXPECT_TRUE(cache.find(b));
+  EXPECT_TRUE(cache.find(c));
+  // Larger than the whole budget: answered, not kept, and nothing else leaves for it.
+  const FileIdentity d = project("D", 2000);
+  EXPECT_FALSE(cache.find(d));
+  EXPECT_TRUE(cache.find(b));
+  EXPECT_TRUE(cache.find(c));
+  EXPECT_LT(fs::file_size(cache_file()), 1600u);
+}
+
 TEST_F(SummaryReadTest, RefusesInTheWordsOfAWholeRead) {
   fs::create_directories(films_ / "folder.tessaro");
   write(films_ / "latin1.tessaro", "{\"name\":\"caf\xE9\"}");

@@ -21,7 +21,7 @@ const char* const kRiverSummary =
     R"({"id":"b3f1c0de-4a7e-4c1e-9a51-0c5d2b7e9f10","name":"Die Flut — Río",)"
     R"("projectMode":"both","createdAt":"2026-02-10T08:15:00.000Z",)"
     R"("updatedAt":"2026-03-04T17:42:09.123Z",)"
-    R"("description":"The night the river came.\nTold by those who stayed.",)"
+    R"("description":"The night the river came.",)"
     R"("transcripts":2,"narratives":1,"localOnly":true})";
 
 // The text in pieces of `size` bytes, as a file read in steps gives it.
