@@ -1,5 +1,6 @@
 // Large projects in the real application: the home list, opening, and the auto-save after one
-// change, with the longest stall of the page's event thread, against cp + sync of the same file.
+// change, with the longest stall of the page's event thread, against cp + sync of the same file;
+// then the home list and opening again at the next start of the app on the same home folder.
 //
 //   scripts/tessaro bench projects        (BENCH_HOURS=5,30 BENCH_LIST=5 by default)
 //
@@ -103,6 +104,28 @@ function cpSync(source, scratch) {
 }
 
 const PAGE = {
+  // Waits until the home list has `rows` rows, as the app shows it at its start; answers the
+  // milliseconds from the page's navigation start to then, the longest gap between turns of the
+  // page's event loop from this script's start to then, and when the page's scripts had run
+  // (DOMContentLoaded, from the same start): the list's own share is the difference.
+  firstRows: `const [rows, done] = arguments;
+    let last = performance.now(), worst = 0, on = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (on) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    const poll = () => {
+      if (document.querySelectorAll("li.project-row").length >= rows) {
+        on = false;
+        const [nav] = performance.getEntriesByType("navigation");
+        done({ ms: performance.now(), stall: worst, scripts: nav ? nav.domContentLoadedEventEnd : null });
+      } else setTimeout(poll, 2);
+    };
+    poll();`,
   // Shows a view and waits until the home list has `rows` rows; answers the milliseconds and
   // the longest gap between turns of the page's event loop meanwhile.
   showHome: `const [rows, done] = arguments;
@@ -180,6 +203,19 @@ const PAGE = {
     setTimeout(poll, 0);`,
 };
 
+async function waitForStore(driver) {
+  await driver.manage().setTimeouts({ script: 600000 });
+  const until = Date.now() + 600000;
+  while (!(await driver.executeScript("return !!window.__tessaro_store__"))) {
+    if (Date.now() > until) throw new Error("no store");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// One window on a fresh home folder (nothing kept of the files yet): the list's first showing
+// and a second one. Then a second start on the same folder with the files unchanged, as an
+// editor's next day: the list's first showing, opening the first project from it (the cold
+// start to a project's view is the two together), and the saves.
 async function run(harness, files, scratch, label) {
   const sandbox = harness.makeSandbox();
   const films = join(sandbox.home, "Documents", "Films");
@@ -190,29 +226,41 @@ async function run(harness, files, scratch, label) {
     return p;
   });
   harness.writeGrantStore(sandbox, { projects: paths, files: paths });
-  const session = await harness.startApp(sandbox);
   const out = {};
   try {
-    const { driver } = session;
-    await driver.manage().setTimeouts({ script: 600000 });
-    const until = Date.now() + 600000;
-    while (!(await driver.executeScript("return !!window.__tessaro_store__"))) {
-      if (Date.now() > until) throw new Error("no store");
-      await new Promise((r) => setTimeout(r, 50));
+    let session = await harness.startApp(sandbox);
+    try {
+      const { driver } = session;
+      await waitForStore(driver);
+      const first = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
+      out.firstHome = first.ms;
+      out.firstHomeStall = first.stall;
+      out.scriptsRan = first.scripts;
+      const again = await driver.executeAsyncScript(PAGE.showHome, paths.length);
+      out.againHome = again.ms;
+      out.againHomeStall = again.stall;
+    } finally {
+      await session.stop();
     }
-    const first = await driver.executeAsyncScript(PAGE.showHome, paths.length);
-    out.firstHome = first.ms;
-    out.firstHomeStall = first.stall;
-    out.againHome = (await driver.executeAsyncScript(PAGE.showHome, paths.length)).ms;
-    out.open = await driver.executeAsyncScript(PAGE.open, 0);
-    if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
-    out.saves = [];
-    for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
-    out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
+    // The files unchanged since the first start: this start opens the first one from the list.
+    session = await harness.startApp(sandbox);
+    try {
+      const { driver } = session;
+      await waitForStore(driver);
+      const next = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
+      out.nextStartHome = next.ms;
+      out.nextStartHomeStall = next.stall;
+      out.open = await driver.executeAsyncScript(PAGE.open, 0);
+      if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
+      out.saves = [];
+      for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
+      out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
+    } finally {
+      await session.stop();
+    }
     console.log(`[projects] ${label}: ${JSON.stringify(out)}`);
     return out;
   } finally {
-    await session.stop();
     sandbox.cleanup();
   }
 }
@@ -256,10 +304,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing | home, shown again | open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes | cp + sync | longest event-thread stall, home first showing |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing | the page's scripts ran (DOMContentLoaded, first start) |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} | ${f(r.scriptsRan)} |`);
   }
 }
 

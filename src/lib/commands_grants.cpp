@@ -9,6 +9,7 @@
 #include "grants/file_dialogs.hpp"
 #include "grants/outside_open.hpp"
 #include "grants/registry.hpp"
+#include "grants/summary_read.hpp"
 #include "grants/vault.hpp"
 
 namespace tessaro {
@@ -67,6 +68,21 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      auto text = read_text_file(vault, a.string("path"));
                      if (!text) return fail(text.error());
                      return Json(std::move(*text));
+                   }});
+  // Beside the grant store: what this machine has read of the files, never a project's own.
+  auto summaries =
+      std::make_shared<SummaryCache>(vault.store_file().parent_path() / "project_summaries.json");
+  table.push_back({"project_summary",
+                   {{"path", str}},
+                   "{ id: string | null; name: string | null; projectMode: string | null; "
+                   "createdAt: string | null; updatedAt: string | null; description: string | "
+                   "null; transcripts: number | null; narratives: number | null; localOnly?: "
+                   "unknown } | null",
+                   CommandKind::async,
+                   [&vault, summaries](const CallArgs& a) -> Result<Json> {
+                     auto summary = read_project_summary(vault, a.string("path"), *summaries);
+                     if (!summary) return fail(summary.error());
+                     return *summary ? std::move(**summary) : Json(nullptr);
                    }});
   auto last_writes = std::make_shared<LastWriteStamps>();
   table.push_back({"write_text_file",

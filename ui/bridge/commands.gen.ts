@@ -23,6 +23,13 @@ export interface Commands {
     result: string;
     kind: "sync";
   };
+  project_summary: {
+    args: {
+      path: string;
+    };
+    result: { id: string | null; name: string | null; projectMode: string | null; createdAt: string | null; updatedAt: string | null; description: string | null; transcripts: number | null; narratives: number | null; localOnly?: unknown } | null;
+    kind: "async";
+  };
   write_text_file: {
     args: {
       path: string;

@@ -1,7 +1,7 @@
 // "Keep this project on this machine": the project setting that keeps every request for a
 // project on the editor's own machine.
 
-import type { LocalServices, Project } from "./types";
+import type { LocalServices } from "./types";
 
 /** The words every refusal of a cloud request for such a project uses. */
 export const LOCAL_ONLY_REFUSAL =
@@ -11,7 +11,9 @@ export const LOCAL_ONLY_REFUSAL =
  * Files written before the setting have no such field. Any value but `false` keeps the project
  * here: a damaged file must not send an editor's footage to the cloud.
  */
-export function isKeptOnThisMachine(project: Pick<Project, "settings"> | undefined): boolean {
+export function isKeptOnThisMachine(
+  project: { settings: { localOnly?: unknown } } | undefined,
+): boolean {
   const value: unknown = project?.settings.localOnly;
   return value !== undefined && value !== false;
 }

@@ -10,9 +10,9 @@ export interface OutsideOpen {
   error: string | null;
 }
 
-export interface OutsidePlan {
-  /** The project to show, in the view that fits it: the last one admitted and read. */
-  open: Project | null;
+export interface OutsidePlan<T> {
+  /** The project to show, in the view that fits it: the last one admitted and listed. */
+  open: T | null;
   /** The home view's message when any file could not be opened, else null. */
   alert: string | null;
 }
@@ -29,13 +29,13 @@ function fileName(path: string): string {
  * with none, the last project that opened is shown. One that was refused, or read and found
  * unreadable, or read and found to hold nothing, counts as not opened.
  */
-export function planOutsideOpens(
+export function planOutsideOpens<T extends Pick<Project, "filePath">>(
   opens: readonly OutsideOpen[],
-  projects: readonly Project[],
+  projects: readonly T[],
   unreadable: ReadonlyMap<string, string>,
-): OutsidePlan {
+): OutsidePlan<T> {
   const failures: { path: string; message: string }[] = [];
-  let open: Project | null = null;
+  let open: T | null = null;
   for (const { path, error } of opens) {
     const message =
       error ??

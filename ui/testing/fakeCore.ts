@@ -46,6 +46,43 @@ interface Pending {
   settle: () => void;
 }
 
+type Loose = Record<string, unknown>;
+
+const isLoose = (v: unknown): v is Loose =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+/** The core's summary of a project file's text, as `project_summary` answers it. */
+function summaryOfText(text: string): unknown {
+  if (text.trim() === "") return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (error) {
+    throw new Error(`The project file does not parse: ${(error as Error).message}`, {
+      cause: error,
+    });
+  }
+  if (!isLoose(value)) throw new Error("The project file does not hold a project");
+  const str = (v: unknown) => (typeof v === "string" ? v : null);
+  const count = (v: unknown) => (Array.isArray(v) ? v.length : null);
+  const context = isLoose(value.context) ? value.context : {};
+  const summary: Loose = {
+    id: str(value.id),
+    name: str(value.name),
+    projectMode: str(value.projectMode),
+    createdAt: str(value.createdAt),
+    updatedAt: str(value.updatedAt),
+    description:
+      typeof context.description === "string" ? context.description.split("\n")[0] : null,
+    transcripts: count(value.transcripts),
+    narratives: count(value.narratives),
+  };
+  if (isLoose(value.settings) && "localOnly" in value.settings) {
+    summary.localOnly = value.settings.localOnly;
+  }
+  return summary;
+}
+
 export class FakeCore implements Transport {
   readonly files = new Map<string, string>();
   private readonly lastWriteStamps = new Map<string, string>();
@@ -150,6 +187,12 @@ export class FakeCore implements Transport {
         const text = this.files.get(path);
         if (text === undefined) throw new Error(`Path validation failed: ${path} does not exist`);
         return text;
+      }
+      case "project_summary": {
+        if (failure) throw new Error(failure);
+        const text = this.files.get(path);
+        if (text === undefined) throw new Error(`Path validation failed: ${path} does not exist`);
+        return summaryOfText(text);
       }
       case "write_text_file":
         this.lastWriteStamps.delete(path);

@@ -12,6 +12,7 @@ import {
   registerProject,
   restoreBackup,
   noteRemovedSoundbiteVersions,
+  openProjectFile,
   saveProjectSafely,
   writeProject,
 } from "./files";
@@ -219,6 +220,8 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
       const loaded = await loadRegisteredProjects();
       expect(loaded.map((p) => p.id)).toEqual(["newest", "new", "old"]);
       expect(loaded.find((p) => p.id === "old")!.filePath).toBe("/p/old.tessaro");
+      // Listed from the core's summaries: no file's text came into the page.
+      expect(core.callsOf("read_text_file")).toEqual([]);
       // Too large for this build is a reason that may pass: that one stays registered.
       expect(core.registry).toEqual([
         "/p/old.tessaro",
@@ -424,7 +427,7 @@ describe("with the core's file stamps", () => {
     expect(warn).toHaveBeenCalledTimes(1);
   });
 
-  it("does not read back a file unchanged since the list read it, but reads a changed one", async () => {
+  it("does not read back a file unchanged since it was opened, but reads a changed one", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const onDisk = (id: string) =>
       withNarratives(2, { id, filePath: `/p/${id}.tessaro`, name: id });
@@ -434,7 +437,7 @@ describe("with the core's file stamps", () => {
       core.files.set(p.filePath, serializeProject(p));
       core.registry.push(p.filePath);
     }
-    const opened = await loadRegisteredProjects();
+    const opened = await Promise.all([kept, edited].map((p) => openProjectFile(p.filePath)));
     const reads = () => core.callsOf("read_text_file").length;
     const before = reads();
     const open = (id: string) => opened.find((p) => p.id === id)!;
@@ -443,42 +446,77 @@ describe("with the core's file stamps", () => {
     expect(reads()).toBe(before);
     expect(core.files.get(kept.filePath)).toContain('"name": "renamed"');
 
-    // Another program added a narrative after the list read the file: read and protected.
+    // Another program added a narrative after the file was opened: read and protected.
     core.files.set(edited.filePath, serializeProject(withNarratives(3, { id: "edited" })));
     expect(await saveProjectSafely({ ...open("edited"), name: "renamed" })).toBe(false);
     expect(reads()).toBe(before + 1);
     expect(warn).toHaveBeenCalledTimes(1);
   });
 
-  it("lists unchanged projects without reading them again, and a changed one as it is now", async () => {
+  it("lists each file as it is now without reading it into the page", async () => {
     const a = project({ id: "a", name: "A", filePath: "/p/a.tessaro" });
     const b = project({ id: "b", name: "B", filePath: "/p/b.tessaro" });
     core.files.set(a.filePath, serializeProject(a));
     core.files.set(b.filePath, serializeProject(b));
     core.registry.push(a.filePath, b.filePath);
     expect((await loadRegisteredProjects()).map((p) => p.name).sort()).toEqual(["A", "B"]);
+
+    // Edited on disk by something else: listed with its new counts.
+    core.files.set(b.filePath, serializeProject({ ...b, narratives: [narrative(), narrative()] }));
+    const again = await loadRegisteredProjects();
+    expect(again.find((p) => p.id === "b")!.versionCount).toBe(2);
+
+    // What this page writes is listed as written.
+    await writeProject({ ...a, name: "A renamed" });
+    const listedNow = await loadRegisteredProjects();
+    expect(listedNow.find((p) => p.id === "a")!.name).toBe("A renamed");
+
+    // A deleted file leaves the list.
+    core.files.delete(b.filePath);
+    expect((await loadRegisteredProjects()).map((p) => p.id)).toEqual(["a"]);
+    expect(core.callsOf("read_text_file")).toEqual([]);
+    expect(core.callsOf("project_summary").map((c) => c.args.path)).toEqual([
+      ...[a.filePath, b.filePath],
+      ...[a.filePath, b.filePath],
+      ...[a.filePath, b.filePath],
+      ...[a.filePath, b.filePath],
+    ]);
+  });
+
+  it("opens unchanged projects without reading them again, and a changed one as it is now", async () => {
+    const a = project({ id: "a", name: "A", filePath: "/p/a.tessaro" });
+    const b = project({ id: "b", name: "B", filePath: "/p/b.tessaro" });
+    core.files.set(a.filePath, serializeProject(a));
+    core.files.set(b.filePath, serializeProject(b));
     const reads = () => core.callsOf("read_text_file").map((c) => c.args.path);
+    expect((await openProjectFile(a.filePath)).name).toBe("A");
+    expect((await openProjectFile(b.filePath)).name).toBe("B");
     expect(reads()).toEqual([a.filePath, b.filePath]);
 
-    await loadRegisteredProjects();
+    await openProjectFile(a.filePath);
     expect(reads()).toHaveLength(2);
 
     // Edited on disk by something else: read again, with its new counts.
     core.files.set(b.filePath, serializeProject({ ...b, narratives: [narrative(), narrative()] }));
-    const again = await loadRegisteredProjects();
+    expect((await openProjectFile(b.filePath)).narratives).toHaveLength(2);
     expect(reads()).toEqual([a.filePath, b.filePath, b.filePath]);
-    expect(again.find((p) => p.id === "b")!.narratives).toHaveLength(2);
 
-    // What this page writes is listed as written, without a read.
-    const renamed = { ...a, name: "A renamed" };
-    await writeProject(renamed);
-    const listedNow = await loadRegisteredProjects();
+    // What this page writes opens as written, without a read.
+    await writeProject({ ...a, name: "A renamed" });
+    expect((await openProjectFile(a.filePath)).name).toBe("A renamed");
     expect(reads()).toHaveLength(3);
-    expect(listedNow.find((p) => p.id === "a")!.name).toBe("A renamed");
 
-    // A deleted file leaves the list, and its cached entry with it.
+    // Gone, blank or not a project: the reader's message, and nothing is kept of it.
     core.files.delete(b.filePath);
-    expect((await loadRegisteredProjects()).map((p) => p.id)).toEqual(["a"]);
+    await expect(openProjectFile(b.filePath)).rejects.toThrow(
+      "Path validation failed: /p/b.tessaro does not exist",
+    );
+    core.files.set(b.filePath, " \n");
+    await expect(openProjectFile(b.filePath)).rejects.toThrow("The file holds no Tessaro project");
+    core.files.set(b.filePath, "[]");
+    await expect(openProjectFile(b.filePath)).rejects.toThrow(
+      "The project file does not hold a project",
+    );
     expect(core.schemeCalls).toBeGreaterThan(0);
   });
 
@@ -489,17 +527,17 @@ describe("with the core's file stamps", () => {
       core.callsOf("write_text_file").filter((c) => c.args.path.endsWith(".bak")).length;
     const at = (iso: string) => vi.setSystemTime(new Date(iso));
 
-    // Just saved, and read by the list and never written: the file holds the project.
+    // Just saved, and opened and never written: the file holds the project.
     const saved = withNarratives(1);
     await writeProject(saved);
     const listedPath = "/home/u/Films/Listed.tessaro";
     core.files.set(listedPath, serializeProject(project({ id: "listed", filePath: listedPath })));
     core.registry.push(listedPath);
-    const [listedProject] = await loadRegisteredProjects();
+    const listedProject = await openProjectFile(listedPath);
     const cases: [what: string, p: Project, copied: boolean][] = [
       ["as saved", saved, true],
       ["an equal project object", { ...saved }, true],
-      ["as read by the list", listedProject!, true],
+      ["as opened from its file", listedProject, true],
       ["with a change not saved yet", { ...saved, name: "unsaved" }, false],
     ];
     for (const [index, [what, p, copied]] of cases.entries()) {

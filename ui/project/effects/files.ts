@@ -1,6 +1,6 @@
 // Project files on disk, through the core's file and registry commands.
 
-import { invoke, readTextFileNoted, type ReadNote } from "../../bridge";
+import { invoke, readTextFileNoted, type ReadNote, type ResultOf } from "../../bridge";
 import { digestOfSegments, inSteps, nextTurn } from "../../bridge/transport";
 import { errorText } from "../../model/errorText";
 import { nowTimestamp } from "../../model/helpers";
@@ -8,7 +8,9 @@ import type { BackupEntry, BackupReason, Project } from "../../model/types";
 import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
 import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
 import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
+import { NOT_A_PROJECT_MESSAGE } from "../outsideOpens";
 import { SaveQueue } from "../saveQueue";
+import { newestFirst, summaryFromAnswer, type ProjectSummary } from "../summary";
 import { reasonToKeep, waitingProjectName, type WaitingProject } from "../unreadable";
 import { beginUrgentWork, urgently } from "../urgentWork";
 
@@ -25,9 +27,9 @@ const lastWritten = new Map<
 >();
 
 /*
- * The projects the home list last read, by path, with the stamp the file had before it was
- * read: a file whose stamp is unchanged is not read and parsed again. Anything that changes the
- * file (this page or another program) changes the stamp.
+ * The projects last opened from their files or written, by path, with the stamp the file had
+ * before it was read: a file whose stamp is unchanged is not read and parsed again. Anything
+ * that changes the file (this page or another program) changes the stamp.
  */
 const listed = new Map<string, { stamp: string; project: Project; read?: ReadNote }>();
 
@@ -123,8 +125,8 @@ function countsOnDisk(path: string, text: string): VersionCounts {
 }
 
 /**
- * The file's counts when it is unchanged since this page wrote it or read it (opening a project
- * reads it through the list), without reading it again.
+ * The file's counts when it is unchanged since this page wrote it or opened it, without reading
+ * it again.
  */
 async function unchangedCounts(path: string): Promise<VersionCounts | null> {
   const written = lastWritten.get(path);
@@ -191,14 +193,14 @@ export function saveProjectSafely(project: Project): Promise<boolean> {
   return urgently(() => queue.schedule(project.filePath, () => guardedSave(project), true));
 }
 
-export async function loadRegisteredProjects(): Promise<Project[]> {
+export async function loadRegisteredProjects(): Promise<ProjectSummary[]> {
   return (await loadRegisteredProjectsNoting()).projects;
 }
 
 /** The registered projects, and why each file that could not be read was not listed. */
 export interface RegisteredProjects {
-  projects: Project[];
-  /** The message of each unreadable file's failure (the core's, or the reader's), by path. */
+  projects: ProjectSummary[];
+  /** The message of each unreadable file's failure (the core's), by path. */
   unreadable: ReadonlyMap<string, string>;
   /** The unreadable files that stay registered, since they may be read later, in list order. */
   waiting: WaitingProject[];
@@ -213,6 +215,12 @@ async function driveConnected(path: string): Promise<boolean> {
   }
 }
 
+type SummaryOutcome = { answer: ResultOf<"project_summary"> } | { error: unknown };
+
+/**
+ * The list from the core's summaries of the files (kept by the core while a file is unchanged),
+ * so no project file is read into the page to show it. The files are summarized side by side.
+ */
 export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects> {
   let paths: string[];
   try {
@@ -220,41 +228,31 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
   } catch {
     return { projects: [], unreadable: new Map(), waiting: [] };
   }
-  const projects: Project[] = [];
+  const outcomes = await Promise.all(
+    paths.map((path): Promise<SummaryOutcome> =>
+      invoke("project_summary", { path }).then(
+        (answer) => ({ answer }),
+        (error: unknown) => ({ error }),
+      ),
+    ),
+  );
+  const projects: ProjectSummary[] = [];
   const unreadable = new Map<string, string>();
   const dropped: string[] = [];
   const waiting: WaitingProject[] = [];
-  for (const path of paths) {
-    // Taken before the read: a change made while reading leaves a stamp that differs next time.
-    const stamp = await stampOf(path);
-    const known = listed.get(path);
-    if (stamp !== null && known?.stamp === stamp) {
-      projects.push(known.project);
-      continue;
-    }
-    listed.delete(path);
-    layoutsAsRead.delete(path);
-    let read: Awaited<ReturnType<typeof readTextFileNoted>>;
-    try {
-      read = await readTextFileNoted(path);
-    } catch (error) {
-      const message = errorText(error, "The project file could not be read");
+  for (const [index, path] of paths.entries()) {
+    const outcome = outcomes[index]!;
+    if ("error" in outcome) {
+      // Refused by the read, or read and found to hold no project (which never passes).
+      const message = errorText(outcome.error, "The project file could not be read");
       unreadable.set(path, message);
       const reason = reasonToKeep(message, await driveConnected(path));
       if (reason === null) dropped.push(path);
       else waiting.push({ path, name: waitingProjectName(path), reason });
       continue;
     }
-    const { text, note } = read;
-    if (isBlank(text)) continue;
-    try {
-      const project = parseProject(text, path);
-      if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
-      projects.push(project);
-    } catch (error) {
-      unreadable.set(path, errorText(error, "The project file could not be read"));
-      dropped.push(path);
-    }
+    // A blank file is passed over and stays registered.
+    if (outcome.answer !== null) projects.push(summaryFromAnswer(outcome.answer, path));
   }
   for (const path of dropped) {
     try {
@@ -263,11 +261,25 @@ export async function loadRegisteredProjectsNoting(): Promise<RegisteredProjects
       // The file stays listed; the next load tries again.
     }
   }
-  const newestFirst = projects
-    .map((project) => ({ project, at: Date.parse(project.updatedAt) }))
-    .sort((a, b) => b.at - a.at)
-    .map(({ project }) => project);
-  return { projects: newestFirst, unreadable, waiting };
+  return { projects: newestFirst(projects), unreadable, waiting };
+}
+
+/**
+ * The project in a listed file, to open it: read and parsed, unless the file is unchanged since
+ * this page read or wrote it. Throws the reader's message when it cannot be read or parsed.
+ */
+export async function openProjectFile(path: string): Promise<Project> {
+  // Taken before the read: a change made while reading leaves a stamp that differs next time.
+  const stamp = await stampOf(path);
+  const known = listed.get(path);
+  if (stamp !== null && known?.stamp === stamp) return known.project;
+  listed.delete(path);
+  layoutsAsRead.delete(path);
+  const { text, note } = await readTextFileNoted(path);
+  if (isBlank(text)) throw new Error(NOT_A_PROJECT_MESSAGE);
+  const project = parseProject(text, path);
+  if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
+  return project;
 }
 
 export async function registerProject(path: string): Promise<void> {

@@ -4,10 +4,11 @@
 
 import type { StoreApi } from "zustand";
 import { invoke, listen } from "../../bridge";
-import { openingView } from "../../model/openingView";
-import { keepUnsavedCurrent, type AppStore } from "../../store/appStore";
+import { errorText } from "../../model/errorText";
+import type { AppStore } from "../../store/appStore";
 import { planOutsideOpens } from "../outsideOpens";
 import { loadRegisteredProjectsNoting } from "./files";
+import { openListedProject } from "./opening";
 
 export const OUTSIDE_OPENS_EVENT = "outside-opens";
 
@@ -22,15 +23,20 @@ export function startOutsideOpens(store: StoreApi<AppStore>): () => void {
     if (opens.length === 0 || stopped) return;
     const { projects, unreadable } = await loadRegisteredProjectsNoting();
     if (stopped) return;
-    const state = store.getState();
-    state.setProjects(keepUnsavedCurrent(state, projects));
     const plan = planOutsideOpens(opens, projects, unreadable);
-    if (plan.alert !== null) {
+    let alert = plan.alert;
+    if (alert === null && plan.open) {
+      try {
+        await openListedProject(store, plan.open.filePath);
+      } catch (error) {
+        // Changed since it was listed: it is not opened, as if the list had found it so.
+        alert = errorText(error, "The project file could not be read");
+      }
+    }
+    if (alert !== null) {
+      const state = store.getState();
       state.setView("home");
-      state.setHomeAlert(plan.alert);
-    } else if (plan.open) {
-      state.setCurrentProject(plan.open.id);
-      state.setView(openingView(plan.open));
+      state.setHomeAlert(alert);
     }
   };
   const take = () => {

@@ -24,6 +24,11 @@ function onDisk(p: Project): Project {
   return p;
 }
 
+/** The names of the listed rows, in order. */
+function listedNames(): string[] {
+  return [...document.querySelectorAll(".project-row .project-name")].map((n) => n.textContent!);
+}
+
 function row(name: string): HTMLElement {
   return screen.getByRole("button", { name: new RegExp(`^${name}`) }).closest("li")!;
 }
@@ -136,11 +141,11 @@ describe("HomeView", () => {
       "This cannot be undone. The project files will be permanently deleted.",
     );
     await user.click(within(selected).getByRole("button", { name: "Cancel" }));
-    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B", "C"]);
+    expect(listedNames()).toEqual(["B", "C"]);
 
     await user.click(screen.getByRole("button", { name: "Delete Selected (1)" }));
     await user.click(screen.getByRole("button", { name: "Delete" }));
-    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["C"]);
+    expect(listedNames()).toEqual(["C"]);
     expect(screen.queryByRole("button", { name: /Delete Selected/ })).toBeNull();
 
     await user.click(await screen.findByRole("button", { name: "Delete All" }));
@@ -149,22 +154,24 @@ describe("HomeView", () => {
       "This cannot be undone. All project files will be permanently deleted.",
     );
     await user.click(within(all).getByRole("button", { name: "Delete" }));
-    expect(appStore.getState().projects).toEqual([]);
+    expect(listedNames()).toEqual([]);
     await waitFor(() => expect(kit.core.registry).toEqual([]));
     expect(screen.getByText("No projects yet. Create one to get started.")).toBeTruthy();
   });
 
   it("takes a project off the list and keeps its file, without a dialog", async () => {
-    for (const name of ["A", "B"]) onDisk(project({ name, filePath: `/home/u/${name}.tessaro` }));
+    const [a] = ["A", "B"].map((name) =>
+      onDisk(project({ name, filePath: `/home/u/${name}.tessaro` })),
+    );
+    // A is the project opened last.
+    appStore.setState({ projects: [a!], currentProjectId: a!.id });
     const { user } = renderView(<HomeView />);
     await screen.findByRole("list");
     await user.click(screen.getByRole("checkbox", { name: "Select A" }));
-    appStore
-      .getState()
-      .setCurrentProject(appStore.getState().projects.find((p) => p.name === "A")!.id);
 
     await user.click(within(row("A")).getByRole("button", { name: "Remove from list: A" }));
-    await waitFor(() => expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B"]));
+    await waitFor(() => expect(listedNames()).toEqual(["B"]));
+    expect(appStore.getState().projects).toEqual([]);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(kit.core.registry).toEqual(["/home/u/B.tessaro"]);
     expect(kit.core.files.has("/home/u/A.tessaro")).toBe(true);
@@ -177,7 +184,7 @@ describe("HomeView", () => {
     await user.click(within(row("B")).getByRole("button", { name: "Remove from list: B" }));
     const failure = await screen.findByRole("alertdialog", { name: "Remove from list failed" });
     expect(failure.textContent).toContain("Failed to write file: disk full");
-    expect(appStore.getState().projects.map((p) => p.name)).toEqual(["B"]);
+    expect(listedNames()).toEqual(["B"]);
   });
 
   it("opens a project into the view its mode and content call for", async () => {
@@ -193,6 +200,30 @@ describe("HomeView", () => {
     await user.click(await screen.findByRole("button", { name: /^Lake/ }));
     expect(appStore.getState().currentProjectId).toBe(p.id);
     expect(appStore.getState().currentView).toBe("soundbites");
+  });
+
+  it("opens the project as its file holds it now, and says why when it no longer can", async () => {
+    const lake = onDisk(project({ name: "Lake", filePath: "/home/u/Lake.tessaro" }));
+    const { user } = renderView(<HomeView />);
+    await screen.findByRole("list");
+    // Changed by another program after the list was shown.
+    const changed = { ...lake, name: "Lake, edited", transcripts: [transcript()] };
+    kit.core.files.set(lake.filePath, JSON.stringify(changed));
+    await user.click(screen.getByRole("button", { name: /^Lake/ }));
+    await waitFor(() => expect(appStore.getState().currentView).toBe("create-narrative"));
+    expect(appStore.getState().currentProject()).toEqual(changed);
+    expect(kit.core.callsOf("read_text_file").map((c) => c.args.path)).toEqual([lake.filePath]);
+
+    cleanup();
+    appStore.setState({ currentView: "home", currentProjectId: null, projects: [] });
+    renderView(<HomeView />);
+    await screen.findByRole("button", { name: /^Lake, edited/ });
+    kit.core.files.set(lake.filePath, "{ no longer a project");
+    await user.click(screen.getByRole("button", { name: /^Lake, edited/ }));
+    const alert = await screen.findByRole("alertdialog", { name: "Open Project failed" });
+    expect(alert.textContent).toMatch(/JSON/);
+    expect(appStore.getState().currentView).toBe("home");
+    expect(appStore.getState().currentProjectId).toBeNull();
   });
 
   it("opens a row with a click outside its controls, not with its check box", async () => {
@@ -270,14 +301,7 @@ describe("HomeView", () => {
     const river = project({ name: "River", filePath: "/media/u/Drive/River.tessaro" });
     kit.core.files.set(river.filePath, JSON.stringify(river));
     kit.core.files.set("/home/u/Broken.tessaro", "{ not a project");
-    kit.core.handle("read_text_file", (args) => {
-      if (args.path === river.filePath) {
-        throw new Error("Access denied: path is outside the home directory");
-      }
-      const text = kit.core.files.get(String(args.path));
-      if (text === undefined) throw new Error("missing");
-      return text;
-    });
+    kit.core.failures.set(river.filePath, "Access denied: path is outside the home directory");
     kit.core.answerInTurn(
       "pick_open",
       () => [river.filePath],

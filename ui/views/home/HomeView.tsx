@@ -1,40 +1,30 @@
 // Start page: new and existing projects, the recent list, deletions and opening a project.
 
-import { FilePlus2, FolderOpen, ListX, Settings, Trash2 } from "lucide-react";
-import { useEffect, useState, type MouseEvent } from "react";
+import { FilePlus2, FolderOpen, Settings, Trash2 } from "lucide-react";
+import { useEffect, useState } from "react";
 import { Button, ConfirmDialog } from "../../components";
 import { errorText } from "../../model/errorText";
-import { openingView } from "../../model/openingView";
-import type { Project } from "../../model/types";
 import { pickProjectFiles } from "../../project/effects/dialogs";
 import {
+  deleteProjectFile,
   forgetProjectFile,
   loadRegisteredProjectsNoting,
   registerProject,
   type RegisteredProjects,
 } from "../../project/effects/files";
+import { openListedProject } from "../../project/effects/opening";
+import { summaryOfProject, type ProjectSummary } from "../../project/summary";
 import type { WaitingProject } from "../../project/unreadable";
 import { openedButUnreadable } from "./openFailures";
+import { ProjectRow } from "./ProjectRow";
 import { WaitingRow } from "./WaitingRow";
-import { isKeptOnThisMachine } from "../../model/localOnly";
 import { readKeyStatus } from "../../settings/effects/keys";
 import { refreshLocalServices } from "../../settings/effects/localServices";
-import { LocalMark } from "../shared/LocalMark";
-import { appStore, keepUnsavedCurrent, useAppStore } from "../../store";
+import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import "./home.css";
 
-type PendingDelete = { kind: "selected" } | { kind: "all" } | { kind: "one"; project: Project };
-
-function plural(count: number, word: string): string {
-  return `${count} ${word}${count === 1 ? "" : "s"}`;
-}
-
-function shortDate(iso: string): string {
-  const moment = new Date(iso);
-  return Number.isNaN(moment.getTime())
-    ? ""
-    : moment.toLocaleDateString(undefined, { dateStyle: "short" });
-}
+type PendingDelete =
+  { kind: "selected" } | { kind: "all" } | { kind: "one"; project: ProjectSummary };
 
 function deleteDialogText(pending: PendingDelete, selectedCount: number, allCount: number) {
   switch (pending.kind) {
@@ -56,87 +46,19 @@ function deleteDialogText(pending: PendingDelete, selectedCount: number, allCoun
   }
 }
 
-function ProjectRow({
-  project,
-  selected,
-  onToggle,
-  onOpen,
-  onDelete,
-  onForget,
-}: {
-  project: Project;
-  selected: boolean;
-  onToggle(): void;
-  onOpen(): void;
-  onDelete(): void;
-  onForget(): void;
-}) {
-  const transcripts = project.transcripts?.length ?? 0;
-  const versions = project.narratives?.length ?? 0;
-  const description = project.context?.description ?? "";
-  const stop = (event: MouseEvent) => event.stopPropagation();
-  return (
-    <li className="project-row" onClick={onOpen}>
-      <input
-        type="checkbox"
-        className="project-check"
-        aria-label={`Select ${project.name}`}
-        checked={selected}
-        onChange={onToggle}
-        onClick={stop}
-      />
-      <button
-        type="button"
-        className="project-open"
-        onClick={(event) => {
-          stop(event);
-          onOpen();
-        }}
-      >
-        <span className="project-name">{project.name}</span>
-        {isKeptOnThisMachine(project) && <LocalMark />}
-        <span className="project-counts">
-          {plural(transcripts, "transcript")}
-          {versions > 0 && ` · ${plural(versions, "version")}`}
-        </span>
-        {description !== "" && (
-          <span className="project-description">{description.split("\n")[0]}</span>
-        )}
-      </button>
-      <div className="project-meta">
-        <time dateTime={project.updatedAt}>{shortDate(project.updatedAt)}</time>
-        <Button
-          variant="ghost"
-          size="sm"
-          icon={<ListX size={14} aria-hidden="true" />}
-          aria-label={`Remove from list: ${project.name}`}
-          title="Keeps the project file; Open Project lists it again"
-          onClick={(event) => {
-            stop(event);
-            onForget();
-          }}
-        >
-          Remove from list
-        </Button>
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={`Delete ${project.name}`}
-          onClick={(event) => {
-            stop(event);
-            onDelete();
-          }}
-        >
-          <Trash2 size={16} aria-hidden="true" />
-        </Button>
-      </div>
-    </li>
-  );
+/** The list's rows, with the open project as it is in memory while its changes are unsaved. */
+function useRows(listed: readonly ProjectSummary[]): ProjectSummary[] {
+  const unsaved = useAppStore((s) => (s.isDirty ? selectCurrentProject(s) : undefined));
+  if (!unsaved) return listed.slice();
+  return listed.map((row) => (row.filePath === unsaved.filePath ? summaryOfProject(unsaved) : row));
 }
 
 export function HomeView() {
-  const projects = useAppStore((s) => s.projects);
+  const [listed, setListed] = useState<ProjectSummary[]>([]);
+  const projects = useRows(listed);
   const setView = useAppStore((s) => s.setView);
+  // The name of the project being read to open it; other rows wait for it.
+  const [opening, setOpening] = useState<string | null>(null);
   const [loaded, setLoaded] = useState(false);
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [pending, setPending] = useState<PendingDelete | null>(null);
@@ -149,7 +71,7 @@ export function HomeView() {
   const [forgetFailure, setForgetFailure] = useState<string | null>(null);
 
   const showLoaded = (loaded: RegisteredProjects) => {
-    appStore.getState().setProjects(keepUnsavedCurrent(appStore.getState(), loaded.projects));
+    setListed(loaded.projects);
     setWaiting(loaded.waiting);
   };
 
@@ -180,10 +102,17 @@ export function HomeView() {
       return next;
     });
 
-  const open = (project: Project) => {
-    const state = appStore.getState();
-    state.setCurrentProject(project.id);
-    state.setView(openingView(project));
+  const open = async (project: ProjectSummary) => {
+    if (opening !== null) return;
+    setOpening(project.name);
+    try {
+      await openListedProject(appStore, project.filePath);
+    } catch (error) {
+      console.error("[home] opening a listed project failed:", errorText(error, "unknown"));
+      setAlert(errorText(error, "The project file could not be read"));
+    } finally {
+      setOpening(null);
+    }
   };
 
   const openProjectFiles = async () => {
@@ -221,7 +150,16 @@ export function HomeView() {
     setWaiting((current) => current.filter((entry) => entry.path !== path));
   };
 
-  const forget = async (project: Project) => {
+  // The store holds only the projects opened; a listed one may be among them.
+  const dropFromMemory = (filePath: string) => {
+    const state = appStore.getState();
+    const held = state.projects.filter((p) => p.filePath === filePath);
+    if (held.length === 0) return;
+    state.setProjects(state.projects.filter((p) => p.filePath !== filePath));
+    if (held.some((p) => p.id === state.currentProjectId)) state.setCurrentProject(null);
+  };
+
+  const forget = async (project: ProjectSummary) => {
     try {
       await forgetProjectFile(project.filePath);
     } catch (error) {
@@ -229,9 +167,8 @@ export function HomeView() {
       setForgetFailure(errorText(error, "The project could not be taken off the list"));
       return;
     }
-    const state = appStore.getState();
-    state.setProjects(state.projects.filter((p) => p.id !== project.id));
-    if (state.currentProjectId === project.id) state.setCurrentProject(null);
+    dropFromMemory(project.filePath);
+    setListed((current) => current.filter((p) => p.filePath !== project.filePath));
     setSelection((current) => {
       const next = new Set(current);
       next.delete(project.id);
@@ -239,18 +176,29 @@ export function HomeView() {
     });
   };
 
+  const remove = (doomed: readonly ProjectSummary[]) => {
+    const paths = new Set(doomed.map((p) => p.filePath));
+    const state = appStore.getState();
+    // Opened ones leave memory with their files; the rest are only files.
+    const held = state.projects.filter((p) => paths.has(p.filePath));
+    state.deleteProjects(held.map((p) => p.id));
+    for (const path of paths) {
+      if (!held.some((p) => p.filePath === path)) deleteProjectFile(path).catch(() => undefined);
+    }
+    setListed((current) => current.filter((p) => !paths.has(p.filePath)));
+  };
+
   const confirmDelete = () => {
     if (!pending) return;
-    const state = appStore.getState();
     if (pending.kind === "one") {
-      state.deleteProject(pending.project.id);
+      remove([pending.project]);
       setSelection((current) => {
         const next = new Set(current);
         next.delete(pending.project.id);
         return next;
       });
     } else {
-      state.deleteProjects(pending.kind === "all" ? projects.map((p) => p.id) : selectedIds);
+      remove(pending.kind === "all" ? projects : projects.filter((p) => selection.has(p.id)));
       setSelection(new Set());
     }
     setPending(null);
@@ -289,6 +237,10 @@ export function HomeView() {
         </Button>
       </div>
 
+      <p className="home-opening text-secondary" role="status">
+        {opening !== null && `Opening ${opening}…`}
+      </p>
+
       {projects.length > 0 || waiting.length > 0 ? (
         <section className="recent" aria-labelledby="recent-heading">
           <div className="recent-header">
@@ -318,7 +270,7 @@ export function HomeView() {
                 project={project}
                 selected={selection.has(project.id)}
                 onToggle={() => toggle(project.id)}
-                onOpen={() => open(project)}
+                onOpen={() => void open(project)}
                 onDelete={() => setPending({ kind: "one", project })}
                 onForget={() => void forget(project)}
               />
