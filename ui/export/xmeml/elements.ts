@@ -5,6 +5,7 @@ import { framesAt, type TimelineRate } from "../frames";
 import { sourceLabelAt, sourceStartOf, type SourceStart } from "../sourceTimecode";
 import { mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
+import type { Steps } from "../steps";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 
 /** Version 5 spells the rate flag first, version 4 the timebase first. */
@@ -168,11 +169,12 @@ function slateClipItem(out: XmlOut, slate: PlacedSlate, options: V4Options): voi
   out.close("file").close("clipitem");
 }
 
-function trackV4(out: XmlOut, items: readonly V4Item[], options: V4Options): void {
+function* trackV4(out: XmlOut, items: readonly V4Item[], options: V4Options): Steps<void> {
   out.open("track");
   for (const item of items) {
     if ("slate" in item) slateClipItem(out, item.slate, options);
     else soundbiteClipItem(out, item.soundbite, options);
+    yield;
   }
   out.leaf("enabled", "TRUE").leaf("locked", "FALSE").close("track");
 }
@@ -189,8 +191,8 @@ export interface V4Document {
   a2: readonly V4Item[];
 }
 
-/** A version 4 document: base list on V1/A1, raised list on V2/A2. */
-export function writeV4Document(doc: V4Document, options: V4Options): string {
+/** A version 4 document, base list on V1/A1, raised list on V2/A2: a step per clip item. */
+export function* v4DocumentSteps(doc: V4Document, options: V4Options): Steps<string> {
   const { rate } = options;
   const out = new XmlOut();
   out.raw(XML_PROLOGUE).open("xmeml", ' version="4"').open("sequence");
@@ -203,11 +205,11 @@ export function writeV4Document(doc: V4Document, options: V4Options): string {
   out.leaf("pixelaspectratio", "square");
   rateV4(out, rate);
   out.close("samplecharacteristics").close("format");
-  trackV4(out, doc.v1, options);
-  trackV4(out, doc.v2, options);
+  yield* trackV4(out, doc.v1, options);
+  yield* trackV4(out, doc.v2, options);
   out.close("video").open("audio");
-  trackV4(out, doc.a1, options);
-  trackV4(out, doc.a2, options);
+  yield* trackV4(out, doc.a1, options);
+  yield* trackV4(out, doc.a2, options);
   out.close("audio").close("media").close("sequence").close("xmeml");
   return out.text() + "\n";
 }
