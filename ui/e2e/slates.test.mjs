@@ -22,7 +22,7 @@ async function inPage(driver, method, ...args) {
 
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
-// A small PNG reader for 8-bit RGB or RGBA images without interlacing (what a canvas writes).
+// A small PNG reader for 8-bit grey, RGB or RGBA images without interlacing.
 function readPng(bytes) {
   assert.ok(bytes.subarray(0, 8).equals(PNG_SIGNATURE), "PNG signature");
   let offset = 8;
@@ -45,7 +45,7 @@ function readPng(bytes) {
   }
   assert.equal(header.depth, 8);
   assert.equal(header.interlace, 0);
-  const channels = { 2: 3, 6: 4 }[header.colorType];
+  const channels = { 0: 1, 2: 3, 6: 4 }[header.colorType];
   assert.ok(channels, `colour type ${header.colorType}`);
   const raw = inflateSync(Buffer.concat(data));
   const stride = header.width * channels;
@@ -69,10 +69,11 @@ function readPng(bytes) {
       pixels[y * stride + x] = (line[x] + predictor) & 0xff;
     }
   }
-  const at = (x, y) =>
-    Array.from(
-      pixels.subarray((y * header.width + x) * channels, (y * header.width + x) * channels + 3),
-    );
+  const at = (x, y) => {
+    const from = (y * header.width + x) * channels;
+    if (channels === 1) return [pixels[from], pixels[from], pixels[from]];
+    return Array.from(pixels.subarray(from, from + 3));
+  };
   return { ...header, at };
 }
 

@@ -71,8 +71,10 @@ const fakeCanvas: SlateCanvas = {
     fillRect: () => {},
     fillText: () => {},
     measureText: (text: string) => ({ width: text.length * 10 }),
+    getImageData: (_x: number, _y: number, width: number, height: number) => ({
+      data: new Uint8ClampedArray(width * height * 4),
+    }),
   }),
-  toDataURL: () => "data:image/png;base64,AA==",
 };
 
 function fullProject(exportFolder: string): Project {
