@@ -48,7 +48,8 @@ const WATCHED = `
   };`;
 
 const app = await startApp(sandbox);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 try {
   const rows = [];
   for (const [width, height] of [
@@ -68,7 +69,8 @@ try {
         { width, height },
       );
       // A failed slate answers its error, which must not pass for a time.
-      if (!Array.isArray(ours)) throw new Error(`slate ${width}x${height} failed: ${ours}`);
+      if (!Array.isArray(ours))
+        throw new Error(`slate ${width}x${height} failed: ${ours}`);
       own.push(ours);
       const theirs = await app.driver.executeAsyncScript(
         `${WATCHED}
@@ -94,7 +96,8 @@ try {
         width,
         height,
       );
-      if (!Array.isArray(theirs)) throw new Error(`baseline ${width}x${height} failed: ${theirs}`);
+      if (!Array.isArray(theirs))
+        throw new Error(`baseline ${width}x${height} failed: ${theirs}`);
       base.push(theirs);
     }
     const baseMs = median(base.map((s) => s[0]));

@@ -11,11 +11,11 @@ import {
   writeNarrationSuggestions,
   writePaperEdit,
   writeProjectSummary,
-  writeSelectsLog,
   writeSrt,
   writeWebVtt,
 } from "../text";
 import { captionCueSteps } from "../text/captions";
+import { selectsLogSteps } from "../text/selectsLog";
 import { thematicPaperEditSteps } from "../text/thematicPaperEdit";
 import { writeRoughCutXml } from "../xmeml/roughCut";
 import { combinedSelectsXmlSteps, transcriptSelectsXmlSteps } from "../xmeml/selects";
@@ -212,10 +212,9 @@ export function combinedSelectsFile(c: ExportChoices, source: SoundbiteSource): 
 }
 
 export function selectsLogFile(c: ExportChoices): ExportFile {
-  return {
-    fileName: `${c.project.name} - Selects Log.txt`,
-    build: () => writeSelectsLog(c.project, c.includeAiPicks),
-  };
+  return steppedFile(`${c.project.name} - Selects Log.txt`, () =>
+    selectsLogSteps(c.project, c.includeAiPicks),
+  );
 }
 
 export function thematicXmlFile(c: ExportChoices): ExportFile {
