@@ -10,11 +10,16 @@
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startApp, writeGrantStore } from "../../ui/e2e/harness.mjs";
+import {
+  makeSandbox,
+  startApp,
+  writeGrantStore,
+} from "../../ui/e2e/harness.mjs";
 
 const hours = Number(process.env.BENCH_HOURS ?? 30);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const sandbox = makeSandbox();
 const films = join(sandbox.home, "Documents", "Films");
@@ -31,7 +36,8 @@ const made = spawnSync(
   ],
   { encoding: "utf8" },
 );
-if (made.status !== 0) throw new Error(`download-project failed: ${made.stderr}`);
+if (made.status !== 0)
+  throw new Error(`download-project failed: ${made.stderr}`);
 writeGrantStore(sandbox, { projects: [path], files: [path], trees: [exports] });
 
 const PAGE = {
@@ -99,8 +105,13 @@ try {
     // The view shows its outcome until the next run; let the page settle between runs.
     await new Promise((resolve) => setTimeout(resolve, 500));
   }
-  const files = readdirSync(exports).filter((name) => statSync(join(exports, name)).isFile());
-  const bytes = files.reduce((sum, name) => sum + statSync(join(exports, name)).size, 0);
+  const files = readdirSync(exports).filter((name) =>
+    statSync(join(exports, name)).isFile(),
+  );
+  const bytes = files.reduce(
+    (sum, name) => sum + statSync(join(exports, name)).size,
+    0,
+  );
   const base = median(stringify);
   const total = median(downloads.map((d) => d.ms));
   console.log(
@@ -109,8 +120,12 @@ try {
   );
   console.log("| measure | ms | × JSON.stringify |");
   console.log("|---|---|---|");
-  console.log(`| JSON.stringify of the project in the page | ${base.toFixed(1)} | 1.00 |`);
-  console.log(`| Download Everything, click to done | ${total.toFixed(1)} | ${(total / base).toFixed(2)} |`);
+  console.log(
+    `| JSON.stringify of the project in the page | ${base.toFixed(1)} | 1.00 |`,
+  );
+  console.log(
+    `| Download Everything, click to done | ${total.toFixed(1)} | ${(total / base).toFixed(2)} |`,
+  );
   const longest = median(downloads.map((d) => d.longest));
   console.log(
     `| longest stretch without a turn of the page | ${longest.toFixed(1)} | ${(longest / base).toFixed(2)} |`,

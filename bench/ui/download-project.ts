@@ -12,7 +12,11 @@ import { argument } from "./measure";
 
 const hours = Number(argument("hours", "30"));
 const out = argument("out", `download-${hours}h.tessaro`);
-const { project: base, narrative, themes } = addExportMaterial(generateProject(hours));
+const {
+  project: base,
+  narrative,
+  themes,
+} = addExportMaterial(generateProject(hours));
 const project: Project = {
   ...base,
   filePath: out,
@@ -22,4 +26,6 @@ const project: Project = {
   themeAssignments: themes,
 };
 writeFileSync(out, serializeProjectUncached(project));
-console.log(`[download-project] ${hours} h, ${project.transcripts.length} transcripts → ${out}`);
+console.log(
+  `[download-project] ${hours} h, ${project.transcripts.length} transcripts → ${out}`,
+);
