@@ -158,6 +158,60 @@ describe("title slates", () => {
     );
   });
 
+  it("writes a slate's own pixels: its file drawn back in the page equals the canvas exactly", async () => {
+    for (const resolution of [
+      { width: 1920, height: 1080 },
+      { width: 3840, height: 2160 },
+    ]) {
+      const name = "Father's Silence";
+      const made = await inPage(
+        app.driver,
+        "makeSlates",
+        [name],
+        join(exports, "exact"),
+        resolution,
+      );
+      assert.equal(made.ok, true, made.message);
+      const file = readFileSync(made.value[name]).toString("base64");
+      const compared = await app.driver.executeAsyncScript(
+        `const [file, name, resolution, done] = arguments;
+         (async () => {
+           const bytes = Uint8Array.from(atob(file), (c) => c.charCodeAt(0));
+           const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }), {
+             colorSpaceConversion: "none",
+             premultiplyAlpha: "none",
+           });
+           const canvas = document.createElement("canvas");
+           canvas.width = bitmap.width;
+           canvas.height = bitmap.height;
+           const context = canvas.getContext("2d", { willReadFrequently: true });
+           context.drawImage(bitmap, 0, 0);
+           const back = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+           const source = window.__tessaro_export__.paintSlate(name, resolution);
+           let differing = 0;
+           let lit = 0;
+           for (let i = 0; i < source.length; i++) {
+             if (back[i] !== source[i]) differing++;
+             if (i % 4 === 0 && source[i] > 0) lit++;
+           }
+           return { size: [bitmap.width, bitmap.height], bytes: back.length, differing, lit };
+         })().then(done, (error) => done(String(error)));`,
+        file,
+        name,
+        resolution,
+      );
+      assert.deepEqual(
+        { ...compared, lit: compared.lit > 1000 },
+        {
+          size: [resolution.width, resolution.height],
+          bytes: resolution.width * resolution.height * 4,
+          differing: 0,
+          lit: true,
+        },
+      );
+    }
+  });
+
   it("writes the thematic timeline after its slates, pointing at them", async () => {
     const xmlPath = join(exports, "Flood - Thematic Sequence.xml");
     const result = await inPage(

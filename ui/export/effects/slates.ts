@@ -37,13 +37,12 @@ export const documentCanvas: CanvasFactory = (width, height) => {
 /** The core's `write_binary_file_base64`; rejects with the core's message. */
 export type WriteBinary = (path: string, dataBase64: string) => Promise<unknown>;
 
-/** Draws one slate and returns its PNG bytes in standard Base64. */
-export async function drawSlate(
+/** Draws one slate; returns its pixels as RGBA bytes, row after row. */
+export function paintSlate(
   themeName: string,
   resolution: Resolution,
   createCanvas: CanvasFactory = documentCanvas,
-  pause: () => Promise<void> = pageTurn,
-): Promise<string> {
+): Uint8ClampedArray {
   const { width, height } = resolution;
   const canvas = createCanvas(width, height);
   // A canvas kept in memory: read back from the GPU, a 4K frame takes tens of milliseconds.
@@ -60,7 +59,18 @@ export async function drawSlate(
   context.textAlign = "center";
   context.textBaseline = "middle";
   for (const line of layout.lines) context.fillText(line.text, line.x, line.y);
-  const { data } = context.getImageData(0, 0, width, height);
+  return context.getImageData(0, 0, width, height).data;
+}
+
+/** Draws one slate and returns its PNG bytes in standard Base64. */
+export async function drawSlate(
+  themeName: string,
+  resolution: Resolution,
+  createCanvas: CanvasFactory = documentCanvas,
+  pause: () => Promise<void> = pageTurn,
+): Promise<string> {
+  const data = paintSlate(themeName, resolution, createCanvas);
+  const { width, height } = resolution;
   return base64Of(await encodePng({ width, height, data }, { pause }));
 }
 
