@@ -69,9 +69,22 @@ export interface PlacedSoundbite {
   end: number;
 }
 
-/** Master clip ids "mc-1", "mc-2", … in the order the transcripts are first met. */
+/**
+ * Master clip ids "mc-1", "mc-2", … in the order the transcripts are first met, and each
+ * transcript's file element, the same text in every clip item of one document.
+ */
 export class MasterClips {
   private readonly ids = new Map<Transcript, string>();
+  private readonly files = new Map<Transcript, string>();
+
+  fileElement(transcript: Transcript, write: () => string): string {
+    let text = this.files.get(transcript);
+    if (text === undefined) {
+      text = write();
+      this.files.set(transcript, text);
+    }
+    return text;
+  }
 
   idOf(transcript: Transcript): string {
     let id = this.ids.get(transcript);
@@ -98,7 +111,7 @@ export interface V4Options {
 
 /** A soundbite clip item; each one carries its transcript's complete file element. */
 export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V4Options): void {
-  const { rate, offline, masterClips } = options;
+  const { rate, masterClips } = options;
   const { transcript, soundbite } = item;
   const masterClipId = masterClips.idOf(transcript);
   const unlinked = !transcript.mediaFilePath;
@@ -113,6 +126,25 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   rateV4(out, rate);
   out.leaf("start", framesAt(rate, item.start)).leaf("end", framesAt(rate, item.end));
   out.leaf("in", framesAt(rate, snapped.start)).leaf("out", framesAt(rate, snapped.end));
+  // One part of several lines is the same text as those lines as parts.
+  out.raw(
+    masterClips.fileElement(transcript, () =>
+      fileElement(transcript, masterClipId, name, duration, unlinked, options),
+    ),
+  );
+  out.close("clipitem");
+}
+
+function fileElement(
+  transcript: Transcript,
+  masterClipId: string,
+  name: string,
+  duration: number,
+  unlinked: boolean,
+  options: V4Options,
+): string {
+  const { rate, offline } = options;
+  const out = new XmlOut();
   out.open("file", idAttribute(`file-${masterClipId}`));
   out.leaf("name", name);
   // Percent-encoding leaves nothing that needs escaping in element text.
@@ -135,7 +167,8 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
     out.close("samplecharacteristics").leaf("channelcount", audio.channels);
   }
   out.close("audio");
-  out.close("media").close("file").close("clipitem");
+  out.close("media").close("file");
+  return out.text();
 }
 
 /** A title slate still on V1 of the thematic sequence. */
