@@ -26,6 +26,8 @@ interface Run {
   totalMs: number;
   groups: Map<string, number>;
   longestBlockMs: number;
+  /** The group the longest stretch ended in. */
+  longestIn: string;
   files: { path: string; text: string }[];
 }
 
@@ -46,6 +48,7 @@ async function once(choices: ExportChoices, folder: string): Promise<Run> {
   let groupStart = 0;
   let lastYield = performance.now();
   let longestBlockMs = 0;
+  let longestIn = "";
   const start = performance.now();
   await downloadEverything(
     { ...choices, project: { ...choices.project, exportFolder: folder } },
@@ -63,18 +66,23 @@ async function once(choices: ExportChoices, folder: string): Promise<Run> {
       onAlert: (alert) => console.error("unexpected alert", alert),
       // The page yields to its event loop here; measure what ran since the last yield.
       pause: async () => {
-        longestBlockMs = Math.max(
-          longestBlockMs,
-          performance.now() - lastYield,
-        );
+        const stretch = performance.now() - lastYield;
+        if (stretch > longestBlockMs) {
+          longestBlockMs = stretch;
+          longestIn = group;
+        }
         await new Promise((resolve) => setTimeout(resolve, 0));
         lastYield = performance.now();
       },
     },
   );
   const totalMs = performance.now() - start;
-  longestBlockMs = Math.max(longestBlockMs, performance.now() - lastYield);
-  return { totalMs, groups, longestBlockMs, files };
+  const last = performance.now() - lastYield;
+  if (last > longestBlockMs) {
+    longestBlockMs = last;
+    longestIn = "(after the last file)";
+  }
+  return { totalMs, groups, longestBlockMs, longestIn, files };
 }
 
 async function main(): Promise<void> {
@@ -141,7 +149,8 @@ async function main(): Promise<void> {
       tableRow(["total", total.toFixed(1), (total / base).toFixed(2)]);
       console.log(
         `same bytes written directly, one write per file: ${writes.toFixed(1)} ms; ` +
-          `longest stretch without a yield: ${median(results.map((r) => r.longestBlockMs)).toFixed(1)} ms; ` +
+          `longest stretch without a yield: ${median(results.map((r) => r.longestBlockMs)).toFixed(1)} ms ` +
+          `(last run: ${last.longestBlockMs.toFixed(1)} ms in "${last.longestIn}"); ` +
           `heap used after: ${(process.memoryUsage().heapUsed / 1048576).toFixed(0)} MB`,
       );
     } finally {

@@ -22,7 +22,7 @@ async function inPage(driver, method, ...args) {
 
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
-// A small PNG reader for 8-bit RGB or RGBA images without interlacing (what a canvas writes).
+// A small PNG reader for 8-bit grey, RGB or RGBA images without interlacing.
 function readPng(bytes) {
   assert.ok(bytes.subarray(0, 8).equals(PNG_SIGNATURE), "PNG signature");
   let offset = 8;
@@ -45,7 +45,7 @@ function readPng(bytes) {
   }
   assert.equal(header.depth, 8);
   assert.equal(header.interlace, 0);
-  const channels = { 2: 3, 6: 4 }[header.colorType];
+  const channels = { 0: 1, 2: 3, 6: 4 }[header.colorType];
   assert.ok(channels, `colour type ${header.colorType}`);
   const raw = inflateSync(Buffer.concat(data));
   const stride = header.width * channels;
@@ -69,10 +69,11 @@ function readPng(bytes) {
       pixels[y * stride + x] = (line[x] + predictor) & 0xff;
     }
   }
-  const at = (x, y) =>
-    Array.from(
-      pixels.subarray((y * header.width + x) * channels, (y * header.width + x) * channels + 3),
-    );
+  const at = (x, y) => {
+    const from = (y * header.width + x) * channels;
+    if (channels === 1) return [pixels[from], pixels[from], pixels[from]];
+    return Array.from(pixels.subarray(from, from + 3));
+  };
   return { ...header, at };
 }
 
@@ -155,6 +156,60 @@ describe("title slates", () => {
       3840,
       2160,
     );
+  });
+
+  it("writes a slate's own pixels: its file drawn back in the page equals the canvas exactly", async () => {
+    for (const resolution of [
+      { width: 1920, height: 1080 },
+      { width: 3840, height: 2160 },
+    ]) {
+      const name = "Father's Silence";
+      const made = await inPage(
+        app.driver,
+        "makeSlates",
+        [name],
+        join(exports, "exact"),
+        resolution,
+      );
+      assert.equal(made.ok, true, made.message);
+      const file = readFileSync(made.value[name]).toString("base64");
+      const compared = await app.driver.executeAsyncScript(
+        `const [file, name, resolution, done] = arguments;
+         (async () => {
+           const bytes = Uint8Array.from(atob(file), (c) => c.charCodeAt(0));
+           const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }), {
+             colorSpaceConversion: "none",
+             premultiplyAlpha: "none",
+           });
+           const canvas = document.createElement("canvas");
+           canvas.width = bitmap.width;
+           canvas.height = bitmap.height;
+           const context = canvas.getContext("2d", { willReadFrequently: true });
+           context.drawImage(bitmap, 0, 0);
+           const back = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+           const source = window.__tessaro_export__.paintSlate(name, resolution);
+           let differing = 0;
+           let lit = 0;
+           for (let i = 0; i < source.length; i++) {
+             if (back[i] !== source[i]) differing++;
+             if (i % 4 === 0 && source[i] > 0) lit++;
+           }
+           return { size: [bitmap.width, bitmap.height], bytes: back.length, differing, lit };
+         })().then(done, (error) => done(String(error)));`,
+        file,
+        name,
+        resolution,
+      );
+      assert.deepEqual(
+        { ...compared, lit: compared.lit > 1000 },
+        {
+          size: [resolution.width, resolution.height],
+          bytes: resolution.width * resolution.height * 4,
+          differing: 0,
+          lit: true,
+        },
+      );
+    }
   });
 
   it("writes the thematic timeline after its slates, pointing at them", async () => {

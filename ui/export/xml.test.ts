@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { escapeXml } from "./xml";
+import { escapeXml, XmlOut } from "./xml";
 
 /** A small deterministic generator (mulberry32), so a failure can be replayed. */
 function random(seed: number): () => number {
@@ -108,5 +108,24 @@ describe("escapeXml", () => {
       expect(firstFault(xml), shown).toBeUndefined();
       expect(unescape(xml), shown).toBe(expectedReading(text));
     }
+  });
+});
+
+describe("XmlOut", () => {
+  // The document is joined a piece of a few thousand parts at a time: around and across those
+  // seams the text must be the parts one per line, nothing doubled, dropped or run together.
+  it.each([0, 1, 4095, 4096, 4097, 8191, 8192, 8193, 12289])(
+    "writes %i leaves one per line",
+    (n) => {
+      const out = new XmlOut().raw("<list>");
+      for (let i = 0; i < n; i++) out.leaf("n", i);
+      out.close("list");
+      const lines = ["<list>", ...Array.from({ length: n }, (_, i) => `<n>${i}</n>`), "</list>"];
+      expect(out.text()).toBe(lines.join("\n"));
+    },
+  );
+
+  it("writes nothing for an empty document", () => {
+    expect(new XmlOut().text()).toBe("");
   });
 });

@@ -1,6 +1,7 @@
 // Text escaping and a small element writer. The writers build large documents (tens of
-// thousands of elements for a long project), so output goes into one array of parts that is
-// joined once at the end.
+// thousands of elements for a long project), so output goes into an array of parts that is
+// joined a few thousand parts at a time as it grows: no single join of the whole document holds
+// the page, and the final text is a join of those few pieces.
 
 // XML 1.0 has no form, not even a character reference, for C0 controls other than tab, line
 // feed and carriage return, for U+FFFE and U+FFFF, or for a lone surrogate (an emoji's pair is
@@ -24,33 +25,45 @@ export function escapeXml(text: string | null | undefined): string {
     .replace(/'/g, "&apos;");
 }
 
+/** Parts joined into one piece at a time; the pieces are joined with the same separator. */
+const PIECE_PARTS = 4096;
+
 /** Collects the text of one document. Values given to `leaf` must already be escaped. */
 export class XmlOut {
-  private readonly parts: string[] = [];
+  private parts: string[] = [];
+  private readonly pieces: string[] = [];
+
+  private push(part: string): this {
+    this.parts.push(part);
+    if (this.parts.length >= PIECE_PARTS) {
+      this.pieces.push(this.parts.join("\n"));
+      this.parts = [];
+    }
+    return this;
+  }
 
   raw(text: string): this {
-    this.parts.push(text);
-    return this;
+    return this.push(text);
   }
 
   open(name: string, attributes = ""): this {
-    this.parts.push(`<${name}${attributes}>`);
-    return this;
+    return this.push(`<${name}${attributes}>`);
   }
 
   close(name: string): this {
-    this.parts.push(`</${name}>`);
-    return this;
+    return this.push(`</${name}>`);
   }
 
   /** An element holding text (already escaped) or a number. */
   leaf(name: string, value: string | number): this {
-    this.parts.push(`<${name}>${value}</${name}>`);
-    return this;
+    return this.push(`<${name}>${value}</${name}>`);
   }
 
   text(): string {
-    return this.parts.join("\n");
+    if (this.pieces.length === 0) return this.parts.join("\n");
+    return (this.parts.length === 0 ? this.pieces : [...this.pieces, this.parts.join("\n")]).join(
+      "\n",
+    );
   }
 }
 

@@ -3,9 +3,10 @@
 
 import { errorText } from "../../model/errorText";
 import type { Resolution } from "../../model/types";
-import { inFolder, type ExportChoices } from "../view/actions";
+import { buildInSlices, inFolder, type ExportChoices } from "../view/actions";
 import { doneText, everythingPlan, isAccessDenied, type WriteFailure } from "../view/everything";
 import { writeExportFile, type ExportAlert, type ExportCore } from "./exportFiles";
+import { pageTurn } from "./pageTurn";
 import { makeSlates } from "./slates";
 
 export const CHOOSE_FOLDER_TITLE = "Choose export folder";
@@ -20,11 +21,9 @@ export interface DownloadDeps {
   updateExportFolder(path: string): void;
   onExported(path: string): void;
   onAlert(alert: ExportAlert): void;
-  /** Lets the page draw and take input between files. */
+  /** Lets the page draw and take input between files and between slices of a long one. */
   pause?(): Promise<void>;
 }
-
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function singlePath(answer: string | string[] | null): string | null {
   if (typeof answer === "string") return answer;
@@ -61,7 +60,7 @@ async function writeAll(
   stopIfRefused: boolean,
   tally: { written: number },
 ): Promise<void> {
-  const pause = deps.pause ?? nextTask;
+  const pause = deps.pause ?? pageTurn;
   let first = true;
   for (const group of everythingPlan(choices, folder)) {
     deps.setProgress(group.progress);
@@ -72,7 +71,8 @@ async function writeAll(
         : undefined;
       const path = inFolder(folder, file.fileName);
       const before = failures.length;
-      const ok = await writeExportFile(deps.core, path, file.build(slatePaths), failures, () => {});
+      const text = await buildInSlices(file, slatePaths, pause);
+      const ok = await writeExportFile(deps.core, path, text, failures, () => {});
       // The grant rules refuse new files directly in a folder that was only listed (the folder
       // of a new project's file): then every file would fail the same way.
       const refusal = failures[before];

@@ -8,6 +8,7 @@ import {
   transcript,
 } from "../../testing/sampleProject";
 import { saveSteps, type ExportChoices } from "../view/actions";
+import { everythingPlan } from "../view/everything";
 import { NO_FOLDER_TEXT, downloadEverything } from "./downloadEverything";
 import {
   findMissingMedia,
@@ -70,8 +71,10 @@ const fakeCanvas: SlateCanvas = {
     fillRect: () => {},
     fillText: () => {},
     measureText: (text: string) => ({ width: text.length * 10 }),
+    getImageData: (_x: number, _y: number, width: number, height: number) => ({
+      data: new Uint8ClampedArray(width * height * 4),
+    }),
   }),
-  toDataURL: () => "data:image/png;base64,AA==",
 };
 
 function fullProject(exportFolder: string): Project {
@@ -221,6 +224,46 @@ describe("Download Everything", () => {
         ],
       },
     ]);
+  });
+
+  it("gives the page turns inside a long file and writes what the writers make at once", async () => {
+    const { core, files } = fakeCore({ writable: ["/out"] });
+    const turns: string[] = [];
+    const writeText = core.writeText;
+    core.writeText = (path, contents) => {
+      turns.push(path);
+      return writeText(path, contents);
+    };
+    const c = choices(fullProject("/out"));
+    // Every reading of the clock is 6 ms after the last: a slice ends after two steps.
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 6));
+    const result = await downloadEverything(c, {
+      core,
+      resolution: c.project.settings.resolution,
+      setProgress: () => {},
+      updateExportFolder: () => {},
+      onExported: () => {},
+      onAlert: () => {},
+      pause: async () => {
+        turns.push("turn");
+      },
+    });
+    vi.mocked(performance.now).mockRestore();
+    expect(result).toMatchObject({ status: "done", failures: [] });
+    const turnsBefore = (path: string) => {
+      const at = turns.indexOf(path);
+      let n = 0;
+      while (turns[at - 1 - n] === "turn") n++;
+      return n;
+    };
+    // One turn before each file; more inside the writers that work in steps.
+    expect(turnsBefore("/out/River - Rough Cut.edl")).toBe(1);
+    expect(turnsBefore("/out/River - Combined Segments.xml")).toBeGreaterThan(1);
+    const expected = everythingPlan(c, "/out").flatMap((group) =>
+      group.files.map((file) => [`/out/${file.fileName}`, file.build()]),
+    );
+    expect([...files]).toEqual(expected);
   });
 
   it("asks for a folder when the export folder is gone, and remembers it", async () => {

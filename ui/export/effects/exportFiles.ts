@@ -3,8 +3,9 @@
 
 import { errorText } from "../../model/errorText";
 import type { Resolution, Transcript } from "../../model/types";
-import type { FileFilter, SaveStep } from "../view/actions";
+import { buildInSlices, type FileFilter, type SaveStep } from "../view/actions";
 import type { WriteFailure } from "../view/everything";
+import { pageTurn } from "./pageTurn";
 import { makeSlates, type CanvasFactory } from "./slates";
 
 /** The core commands the exports use; each rejects with the core's message. */
@@ -123,7 +124,7 @@ export async function runSaveSteps(
           deps.onSlates?.(false);
         }
       }
-      text = step.file.build(slatePaths);
+      text = await buildInSlices(step.file, slatePaths, pageTurn);
     } catch (error) {
       console.error("[export]", path, error);
       deps.onAlert({

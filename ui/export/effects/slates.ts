@@ -1,8 +1,12 @@
-// Title slates: drawn on a canvas in the page, written as PNG through the core. The core call
-// and the canvas are parameters, so tests give their own.
+// Title slates: drawn on a canvas in the page, encoded as PNG in slices with the page's turns
+// between them, written through the core. The core call and the canvas are parameters, so tests
+// give their own.
 
 import type { Resolution } from "../../model/types";
+import { base64Of } from "../base64";
+import { encodePng } from "../png";
 import { layoutSlate, slatePaths } from "../slateLayout";
+import { pageTurn } from "./pageTurn";
 
 /** The part of a 2D canvas context a slate needs. */
 export interface SlateContext {
@@ -13,11 +17,11 @@ export interface SlateContext {
   fillRect(x: number, y: number, width: number, height: number): void;
   fillText(text: string, x: number, y: number): void;
   measureText(text: string): { width: number };
+  getImageData(x: number, y: number, width: number, height: number): { data: Uint8ClampedArray };
 }
 
 export interface SlateCanvas {
-  getContext(kind: "2d"): SlateContext | null;
-  toDataURL(type: "image/png"): string;
+  getContext(kind: "2d", options: { willReadFrequently: true }): SlateContext | null;
 }
 
 export type CanvasFactory = (width: number, height: number) => SlateCanvas;
@@ -33,17 +37,16 @@ export const documentCanvas: CanvasFactory = (width, height) => {
 /** The core's `write_binary_file_base64`; rejects with the core's message. */
 export type WriteBinary = (path: string, dataBase64: string) => Promise<unknown>;
 
-const PNG_DATA_URL = "data:image/png;base64,";
-
-/** Draws one slate and returns its PNG bytes in standard Base64. */
-export function drawSlate(
+/** Draws one slate; returns its pixels as RGBA bytes, row after row. */
+export function paintSlate(
   themeName: string,
   resolution: Resolution,
   createCanvas: CanvasFactory = documentCanvas,
-): string {
+): Uint8ClampedArray {
   const { width, height } = resolution;
   const canvas = createCanvas(width, height);
-  const context = canvas.getContext("2d");
+  // A canvas kept in memory: read back from the GPU, a 4K frame takes tens of milliseconds.
+  const context = canvas.getContext("2d", { willReadFrequently: true });
   if (!context) throw new Error("Could not draw the title slate: no 2D canvas.");
   context.fillStyle = "#000000";
   context.fillRect(0, 0, width, height);
@@ -56,14 +59,26 @@ export function drawSlate(
   context.textAlign = "center";
   context.textBaseline = "middle";
   for (const line of layout.lines) context.fillText(line.text, line.x, line.y);
-  const url = canvas.toDataURL("image/png");
-  if (!url.startsWith(PNG_DATA_URL)) throw new Error("Could not encode the title slate as PNG.");
-  return url.slice(PNG_DATA_URL.length);
+  return context.getImageData(0, 0, width, height).data;
+}
+
+/** Draws one slate and returns its PNG bytes in standard Base64. */
+export async function drawSlate(
+  themeName: string,
+  resolution: Resolution,
+  createCanvas: CanvasFactory = documentCanvas,
+  pause: () => Promise<void> = pageTurn,
+): Promise<string> {
+  const data = paintSlate(themeName, resolution, createCanvas);
+  const { width, height } = resolution;
+  return base64Of(await encodePng({ width, height, data }, { pause }));
 }
 
 export interface SlateDeps {
   writeBinary: WriteBinary;
   createCanvas?: CanvasFactory;
+  /** Between two slices of drawing and encoding; a turn of the page's event loop by default. */
+  pause?: () => Promise<void>;
 }
 
 /**
@@ -78,7 +93,7 @@ export async function makeSlates(
 ): Promise<Map<string, string>> {
   const written = new Map<string, string>();
   for (const [name, path] of slatePaths(themeNames, folder)) {
-    const dataBase64 = drawSlate(name, resolution, deps.createCanvas);
+    const dataBase64 = await drawSlate(name, resolution, deps.createCanvas, deps.pause);
     await deps.writeBinary(path, dataBase64);
     written.set(name, path);
   }

@@ -2,7 +2,7 @@
 // with plain JSON in and out so WebDriver can pass them.
 
 import type { Resolution } from "../../model/types";
-import { makeSlates } from "./slates";
+import { makeSlates, paintSlate } from "./slates";
 import {
   exportThematicTimeline,
   type ThematicExport,
@@ -19,5 +19,7 @@ export function exportTestHooks(deps: ThematicExportDeps) {
       return Object.fromEntries(await makeSlates(themeNames, folder, resolution, deps));
     },
     exportThematicTimeline: (request: ThematicExport) => exportThematicTimeline(request, deps),
+    /** A slate's pixels as drawn before encoding, to compare with its file read back. */
+    paintSlate: (themeName: string, resolution: Resolution) => paintSlate(themeName, resolution),
   };
 }

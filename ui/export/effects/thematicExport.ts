@@ -2,7 +2,9 @@
 // ends the export before any timeline text is written, so no timeline points at missing images.
 
 import type { ProjectSettings, Theme, Transcript } from "../../model/types";
-import { writeThematicXml, type ThematicOptions } from "../xmeml/thematic";
+import { runInSlices } from "../steps";
+import { thematicXmlSteps, type ThematicOptions } from "../xmeml/thematic";
+import { pageTurn } from "./pageTurn";
 import { makeSlates, type CanvasFactory, type WriteBinary } from "./slates";
 
 export interface ThematicExport {
@@ -37,9 +39,12 @@ export async function exportThematicTimeline(
           settings.resolution,
           deps,
         );
-  const xml = writeThematicXml(transcripts, themes, settings, sequenceName, {
-    ...request.options,
-    slatePaths,
-  });
+  const xml = await runInSlices(
+    thematicXmlSteps(transcripts, themes, settings, sequenceName, {
+      ...request.options,
+      slatePaths,
+    }),
+    pageTurn,
+  );
   await deps.writeText(request.xmlPath, xml);
 }

@@ -5,6 +5,7 @@
 
 import type { Narrative, Transcript, Word } from "../../model/types";
 import { secondsToFrames } from "../frames";
+import { runSteps, type Steps } from "../steps";
 import { clipMediaRange } from "../words";
 
 export const CAPTION_LINE_LENGTH = 42;
@@ -103,6 +104,16 @@ export function captionCues(
   frameRate: number,
   options: CaptionOptions,
 ): CaptionCue[] {
+  return runSteps(captionCueSteps(narrative, transcripts, frameRate, options));
+}
+
+/** The same cues, a step per clip. */
+export function* captionCueSteps(
+  narrative: Narrative,
+  transcripts: readonly Transcript[],
+  frameRate: number,
+  options: CaptionOptions,
+): Steps<CaptionCue[]> {
   const byId = new Map(transcripts.map((transcript) => [transcript.id, transcript]));
   const cues: CaptionCue[] = [];
   let position = 0;
@@ -128,6 +139,7 @@ export function captionCues(
         const cueEnd = next ? Math.min(end, start + next.at) : end;
         if (cueEnd > cueStart) cues.push({ start: cueStart, end: cueEnd, lines: cue.lines });
       });
+      yield;
     }
   }
   return cues;

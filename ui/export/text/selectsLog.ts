@@ -4,6 +4,7 @@ import { formatDuration } from "../../model/helpers";
 import { oneLine } from "../../model/textLines";
 import type { Project } from "../../model/types";
 import { starredSoundbites } from "../soundbites";
+import { runSteps, type Steps } from "../steps";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
 import { sourceTimeLabels } from "./documentTimes";
 
@@ -12,9 +13,21 @@ export function writeSelectsLog(
   includeAiPicks: boolean,
   clock?: TextClock,
 ): string {
-  const perTranscript = project.transcripts
-    .map((transcript) => ({ transcript, clips: starredSoundbites(transcript, includeAiPicks) }))
-    .filter(({ clips }) => clips.length > 0);
+  return runSteps(selectsLogSteps(project, includeAiPicks, clock));
+}
+
+/** The same text, a step per interview. */
+export function* selectsLogSteps(
+  project: Project,
+  includeAiPicks: boolean,
+  clock?: TextClock,
+): Steps<string> {
+  const perTranscript = [];
+  for (const transcript of project.transcripts) {
+    const clips = starredSoundbites(transcript, includeAiPicks);
+    if (clips.length > 0) perTranscript.push({ transcript, clips });
+    yield;
+  }
   const total = perTranscript.reduce((sum, { clips }) => sum + clips.length, 0);
   const lines = [
     RULE,
@@ -43,6 +56,7 @@ export function writeSelectsLog(
       }
       lines.push(`     "${oneLine(clip.text)}"`, "");
     });
+    yield;
   }
   lines.push(RULE, `END — ${total} starred clips total`, RULE);
   return lines.join("\n");

@@ -4,6 +4,7 @@ import { formatDuration } from "../../model/helpers";
 import { oneLine } from "../../model/textLines";
 import type { Theme, Transcript } from "../../model/types";
 import { groupSoundbitesByTheme, type SoundbiteSource } from "../soundbites";
+import { runSteps, type Steps } from "../steps";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
 import { documentTimeLabels } from "./documentTimes";
 
@@ -16,6 +17,29 @@ export function writeThematicPaperEdit(
   clock?: TextClock,
   sourceTimecodeInDocuments = true,
 ): string {
+  return runSteps(
+    thematicPaperEditSteps(
+      projectName,
+      themes,
+      transcripts,
+      frameRate,
+      source,
+      clock,
+      sourceTimecodeInDocuments,
+    ),
+  );
+}
+
+/** The same text, a step per clip. */
+export function* thematicPaperEditSteps(
+  projectName: string,
+  themes: readonly Theme[],
+  transcripts: readonly Transcript[],
+  frameRate: number,
+  source: SoundbiteSource,
+  clock?: TextClock,
+  sourceTimecodeInDocuments = true,
+): Steps<string> {
   const settings = { frameRate, sourceTimecodeInDocuments };
   const lines = [
     RULE,
@@ -39,6 +63,7 @@ export function writeThematicPaperEdit(
         `     "${oneLine(soundbite.text)}"`,
         "",
       );
+      yield;
     }
   }
   lines.push(RULE, `END — ${number} clips total`, RULE);

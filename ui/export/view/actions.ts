@@ -6,20 +6,21 @@ import type { Narrative, Project, Theme, Transcript } from "../../model/types";
 import { formatTranscriptText } from "../../transcription/transcriptText";
 import type { SoundbiteSource } from "../soundbites";
 import { exportFileName } from "../paths";
+import { runInSlices, runSteps, type Steps } from "../steps";
 import {
-  captionCues,
   writeEdl,
   writeNarrationSuggestions,
   writePaperEdit,
   writeProjectSummary,
-  writeSelectsLog,
   writeSrt,
-  writeThematicPaperEdit,
   writeWebVtt,
 } from "../text";
+import { captionCueSteps } from "../text/captions";
+import { selectsLogSteps } from "../text/selectsLog";
+import { thematicPaperEditSteps } from "../text/thematicPaperEdit";
 import { writeRoughCutXml } from "../xmeml/roughCut";
-import { writeCombinedSelectsXml, writeTranscriptSelectsXml } from "../xmeml/selects";
-import { DEFAULT_SLATE_SECONDS, writeThematicXml } from "../xmeml/thematic";
+import { combinedSelectsXmlSteps, transcriptSelectsXmlSteps } from "../xmeml/selects";
+import { DEFAULT_SLATE_SECONDS, thematicXmlSteps } from "../xmeml/thematic";
 import { baseName, type SelectsSource } from "./derived";
 
 export interface FileFilter {
@@ -45,6 +46,31 @@ export interface ExportFile {
   /** Slates that must exist first; their paths are passed to `build`. */
   slates?: SlateRequest;
   build(slatePaths?: ReadonlyMap<string, string>): string;
+  /** The same text a step at a time, for the writers that take long on a large project. */
+  steps?(slatePaths?: ReadonlyMap<string, string>): Steps<string>;
+}
+
+/** A file whose writer works in steps; `build` runs them all at once. */
+function steppedFile(
+  fileName: string,
+  steps: (slatePaths?: ReadonlyMap<string, string>) => Steps<string>,
+  slates?: SlateRequest,
+): ExportFile {
+  return {
+    fileName,
+    ...(slates ? { slates } : {}),
+    build: (slatePaths) => runSteps(steps(slatePaths)),
+    steps,
+  };
+}
+
+/** The file's text, made in slices with `pause` between them where its writer works in steps. */
+export async function buildInSlices(
+  file: ExportFile,
+  slatePaths: ReadonlyMap<string, string> | undefined,
+  pause: () => Promise<void>,
+): Promise<string> {
+  return file.steps ? runInSlices(file.steps(slatePaths), pause) : file.build(slatePaths);
 }
 
 /** One save dialog of a series and the file written where it points. */
@@ -121,23 +147,21 @@ export function edlFile(c: ExportChoices, narrative: Narrative): ExportFile {
 }
 
 function cutCaptions(c: ExportChoices, narrative: Narrative) {
-  return captionCues(narrative, c.project.transcripts, c.project.settings.frameRate, {
+  return captionCueSteps(narrative, c.project.transcripts, c.project.settings.frameRate, {
     speakerNames: c.captionSpeakerNames === true,
   });
 }
 
 export function captionsSrtFile(c: ExportChoices, narrative: Narrative): ExportFile {
-  return {
-    fileName: `${c.project.name} - Rough Cut.srt`,
-    build: () => writeSrt(cutCaptions(c, narrative)),
-  };
+  return steppedFile(`${c.project.name} - Rough Cut.srt`, function* () {
+    return writeSrt(yield* cutCaptions(c, narrative));
+  });
 }
 
 export function captionsVttFile(c: ExportChoices, narrative: Narrative): ExportFile {
-  return {
-    fileName: `${c.project.name} - Rough Cut.vtt`,
-    build: () => writeWebVtt(cutCaptions(c, narrative)),
-  };
+  return steppedFile(`${c.project.name} - Rough Cut.vtt`, function* () {
+    return writeWebVtt(yield* cutCaptions(c, narrative));
+  });
 }
 
 export function paperEditFile(c: ExportChoices, narrative: Narrative): ExportFile {
@@ -167,51 +191,40 @@ export function perFileSelectsFile(
   source: SoundbiteSource,
 ): ExportFile {
   const fileName = `${baseName(transcript.sourceFileName)} - ${sourceWord(source)}.xml`;
-  return {
-    fileName,
-    build: () =>
-      writeTranscriptSelectsXml(transcript, c.project.settings, withoutXml(fileName), {
-        offline: c.offline,
-        source,
-        includeAiPicks: c.includeAiPicks,
-      }),
-  };
+  return steppedFile(fileName, () =>
+    transcriptSelectsXmlSteps(transcript, c.project.settings, withoutXml(fileName), {
+      offline: c.offline,
+      source,
+      includeAiPicks: c.includeAiPicks,
+    }),
+  );
 }
 
 export function combinedSelectsFile(c: ExportChoices, source: SoundbiteSource): ExportFile {
   const fileName = `${c.project.name} - Combined ${sourceWord(source)}.xml`;
-  return {
-    fileName,
-    build: () =>
-      writeCombinedSelectsXml(
-        c.project.transcripts,
-        c.project.settings,
-        withoutXml(fileName),
-        c.gapSeconds,
-        { offline: c.offline, source, includeAiPicks: c.includeAiPicks },
-      ),
-  };
+  return steppedFile(fileName, () =>
+    combinedSelectsXmlSteps(
+      c.project.transcripts,
+      c.project.settings,
+      withoutXml(fileName),
+      c.gapSeconds,
+      { offline: c.offline, source, includeAiPicks: c.includeAiPicks },
+    ),
+  );
 }
 
 export function selectsLogFile(c: ExportChoices): ExportFile {
-  return {
-    fileName: `${c.project.name} - Selects Log.txt`,
-    build: () => writeSelectsLog(c.project, c.includeAiPicks),
-  };
+  return steppedFile(`${c.project.name} - Selects Log.txt`, () =>
+    selectsLogSteps(c.project, c.includeAiPicks),
+  );
 }
 
 export function thematicXmlFile(c: ExportChoices): ExportFile {
   const name = c.project.name;
-  return {
-    fileName: `${name} - Thematic Sequence.xml`,
-    slates: c.includeSlates
-      ? {
-          names: c.themes.map((theme) => theme.name),
-          folder: inFolder(c.project.exportFolder, SLATES_FOLDER),
-        }
-      : undefined,
-    build: (slatePaths) =>
-      writeThematicXml(
+  return steppedFile(
+    `${name} - Thematic Sequence.xml`,
+    (slatePaths) =>
+      thematicXmlSteps(
         c.project.transcripts,
         c.themes,
         c.project.settings,
@@ -224,23 +237,27 @@ export function thematicXmlFile(c: ExportChoices): ExportFile {
           slateDurationSeconds: DEFAULT_SLATE_SECONDS,
         },
       ),
-  };
+    c.includeSlates
+      ? {
+          names: c.themes.map((theme) => theme.name),
+          folder: inFolder(c.project.exportFolder, SLATES_FOLDER),
+        }
+      : undefined,
+  );
 }
 
 export function thematicPaperEditFile(c: ExportChoices): ExportFile {
-  return {
-    fileName: `${c.project.name} - Thematic Paper Edit.txt`,
-    build: () =>
-      writeThematicPaperEdit(
-        c.project.name,
-        c.themes,
-        c.project.transcripts,
-        c.project.settings.frameRate,
-        "ai",
-        undefined,
-        c.project.settings.sourceTimecodeInDocuments !== false,
-      ),
-  };
+  return steppedFile(`${c.project.name} - Thematic Paper Edit.txt`, () =>
+    thematicPaperEditSteps(
+      c.project.name,
+      c.themes,
+      c.project.transcripts,
+      c.project.settings.frameRate,
+      "ai",
+      undefined,
+      c.project.settings.sourceTimecodeInDocuments !== false,
+    ),
+  );
 }
 
 export function transcriptFile(transcript: Transcript): ExportFile {

@@ -5,6 +5,7 @@ import { framesAt, type TimelineRate } from "../frames";
 import { sourceLabelAt, sourceStartOf, type SourceStart } from "../sourceTimecode";
 import { mediaPathUrl, unlinkedMediaName } from "../paths";
 import { snapToWords } from "../words";
+import type { Steps } from "../steps";
 import { escapeXml, idAttribute, XML_PROLOGUE, XmlOut } from "../xml";
 
 /** Version 5 spells the rate flag first, version 4 the timebase first. */
@@ -68,9 +69,22 @@ export interface PlacedSoundbite {
   end: number;
 }
 
-/** Master clip ids "mc-1", "mc-2", … in the order the transcripts are first met. */
+/**
+ * Master clip ids "mc-1", "mc-2", … in the order the transcripts are first met, and each
+ * transcript's file element, the same text in every clip item of one document.
+ */
 export class MasterClips {
   private readonly ids = new Map<Transcript, string>();
+  private readonly files = new Map<Transcript, string>();
+
+  fileElement(transcript: Transcript, write: () => string): string {
+    let text = this.files.get(transcript);
+    if (text === undefined) {
+      text = write();
+      this.files.set(transcript, text);
+    }
+    return text;
+  }
 
   idOf(transcript: Transcript): string {
     let id = this.ids.get(transcript);
@@ -97,7 +111,7 @@ export interface V4Options {
 
 /** A soundbite clip item; each one carries its transcript's complete file element. */
 export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V4Options): void {
-  const { rate, offline, masterClips } = options;
+  const { rate, masterClips } = options;
   const { transcript, soundbite } = item;
   const masterClipId = masterClips.idOf(transcript);
   const unlinked = !transcript.mediaFilePath;
@@ -112,6 +126,25 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
   rateV4(out, rate);
   out.leaf("start", framesAt(rate, item.start)).leaf("end", framesAt(rate, item.end));
   out.leaf("in", framesAt(rate, snapped.start)).leaf("out", framesAt(rate, snapped.end));
+  // One part of several lines is the same text as those lines as parts.
+  out.raw(
+    masterClips.fileElement(transcript, () =>
+      fileElement(transcript, masterClipId, name, duration, unlinked, options),
+    ),
+  );
+  out.close("clipitem");
+}
+
+function fileElement(
+  transcript: Transcript,
+  masterClipId: string,
+  name: string,
+  duration: number,
+  unlinked: boolean,
+  options: V4Options,
+): string {
+  const { rate, offline } = options;
+  const out = new XmlOut();
   out.open("file", idAttribute(`file-${masterClipId}`));
   out.leaf("name", name);
   // Percent-encoding leaves nothing that needs escaping in element text.
@@ -134,7 +167,8 @@ export function soundbiteClipItem(out: XmlOut, item: PlacedSoundbite, options: V
     out.close("samplecharacteristics").leaf("channelcount", audio.channels);
   }
   out.close("audio");
-  out.close("media").close("file").close("clipitem");
+  out.close("media").close("file");
+  return out.text();
 }
 
 /** A title slate still on V1 of the thematic sequence. */
@@ -168,11 +202,12 @@ function slateClipItem(out: XmlOut, slate: PlacedSlate, options: V4Options): voi
   out.close("file").close("clipitem");
 }
 
-function trackV4(out: XmlOut, items: readonly V4Item[], options: V4Options): void {
+function* trackV4(out: XmlOut, items: readonly V4Item[], options: V4Options): Steps<void> {
   out.open("track");
   for (const item of items) {
     if ("slate" in item) slateClipItem(out, item.slate, options);
     else soundbiteClipItem(out, item.soundbite, options);
+    yield;
   }
   out.leaf("enabled", "TRUE").leaf("locked", "FALSE").close("track");
 }
@@ -189,8 +224,8 @@ export interface V4Document {
   a2: readonly V4Item[];
 }
 
-/** A version 4 document: base list on V1/A1, raised list on V2/A2. */
-export function writeV4Document(doc: V4Document, options: V4Options): string {
+/** A version 4 document, base list on V1/A1, raised list on V2/A2: a step per clip item. */
+export function* v4DocumentSteps(doc: V4Document, options: V4Options): Steps<string> {
   const { rate } = options;
   const out = new XmlOut();
   out.raw(XML_PROLOGUE).open("xmeml", ' version="4"').open("sequence");
@@ -203,11 +238,11 @@ export function writeV4Document(doc: V4Document, options: V4Options): string {
   out.leaf("pixelaspectratio", "square");
   rateV4(out, rate);
   out.close("samplecharacteristics").close("format");
-  trackV4(out, doc.v1, options);
-  trackV4(out, doc.v2, options);
+  yield* trackV4(out, doc.v1, options);
+  yield* trackV4(out, doc.v2, options);
   out.close("video").open("audio");
-  trackV4(out, doc.a1, options);
-  trackV4(out, doc.a2, options);
+  yield* trackV4(out, doc.a1, options);
+  yield* trackV4(out, doc.a2, options);
   out.close("audio").close("media").close("sequence").close("xmeml");
   return out.text() + "\n";
 }

@@ -9,7 +9,8 @@ import {
   starredSoundbites,
   type SoundbiteSource,
 } from "../soundbites";
-import { MasterClips, writeV4Document, type PlacedSoundbite } from "./elements";
+import { runSteps, type Steps } from "../steps";
+import { MasterClips, v4DocumentSteps, type PlacedSoundbite } from "./elements";
 
 export interface SelectsOptions {
   offline: boolean;
@@ -46,7 +47,7 @@ function write(
   settings: ProjectSettings,
   sequenceName: string,
   offline: boolean,
-): string {
+): Steps<string> {
   const rate = timelineRate(settings.frameRate);
   const withIds = (items: PlacedSoundbite[], prefix: string) =>
     items.map((item, index) => ({ soundbite: { ...item, id: `${prefix}${index}` } }));
@@ -56,7 +57,7 @@ function write(
   const a2 = withIds(lists.raised, "a2-clip-");
   const masterClips = new MasterClips();
   masterClips.numberTracks([v1, a1, v2, a2]);
-  return writeV4Document(
+  return v4DocumentSteps(
     {
       name: sequenceName,
       durationFrames: framesAt(rate, seconds),
@@ -76,6 +77,15 @@ export function writeTranscriptSelectsXml(
   sequenceName: string,
   options: SelectsOptions,
 ): string {
+  return runSteps(transcriptSelectsXmlSteps(transcript, settings, sequenceName, options));
+}
+
+export function transcriptSelectsXmlSteps(
+  transcript: Transcript,
+  settings: ProjectSettings,
+  sequenceName: string,
+  options: SelectsOptions,
+): Steps<string> {
   const lists: Lists = { base: [], raised: [] };
   const soundbites = soundbitesForSource(transcript, options.source);
   const seconds = layOut(transcript, soundbites, 0, options, lists);
@@ -93,6 +103,18 @@ export function writeCombinedSelectsXml(
   gapSeconds: number,
   options: SelectsOptions,
 ): string {
+  return runSteps(
+    combinedSelectsXmlSteps(transcripts, settings, sequenceName, gapSeconds, options),
+  );
+}
+
+export function* combinedSelectsXmlSteps(
+  transcripts: readonly Transcript[],
+  settings: ProjectSettings,
+  sequenceName: string,
+  gapSeconds: number,
+  options: SelectsOptions,
+): Steps<string> {
   const lists: Lists = { base: [], raised: [] };
   let t = 0;
   let placedAny = false;
@@ -103,6 +125,7 @@ export function writeCombinedSelectsXml(
     if (placedAny) t += gap;
     t = layOut(transcript, soundbites, t, options, lists);
     placedAny = true;
+    yield;
   }
-  return write(lists, t, settings, sequenceName, options.offline);
+  return yield* write(lists, t, settings, sequenceName, options.offline);
 }

@@ -4,7 +4,8 @@
 import type { ProjectSettings, Theme, Transcript } from "../../model/types";
 import { framesAt, timelineRate } from "../frames";
 import { groupSoundbitesByTheme, raisedTest, starredSoundbites } from "../soundbites";
-import { MasterClips, writeV4Document, type V4Item } from "./elements";
+import { runSteps, type Steps } from "../steps";
+import { MasterClips, v4DocumentSteps, type V4Item } from "./elements";
 import type { SelectsOptions } from "./selects";
 
 export const THEME_GAP_SECONDS = 5;
@@ -23,6 +24,16 @@ export function writeThematicXml(
   sequenceName: string,
   options: ThematicOptions,
 ): string {
+  return runSteps(thematicXmlSteps(transcripts, themes, settings, sequenceName, options));
+}
+
+export function* thematicXmlSteps(
+  transcripts: readonly Transcript[],
+  themes: readonly Theme[],
+  settings: ProjectSettings,
+  sequenceName: string,
+  options: ThematicOptions,
+): Steps<string> {
   const rate = timelineRate(settings.frameRate);
   const slateSeconds = options.slateDurationSeconds ?? DEFAULT_SLATE_SECONDS;
   const slateFrames = framesAt(rate, slateSeconds);
@@ -44,7 +55,11 @@ export function writeThematicXml(
   const a2: V4Item[] = [];
   let t = 0;
   let n = 0;
-  groupSoundbitesByTheme(transcripts, themes, options.source).forEach((group, index) => {
+  for (const [index, group] of groupSoundbitesByTheme(
+    transcripts,
+    themes,
+    options.source,
+  ).entries()) {
     if (index > 0) t += THEME_GAP_SECONDS;
     markers.push({ name: group.name, inFrame: framesAt(rate, t) });
     const slatePath = options.slatePaths?.get(group.name);
@@ -74,9 +89,10 @@ export function writeThematicXml(
       t = end;
       n += 1;
     }
-  });
+    yield;
+  }
 
-  return writeV4Document(
+  return yield* v4DocumentSteps(
     {
       name: sequenceName,
       durationFrames: framesAt(rate, t),
