@@ -4,6 +4,7 @@ import {
   fitWindow,
   nextMove,
   piecesOf,
+  ROW_WINDOW,
   spendMove,
   windowAround,
   type RowWindow,
@@ -142,7 +143,7 @@ function layout(heights: readonly number[], win: RowWindow, estimate: number, sc
 describe("row window following a scrolled view", () => {
   const total = 3000;
   const estimate = 110;
-  const window = { before: 20, after: 60 };
+  const window = ROW_WINDOW;
 
   it.each([
     ["short rows", () => 35],

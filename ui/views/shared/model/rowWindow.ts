@@ -13,11 +13,11 @@ export interface RowWindow {
 export interface WindowSizes {
   /** Rows drawn above the anchor row, so a short scroll up finds them drawn. */
   before: number;
-  /** Rows drawn from the anchor row down: a few screenfuls of rows a line or two high. */
+  /** Rows drawn from the anchor row down: about three screenfuls of rows a line or two high. */
   after: number;
 }
 
-export const ROW_WINDOW: WindowSizes = { before: 20, after: 60 };
+export const ROW_WINDOW: WindowSizes = { before: 10, after: 30 };
 
 /** The height an undrawn row stands for: about a two-line soundbite. */
 export const ROW_ESTIMATE_PX = 110;
