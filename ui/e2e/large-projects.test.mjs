@@ -282,11 +282,12 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     // Rows, not empty space, fill the view within seconds of each change; a window left where
     // an older layout put it would show spacers there for good.
     const SOON = { timeoutMs: 30000, intervalMs: 250 };
-    const settled = (what, test = () => true) =>
+    const settled = (what, test = null) =>
       waitFor(
         async () => {
           const now = await view();
-          return now.seen.length > 0 && now.gaps === 0 && test(now) ? now : null;
+          const shown = now.seen.length > 0 && now.gaps === 0;
+          return shown && (test === null || test(now)) ? now : null;
         },
         { ...SOON, what },
       );
