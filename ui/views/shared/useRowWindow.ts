@@ -1,15 +1,16 @@
 // A long list drawn as a window of rows around what is shown; the rows above and below stand as
-// spacers of a fixed height per row, so the scrollbar covers the whole list and a drag to any
-// place draws the rows there. The focused row is always drawn, so the keyboard reaches every
-// row. The window is checked after each scroll, resize and drawn change, at most once a frame,
-// and moves a bounded number of times per scrolled place.
+// spacers (each row as high as it was last drawn, or a fixed estimate), so the scrollbar covers
+// the whole list and a drag to any place draws the rows there. The focused row is always drawn,
+// so the keyboard reaches every row. The window is checked after each scroll, resize and drawn
+// change, at most once a frame, and moves a bounded number of times per scrolled place. It never
+// scrolls the view itself: a scroll under way (a smooth one to the top, say) goes on.
 
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
   fitWindow,
   nextMove,
+  spacerHeight,
   windowAround,
-  type Anchor,
   type MoveBudget,
   type RowWindow,
   type Span,
@@ -48,18 +49,21 @@ export interface DrawnRows {
   window: RowWindow;
   /** The focused position when it lies outside the window (drawn on its own), else -1. */
   pinned: number;
+  /** The height of a spacer standing for the undrawn positions [from, to). */
+  spacerHeight(from: number, to: number): number;
 }
 
 /**
- * The drawn rows of a list of `total` rows whose rows and spacers are inside `list`, marked
- * with `data-from` (and `data-count` for a spacer). The element is passed itself (held in state
- * by a callback ref), as the list may be drawn only after the view.
+ * The drawn rows of the list `order` (row keys in keyboard order) whose rows and spacers are
+ * inside `list`, marked with `data-from` (and `data-count` for a spacer). The element is passed
+ * itself (held in state by a callback ref), as the list may be drawn only after the view.
  */
 export function useRowWindow(
-  total: number,
+  order: readonly string[],
   focusedAt: number,
   list: HTMLElement | null,
 ): DrawnRows {
+  const total = order.length;
   const [held, setHeld] = useState(() => windowAround(Math.max(0, focusedAt), total));
   const [seenFocus, setSeenFocus] = useState(focusedAt);
   let win = fitWindow(held, total);
@@ -75,8 +79,9 @@ export function useRowWindow(
 
   const latest = useRef({ win, total });
   const budget = useRef<MoveBudget>({ place: Number.NaN, left: 0 });
-  /** The row to put back at the view's top edge once a moved window is drawn. */
-  const keep = useRef<Anchor | null>(null);
+  /** Each drawn row's height as last drawn, by key; forgotten when the list's width changes. */
+  const drawnHeights = useRef(new Map<string, number>());
+  const [widthSeen, setWidthSeen] = useState<number | null>(null);
   const frame = useRef<number | null>(null);
   const check = useRef<() => void>(() => {});
   useLayoutEffect(() => {
@@ -95,14 +100,22 @@ export function useRowWindow(
         const move = nextMove(spansIn(element), viewOf(scroller), now, count, budget.current);
         if (move === null) return;
         budget.current = move.budget;
-        keep.current = move.anchor;
         setHeld(move.win);
       });
     };
     const target: HTMLElement | Window = scroller ?? window;
     const onChange = () => check.current();
+    const onResize = () => {
+      // Rows of another width wrap otherwise: the heights they were drawn at no longer hold.
+      const width = element.getBoundingClientRect().width;
+      setWidthSeen((seen) => {
+        if (seen !== null && seen !== width) drawnHeights.current = new Map();
+        return width;
+      });
+      check.current();
+    };
     target.addEventListener("scroll", onChange, { passive: true });
-    const resize = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onChange);
+    const resize = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onResize);
     resize?.observe(scroller ?? document.documentElement);
     check.current();
     return () => {
@@ -114,29 +127,25 @@ export function useRowWindow(
     };
   }, [list]);
 
-  // Once a moved window is drawn, the row that was at the view's top edge goes back there (its
-  // rows above were estimated before); then the new layout is checked once more, next frame.
-  const { start, end } = win;
+  // The drawn rows' heights, kept for their spacers once they leave the window; then the new
+  // layout is checked once more, next frame.
   useLayoutEffect(() => {
-    const anchor = keep.current;
-    keep.current = null;
-    if (list && anchor) {
-      const scroller = scrollerOf(list);
-      const row = list.querySelector<HTMLElement>(`[data-from="${anchor.row}"]:not([data-count])`);
-      if (row) {
-        const view = viewOf(scroller);
-        const shift = row.getBoundingClientRect().top + anchor.into - view.top;
-        if (Math.abs(shift) >= 1) {
-          if (scroller) scroller.scrollTop += shift;
-          else window.scrollBy(0, shift);
-          // A scroll of the list's own making spends this place's budget, not a new one.
-          budget.current = { ...budget.current, place: viewOf(scroller).scrollTop };
-        }
-      }
+    if (!list) return;
+    const heights = drawnHeights.current;
+    for (const row of list.querySelectorAll<HTMLElement>("[data-from]:not([data-count])")) {
+      const key = order[Number(row.dataset.from)];
+      const height = row.getBoundingClientRect().height;
+      if (key !== undefined && height > 0) heights.set(key, height);
     }
     check.current();
-  }, [list, start, end, total]);
+  });
 
+  const heightOf = useCallback(
+    (from: number, to: number) => spacerHeight(order.slice(from, to), drawnHeights.current),
+    // A new width forgets the drawn heights: every spacer is drawn again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [order, widthSeen],
+  );
   const pinned = focusedAt >= 0 && (focusedAt < win.start || focusedAt >= win.end) ? focusedAt : -1;
-  return { window: win, pinned };
+  return { window: win, pinned, spacerHeight: heightOf };
 }

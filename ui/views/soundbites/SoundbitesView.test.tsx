@@ -370,10 +370,12 @@ describe("SoundbitesView", () => {
       };
     }
 
-    const frames = (n: number) =>
-      act(async () => {
-        for (let i = 0; i < n; i++) await new Promise((r) => requestAnimationFrame(() => r(null)));
-      });
+    // One act per frame, so that what a frame's callback changed is drawn before the next.
+    const frames = async (n: number) => {
+      for (let i = 0; i < n; i++) {
+        await act(() => new Promise((r) => requestAnimationFrame(() => r(null))));
+      }
+    };
 
     it.each([
       ["short rows", 40, 40],

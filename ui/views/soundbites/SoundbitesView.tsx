@@ -183,7 +183,7 @@ function SoundbitesContent({ project }: { project: Project }) {
     [focused, order],
   );
   const [groups, setGroups] = useState<HTMLDivElement | null>(null);
-  const { window: drawn, pinned } = useRowWindow(order.length, focusedAt, groups);
+  const { window: drawn, pinned, spacerHeight } = useRowWindow(order, focusedAt, groups);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {
@@ -288,6 +288,7 @@ function SoundbitesContent({ project }: { project: Project }) {
                     drawnFrom={clip(drawn.start)}
                     drawnTo={clip(drawn.end)}
                     pinned={pinned >= groupOffset && pinned < offset ? pinned : -1}
+                    spacerHeight={spacerHeight}
                     focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
                     onToggleExpanded={toggleExpanded}
                     onToggleStar={toggleStar}

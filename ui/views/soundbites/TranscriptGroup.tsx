@@ -6,7 +6,7 @@ import { formatDuration } from "../../model/helpers";
 import type { Soundbite, Theme, Transcript } from "../../model/types";
 import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
 import { themesOf, type ThemeTest } from "../../soundbites/themes";
-import { piecesOf, ROW_ESTIMATE_PX } from "../shared/model/rowWindow";
+import { piecesOf } from "../shared/model/rowWindow";
 import { SoundbiteRow } from "./SoundbiteRow";
 import { GroupTranscriptContext, soundbiteTools } from "./SoundbiteTools";
 
@@ -27,6 +27,8 @@ export interface TranscriptGroupProps {
   drawnTo: number;
   /** A position drawn outside the window (the focused row), else -1. */
   pinned: number;
+  /** The height standing for the undrawn positions [from, to). */
+  spacerHeight(from: number, to: number): number;
   /** The focused soundbite's id when it is one of this group's, else null. */
   focusedId: string | null;
   onToggleExpanded(transcriptId: string): void;
@@ -46,6 +48,7 @@ function TranscriptGroupView({
   drawnFrom,
   drawnTo,
   pinned,
+  spacerHeight,
   focusedId,
   onToggleExpanded,
   onToggleStar,
@@ -96,7 +99,7 @@ function TranscriptGroupView({
                   aria-hidden="true"
                   data-from={from}
                   data-count={to - from}
-                  style={{ height: (to - from) * ROW_ESTIMATE_PX }}
+                  style={{ height: spacerHeight(from, to) }}
                 />
               ) : (
                 listed

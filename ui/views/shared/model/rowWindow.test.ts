@@ -5,6 +5,7 @@ import {
   nextMove,
   piecesOf,
   ROW_WINDOW,
+  spacerHeight,
   spendMove,
   windowAround,
   type RowWindow,
@@ -124,58 +125,108 @@ describe("row window", () => {
 });
 
 // A list laid out as a browser would: a 600 px view, rows of their own heights, undrawn rows as
-// spacers of `estimate` px each; the scroll offset kept within the content, as browsers keep it.
-function layout(heights: readonly number[], win: RowWindow, estimate: number, scrollTop: number) {
+// spacers (a row drawn before at its drawn height, others at `estimate`); the scroll offset kept
+// within the content, as browsers keep it. Drawing the window notes its rows' heights.
+function layout(
+  heights: readonly number[],
+  drawn: Map<string, number>,
+  win: RowWindow,
+  estimate: number,
+  scrollTop: number,
+) {
+  const keys = heights.map((_, i) => `r${i}`);
   const spans: Span[] = [];
   let top = 0;
   const push = (from: number, count: number, height: number) => {
     spans.push({ from, count, top, height });
     top += height;
   };
-  if (win.start > 0) push(0, win.start, win.start * estimate);
+  if (win.start > 0) push(0, win.start, spacerHeight(keys.slice(0, win.start), drawn, estimate));
   for (let at = win.start; at < win.end; at++) push(at, 1, heights[at] ?? 0);
-  if (win.end < heights.length)
-    push(win.end, heights.length - win.end, (heights.length - win.end) * estimate);
+  if (win.end < heights.length) {
+    push(win.end, heights.length - win.end, spacerHeight(keys.slice(win.end), drawn, estimate));
+  }
+  for (let at = win.start; at < win.end; at++) drawn.set(`r${at}`, heights[at] ?? 0);
   const place = Math.max(0, Math.min(scrollTop, top - 600));
   return { spans: spans.map((s) => ({ ...s, top: s.top - place })), scrollTop: place };
 }
 
+const rowAtTop = (spans: readonly Span[]) => {
+  const row = spans.find((s) => s.count === 1 && s.top + s.height > 0);
+  return row && [row.from, row.top];
+};
+
 describe("row window following a scrolled view", () => {
   const total = 3000;
   const estimate = 110;
-  const window = ROW_WINDOW;
-
-  it.each([
+  const sizes = ROW_WINDOW;
+  const cases: [string, (i: number) => number][] = [
     ["short rows", () => 35],
     ["tall rows", () => 320],
-    ["rows of every height", (i: number) => [30, 400, 90, 60, 250][i % 5] ?? 0],
-  ])("settles on drawn rows under the view within its moves (%s)", (_, height) => {
+    ["rows of every height", (i) => [30, 400, 90, 60, 250][i % 5] ?? 0],
+  ];
+
+  it("sizes a spacer from the rows' drawn heights, the estimate for the others", () => {
+    const drawn = new Map([
+      ["a", 40],
+      ["c", 70],
+    ]);
+    expect(spacerHeight(["a", "b", "c"], drawn, 50)).toBe(160);
+    expect(spacerHeight([], drawn, 50)).toBe(0);
+  });
+
+  it.each(cases)("settles on drawn rows under the view within its moves (%s)", (_, height) => {
     const heights = Array.from({ length: total }, (_, i) => height(i));
     for (const target of [0, 40_000, 150_000, 329_000, 10_000_000]) {
-      let win = windowAround(0, total, window);
+      const drawn = new Map<string, number>();
+      let win = windowAround(0, total, sizes);
       let budget = { place: Number.NaN, left: 0 };
-      let scrollTop = target;
+      let scrollTop = layout(heights, drawn, win, estimate, 0).scrollTop + target;
       let moves = 0;
       for (;;) {
-        const laid = layout(heights, win, estimate, scrollTop);
+        const laid = layout(heights, drawn, win, estimate, scrollTop);
         scrollTop = laid.scrollTop;
         const view = { top: 0, bottom: 600, scrollTop };
-        const move = nextMove(laid.spans, view, win, total, budget, window);
+        const move = nextMove(laid.spans, view, win, total, budget, sizes);
         if (move === null) break;
         moves += 1;
         expect(moves).toBeLessThanOrEqual(3);
-        // The moved window drawn, the anchor row put back at the view's top edge.
-        const before = layout(heights, move.win, estimate, scrollTop);
-        const row = before.spans.find((s) => s.from === move.anchor.row && s.count === 1);
-        scrollTop += (row?.top ?? 0) + move.anchor.into;
         win = move.win;
-        budget = { ...move.budget, place: layout(heights, win, estimate, scrollTop).scrollTop };
+        budget = move.budget;
       }
       // Everything the view shows is drawn rows.
-      const { spans } = layout(heights, win, estimate, scrollTop);
+      const { spans } = layout(heights, drawn, win, estimate, scrollTop);
       const shown = spans.filter((s) => s.top < 600 && s.top + s.height > 0);
       expect(shown.length).toBeGreaterThan(0);
       expect(shown.filter((s) => s.count > 1)).toEqual([]);
     }
   });
+
+  it.each(cases)(
+    "leaves the rows in view in place while scrolled down a step at a time (%s)",
+    (_, height) => {
+      const heights = Array.from({ length: total }, (_, i) => height(i));
+      const drawn = new Map<string, number>();
+      let win = windowAround(0, total, sizes);
+      let budget = { place: Number.NaN, left: 0 };
+      let moved = 0;
+      for (let scrollTop = 0; scrollTop < 60_000; scrollTop += 250) {
+        const laid = layout(heights, drawn, win, estimate, scrollTop);
+        const move = nextMove(laid.spans, { top: 0, bottom: 600, scrollTop }, win, total, budget);
+        if (move === null) continue;
+        moved += 1;
+        const before = rowAtTop(laid.spans);
+        win = move.win;
+        budget = move.budget;
+        // The same row at the same place once the moved window is drawn: nothing jumps.
+        const after = layout(heights, drawn, win, estimate, scrollTop);
+        const same = after.spans.find((s) => s.count === 1 && s.from === before?.[0]);
+        expect([same?.from, same?.top]).toEqual(before);
+        expect(
+          after.spans.filter((s) => s.count > 1 && s.top < 600 && s.top + s.height > 0),
+        ).toEqual([]);
+      }
+      expect(moved).toBeGreaterThan(3);
+    },
+  );
 });

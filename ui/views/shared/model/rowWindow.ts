@@ -1,7 +1,9 @@
 // Which rows of a long list are drawn: a window of positions around the row at the top of the
-// scrolled view, plus the focused row wherever it is. The undrawn rows stand as spacers of a
-// fixed height per row. Spacer heights never depend on measured rows: a window placed from one
-// layout lands where that layout said, so moving it cannot move the place it was computed from.
+// scrolled view, plus the focused row wherever it is. The undrawn rows stand as spacers: a row
+// drawn before at the height it was drawn, any other at a fixed estimate. A spacer's height
+// thus changes only for rows that were drawn since, never for all rows at once: a window placed
+// from one layout lands where that layout put it, and rows leaving the window leave the rows
+// in view where they were.
 
 export interface RowWindow {
   /** First drawn position. */
@@ -19,8 +21,8 @@ export interface WindowSizes {
 
 export const ROW_WINDOW: WindowSizes = { before: 10, after: 30 };
 
-/** The height an undrawn row stands for: about a two-line soundbite. */
-export const ROW_ESTIMATE_PX = 110;
+/** The height an undrawn row never drawn stands for: a soundbite of two or three lines. */
+export const ROW_ESTIMATE_PX = 140;
 
 /**
  * Window moves allowed for one scrolled place before the list waits for the next scroll: rows
@@ -38,6 +40,17 @@ export function windowAround(anchor: number, total: number, sizes = ROW_WINDOW):
 /** The window clamped to a list that may have shrunk (a filter) or grown. */
 export function fitWindow(win: RowWindow, total: number, sizes = ROW_WINDOW): RowWindow {
   return windowAround(win.start + sizes.before, total, sizes);
+}
+
+/** The height of the undrawn rows `keys`: as last drawn, or `estimate` for one never drawn. */
+export function spacerHeight(
+  keys: readonly string[],
+  drawnHeights: ReadonlyMap<string, number>,
+  estimate = ROW_ESTIMATE_PX,
+): number {
+  let height = 0;
+  for (const key of keys) height += drawnHeights.get(key) ?? estimate;
+  return height;
 }
 
 /** A run of drawn positions or a spacer standing for undrawn ones, [from, to). */
@@ -149,8 +162,6 @@ export interface View {
 export interface Move {
   win: RowWindow;
   budget: MoveBudget;
-  /** The row to keep at the view's top edge once the moved window is drawn. */
-  anchor: Anchor;
 }
 
 /**
@@ -171,5 +182,5 @@ export function nextMove(
   const next = windowAround(anchor.row, total, sizes);
   if (next.start === win.start && next.end === win.end) return null;
   const spent = spendMove(budget, view.scrollTop);
-  return spent === null ? null : { win: next, budget: spent, anchor };
+  return spent === null ? null : { win: next, budget: spent };
 }
