@@ -328,6 +328,12 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     const lastCount = String(parseInt(end.lastCount, 10));
     assert.deepEqual(end.focused.slice(1), [lastCount, lastCount]);
     assert.ok(end.seen.includes(first.listed - 1), `last row in view: ${end.seen}`);
+
+    // "Back to top" scrolls smoothly past thousands of rows: the window's moves on the way
+    // never stop it short of the first row.
+    await (await driver.findElement(By.css("button[aria-label='Back to top']"))).click();
+    const top = await settled("the first rows again", (v) => v.seen.includes(0));
+    assert.ok(top.seen.includes(0), `${top.seen}`);
   });
 
   it("shows the new counts of a project another program changed on disk", async () => {
