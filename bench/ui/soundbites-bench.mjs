@@ -1,6 +1,8 @@
 // The soundbites view over a generated 30-hour project (about 5,000 segments) in the real app
-// (test build, --automation): first render of the Segments tab, a star toggle and a keyboard
-// focus move, each against plain DOM rows of the same count built in the same page and run.
+// (test build, --automation): first render of the Segments tab, a star toggle, a keyboard
+// focus move, the End key to the last row and a filter change there and back, against plain DOM
+// rows of the count the view drew, built in the same page and run. The view draws a window of
+// the rows listed; both counts are printed.
 //
 //   cd ui && DISPLAY=:N TESSARO_APP=$PWD/../build/dev/tessaro node ../bench/ui/soundbites-bench.mjs
 //
@@ -100,6 +102,30 @@ const PAGE = {
       await __bench__.until(() =>
         document.querySelectorAll("li.soundbite-row .star-button")[index].getAttribute("aria-label") !== before);
     }, document.querySelector(".soundbite-groups")).then(done);`,
+  // The filter switched to the starred rows ("Mine") or back to all, until the list changed.
+  filter: `const [label, done] = arguments;
+    const chip = [...document.querySelectorAll(".filter-chip")].find((b) => b.textContent.startsWith(label));
+    const count = () => document.querySelectorAll("li.soundbite-row").length;
+    const before = count();
+    __bench__.measure(async () => {
+      chip.click();
+      await __bench__.until(() => chip.getAttribute("aria-pressed") === "true" && count() !== before);
+    }, document.querySelector(".soundbite-groups")).then(done);`,
+  // The End key: the focus to the last row listed, until it is drawn and outlined.
+  end: `const done = arguments[0];
+    const last = () => document.querySelector("li.soundbite-row[aria-current='true']");
+    __bench__.measure(async () => {
+      document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }));
+      await __bench__.until(() => {
+        const row = last();
+        return row !== null && row.getAttribute("aria-posinset") === row.getAttribute("aria-setsize")
+          && row.closest(".soundbite-group") === [...document.querySelectorAll(".soundbite-group")].at(-1);
+      });
+    }, document.querySelector(".soundbite-groups")).then(done);`,
+  home: `document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Home", bubbles: true }));
+    document.querySelector("main").scrollTop = 0;`,
+  listed: `return [...document.querySelectorAll(".group-count")]
+    .reduce((sum, e) => sum + parseInt(e.textContent, 10), 0);`,
   // The focus moved one row down by the arrow key, until the outlined row changed.
   focus: `const done = arguments[0];
     const current = () => document.querySelector("li.soundbite-row[aria-current='true']")?.id ?? "";
@@ -187,14 +213,33 @@ try {
   const focus = [];
   for (let i = 0; i < RUNS * 3; i++) focus.push(await driver.executeAsyncScript(PAGE.focus));
 
+  // Star one row, so that "Mine" lists one; then All again, RUNS times each.
+  await driver.executeAsyncScript(PAGE.toggle, 0);
+  await idle();
+  const filters = [];
+  for (let i = 0; i < RUNS; i++) {
+    filters.push(await driver.executeAsyncScript(PAGE.filter, "Mine"));
+    filters.push(await driver.executeAsyncScript(PAGE.filter, "All"));
+  }
+  const listed = await driver.executeScript(PAGE.listed);
+  const ends = [];
+  for (let i = 0; i < RUNS; i++) {
+    await driver.executeScript(PAGE.home);
+    ends.push(await driver.executeAsyncScript(PAGE.end));
+  }
+
   const lines = [
     summary(`first render of the Segments tab (${rows} rows)`, first),
     summary(`plain DOM rows, same count`, plain),
     summary("star toggle (click to redrawn row)", toggles),
     summary("focus move (ArrowDown to outlined row)", focus),
+    summary("End key (focus to the last row, drawn and outlined)", ends),
+    summary("filter change (Mine, then All)", filters),
     summary("plain row: one class changed", plainToggle),
   ];
-  console.log(`${HOURS} h project, ${rows} soundbites on the Segments tab, ${RUNS} runs`);
+  console.log(
+    `${HOURS} h project, ${listed} soundbites listed on the Segments tab, ${rows} drawn, ${RUNS} runs`,
+  );
   console.log("| step | to DOM change, median | work, median (max) | to painted frame, median (max) |");
   console.log("|---|---|---|---|");
   for (const l of lines) {

@@ -253,6 +253,89 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     assert.equal(sha256(readFileSync(big)), await pageDigest());
   });
 
+  it("draws the soundbites of the 35-hour project as a window that scrolling and the keys move", async () => {
+    const view = () =>
+      driver.executeScript(`
+        const main = document.querySelector("main").getBoundingClientRect();
+        const drawn = [...document.querySelectorAll("li.soundbite-row")];
+        const inView = (e) => {
+          const r = e.getBoundingClientRect();
+          return r.bottom > main.top && r.top < main.bottom;
+        };
+        const listed = [...document.querySelectorAll(".group-count")]
+          .reduce((sum, e) => sum + parseInt(e.textContent, 10), 0);
+        const lastCount = [...document.querySelectorAll(".group-count")].at(-1)?.textContent;
+        const focused = document.querySelector("li.soundbite-row[aria-current='true']");
+        return {
+          drawn: drawn.length,
+          listed,
+          lastCount,
+          seen: drawn.filter(inView).map((li) => Number(li.dataset.from)),
+          gaps: [...document.querySelectorAll(".soundbite-spacer")].filter(inView).length,
+          focused: focused && [
+            focused.querySelector(".soundbite-text").textContent,
+            focused.getAttribute("aria-posinset"),
+            focused.getAttribute("aria-setsize"),
+          ],
+        };
+      `);
+    // Rows, not empty space, fill the view within seconds of each change; a window left where
+    // an older layout put it would show spacers there for good.
+    const SOON = { timeoutMs: 30000, intervalMs: 250 };
+    const settled = (what, test = null) =>
+      waitFor(
+        async () => {
+          const now = await view();
+          const shown = now.seen.length > 0 && now.gaps === 0;
+          return shown && (test === null || test(now)) ? now : null;
+        },
+        { ...SOON, what },
+      );
+
+    // Arriving with the shared scroller far down from another view.
+    await store(`s.setView("transcripts");`);
+    await driver.executeScript(
+      `const m = document.querySelector("main"); m.scrollTop = m.scrollHeight;`,
+    );
+    await store(`s.setView("soundbites");`);
+    const first = await waitFor(async () => ((await view()).drawn > 0 ? view() : null), {
+      ...LONG,
+      what: "the soundbites",
+    });
+    assert.ok(first.listed > 4000, `${first.listed} listed`);
+    assert.ok(first.drawn < first.listed / 10, `${first.drawn} of ${first.listed} drawn`);
+    await settled("rows in view on arrival");
+    await driver.executeScript(`document.querySelector("main").scrollTop = 0;`);
+    assert.ok((await settled("the first rows", (v) => v.seen.includes(0))).seen.includes(0));
+
+    // Halfway down the scrollbar, the rows about halfway down the list are drawn there.
+    await driver.executeScript(
+      `const m = document.querySelector("main"); m.scrollTop = m.scrollHeight / 2;`,
+    );
+    const middle = await settled(
+      "rows drawn in the middle of the list",
+      (v) => !v.seen.includes(0),
+    );
+    const at = Math.min(...middle.seen);
+    assert.ok(at > first.listed / 4 && at < (first.listed * 3) / 4, `row ${at} at the middle`);
+    assert.ok(middle.drawn < first.listed / 10, `${middle.drawn} drawn`);
+
+    // The keyboard reaches the last row, drawn and outlined, with its place in its interview.
+    await driver.executeScript(
+      `document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }));`,
+    );
+    const end = await settled("the last row focused", (v) => v.focused !== null);
+    const lastCount = String(parseInt(end.lastCount, 10));
+    assert.deepEqual(end.focused.slice(1), [lastCount, lastCount]);
+    assert.ok(end.seen.includes(first.listed - 1), `last row in view: ${end.seen}`);
+
+    // "Back to top" scrolls smoothly past thousands of rows: the window's moves on the way
+    // never stop it short of the first row.
+    await (await driver.findElement(By.css("button[aria-label='Back to top']"))).click();
+    const top = await settled("the first rows again", (v) => v.seen.includes(0));
+    assert.ok(top.seen.includes(0), `${top.seen}`);
+  });
+
   it("shows the new counts of a project another program changed on disk", async () => {
     await store(`s.setView("home");`);
     await row("Small");

@@ -14,6 +14,9 @@ export interface SoundbiteRowProps {
   focused: boolean;
   /** The row's place in the list the keyboard moves over. */
   position: number;
+  /** Its place among its group's rows and their number, for screen readers: not all are drawn. */
+  posInSet?: number;
+  setSize?: number;
   onToggle(transcriptId: string, soundbiteId: string): void;
   /** A click on the row (not on its buttons) makes it the keyboard's row. */
   onFocusRow?(position: number): void;
@@ -34,6 +37,8 @@ function SoundbiteRowView({
   transcriptId,
   focused,
   position,
+  posInSet,
+  setSize,
   onToggle,
   onFocusRow,
   extra,
@@ -52,6 +57,9 @@ function SoundbiteRowView({
     <li
       ref={row}
       id={rowDomId(position)}
+      data-from={position}
+      aria-posinset={posInSet}
+      aria-setsize={setSize}
       className={`soundbite-row star-${state}${focused ? " focused" : ""}`}
       aria-current={focused || undefined}
       onClick={(event) => {

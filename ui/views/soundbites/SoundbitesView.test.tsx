@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { act, screen, waitFor, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Project, Soundbite, SoundbiteVersion, Transcript } from "../../model/types";
 import { appStore } from "../../store";
 import { FakeModel, type ModelStep } from "../../testing/fakeModel";
 import { renderView, setupViewTests } from "../../testing/renderView";
 import { project, soundbite, soundbiteVersion, transcript } from "../../testing/sampleProject";
+import { ROW_ESTIMATE_PX } from "../shared/model/rowWindow";
 import { SoundbitesView } from "./SoundbitesView";
 
 const kit = setupViewTests({
@@ -281,7 +282,7 @@ describe("SoundbitesView", () => {
     expect(screen.getByRole("button", { name: "Mine (2)" })).toBeTruthy();
   });
 
-  it("draws a long list a batch at a time, and a row the keyboard reaches before its turn", async () => {
+  it("draws a window of a long list, and every row the keyboard reaches with its place", async () => {
     const long = (name: string) => {
       const t = transcript({ sourceFileName: name });
       const bites = Array.from({ length: 150 }, (_, i) => bite(t.id, `${name} ${i + 1}`));
@@ -293,10 +294,133 @@ describe("SoundbitesView", () => {
     expect(rows().length).toBeLessThan(300);
     expect(rowTexts()[0]).toBe("“a.mp4 1”");
     expect(screen.getByRole("button", { name: /b\.mp4.*150 clips/ })).toBeTruthy();
+    const place = () => {
+      const row = rows().find((r) => r.getAttribute("aria-current") === "true");
+      return [row?.getAttribute("aria-posinset"), row?.getAttribute("aria-setsize")];
+    };
     await user.keyboard("{ArrowDown>170/}");
     expect(focusedText()).toBe("“b.mp4 20”");
-    await waitFor(() => expect(rows()).toHaveLength(300));
-    expect(rowTexts()[299]).toBe("“b.mp4 150”");
+    expect(place()).toEqual(["20", "150"]);
+    await user.keyboard("{End}");
+    expect(focusedText()).toBe("“b.mp4 150”");
+    expect(place()).toEqual(["150", "150"]);
+    await user.keyboard("{Home}");
+    expect(focusedText()).toBe("“a.mp4 1”");
+    expect(place()).toEqual(["1", "150"]);
+    // Never the whole list: the undrawn rows stand as spacers.
+    expect(rows().length).toBeLessThan(300);
+  });
+
+  describe("scrolled in a laid-out list", () => {
+    // A layout for the list: a 600 px view scrolled by `scrollTop`, drawn rows of their
+    // interview's height (one short, one tall: neither is the estimate), spacers as styled.
+    const VIEW = 600;
+    let restore: (() => void) | undefined;
+    afterEach(() => restore?.());
+
+    function layOut(main: HTMLElement, heightOf: (row: HTMLElement) => number) {
+      let scrollTop = 0;
+      Object.defineProperty(main, "scrollTop", {
+        configurable: true,
+        get: () => scrollTop,
+        // Never past the list's end, as a browser keeps it.
+        set: (value: number) => {
+          scrollTop = Math.max(0, Math.min(value, heights().reduce((a, h) => a + h, 0) - VIEW));
+        },
+      });
+      const heightsOf = (element: HTMLElement) =>
+        element.dataset.count ? parseFloat(element.style.height) : heightOf(element);
+      const heights = () => [...main.querySelectorAll<HTMLElement>("[data-from]")].map(heightsOf);
+      const box = (top: number, height: number) =>
+        ({ top, height, bottom: top + height, left: 0, right: 800, width: 800 }) as DOMRect;
+      const spy = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
+        this: Element,
+      ) {
+        if (this === main) return box(0, VIEW);
+        let top = -scrollTop;
+        for (const element of main.querySelectorAll<HTMLElement>("[data-from]")) {
+          const height = heightsOf(element);
+          if (element === this) return box(top, height);
+          top += height;
+        }
+        return box(0, 0);
+      });
+      restore = () => spy.mockRestore();
+      return {
+        scrollTo(value: number) {
+          act(() => {
+            main.scrollTop = value;
+            main.dispatchEvent(new Event("scroll"));
+          });
+        },
+        /** What the view shows: the drawn rows' texts, or "gap" for a spacer, top to bottom. */
+        shown() {
+          const seen: string[] = [];
+          for (const element of main.querySelectorAll<HTMLElement>("[data-from]")) {
+            const { top, bottom } = element.getBoundingClientRect();
+            if (bottom <= 0 || top >= VIEW) continue;
+            seen.push(
+              element.dataset.count
+                ? "gap"
+                : (element.querySelector(".soundbite-text")?.textContent ?? ""),
+            );
+          }
+          return seen;
+        },
+      };
+    }
+
+    // One act per frame, so that what a frame's callback changed is drawn before the next.
+    const frames = async (n: number) => {
+      for (let i = 0; i < n; i++) {
+        await act(() => new Promise((r) => requestAnimationFrame(() => r(null))));
+      }
+    };
+
+    it.each([
+      ["short rows", 40, 40],
+      ["tall rows", 300, 300],
+      ["rows shorter and taller than the estimate", 30, 400],
+    ])("shows drawn rows, never a gap, after a jump to the middle (%s)", async (_, a, b) => {
+      const long = (name: string) => {
+        const t = transcript({ sourceFileName: name });
+        const bites = Array.from({ length: 1000 }, (_, i) => bite(t.id, `${name} ${i + 1}`));
+        return { ...t, soundbiteVersions: [soundbiteVersion(t.id, { soundbites: bites })] };
+      };
+      open(project({ transcripts: [long("a.mp4"), long("b.mp4")] }));
+      renderView(
+        <main style={{ overflowY: "auto" }}>
+          <SoundbitesView />
+        </main>,
+      );
+      const main = document.querySelector("main") as HTMLElement;
+      const layout = layOut(main, (row) =>
+        row.querySelector(".soundbite-text")?.textContent?.startsWith("“a.mp4") ? a : b,
+      );
+      await frames(2);
+      expect(layout.shown()[0]).toBe("“a.mp4 1”");
+      expect(layout.shown()).not.toContain("gap");
+
+      // Half-way down the scrollbar as first drawn.
+      layout.scrollTo(1000 * ROW_ESTIMATE_PX);
+      await frames(6);
+      const settled = layout.shown();
+      // The rows about half-way down the list, where the scrollbar's place stands for.
+      const [, name, n] = /^“(\w)\.mp4 (\d+)”$/.exec(settled[0] ?? "") ?? [];
+      const position = (name === "a" ? 0 : 1000) + Number(n) - 1;
+      expect(position).toBeGreaterThan(800);
+      expect(position).toBeLessThan(1200);
+      // Settled: no further frames move it, and only a window of rows is drawn.
+      await frames(6);
+      expect(layout.shown()).toEqual(settled);
+      expect(rows().length).toBeLessThan(200);
+
+      // The end of the scrollbar shows the list's last rows.
+      layout.scrollTo(Number.POSITIVE_INFINITY);
+      await frames(6);
+      expect(layout.shown()).not.toContain("gap");
+      expect(rowTexts()).toContain("“b.mp4 1000”");
+    });
   });
 
   it("shows a failed run's message, keeps the finished transcript's version, then switches tab on success", async () => {

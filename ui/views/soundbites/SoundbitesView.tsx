@@ -28,8 +28,8 @@ import { usePlayback } from "../shared/playback/usePlayback";
 import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
-import { useRevealedCount } from "../shared/useRevealedCount";
 import { useModelAccess } from "../shared/useModelAccess";
+import { useRowWindow } from "../shared/useRowWindow";
 import { offerStar } from "../shared/search/searchTargets";
 import { AnalysisStatus, EmptyFilterNote, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
@@ -176,13 +176,14 @@ function SoundbitesContent({ project }: { project: Project }) {
       return true;
     },
   });
-  // A project of many hours has thousands of rows: they are drawn a batch at a time, all at once
-  // when the keyboard moves to one not drawn yet.
-  const [revealed, revealAll] = useRevealedCount(rows.length);
-  const focusedAt = focused === null ? -1 : order.indexOf(focused);
-  useEffect(() => {
-    if (focusedAt >= revealed) revealAll();
-  }, [focusedAt, revealed, revealAll]);
+  // A project of many hours has thousands of rows: only those around the shown part and the
+  // focused row are drawn.
+  const focusedAt = useMemo(
+    () => (focused === null ? -1 : order.indexOf(focused)),
+    [focused, order],
+  );
+  const [groups, setGroups] = useState<HTMLDivElement | null>(null);
+  const { window: drawn, pinned, spacerHeight } = useRowWindow(order, focusedAt, groups);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {
@@ -261,7 +262,7 @@ function SoundbitesContent({ project }: { project: Project }) {
           <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
           {listed === 0 && <EmptyFilterNote filter={filter} theme={theme} />}
           <SoundbiteToolsContext.Provider value={tools}>
-            <div className="soundbite-groups">
+            <div className="soundbite-groups" ref={setGroups}>
               {transcripts.map((transcript) => {
                 const soundbites = soundbitesOnTab(transcript, tab);
                 const isExpanded = expanded.has(transcript.id);
@@ -271,6 +272,7 @@ function SoundbitesContent({ project }: { project: Project }) {
                     offset++;
                   }
                 }
+                const clip = (at: number) => Math.min(offset, Math.max(groupOffset, at));
                 const prefix = `${transcript.id}/`;
                 return (
                   <TranscriptGroup
@@ -283,7 +285,10 @@ function SoundbitesContent({ project }: { project: Project }) {
                     themed={theme !== null}
                     expanded={isExpanded}
                     offset={groupOffset}
-                    limit={Math.max(0, revealed - groupOffset)}
+                    drawnFrom={clip(drawn.start)}
+                    drawnTo={clip(drawn.end)}
+                    pinned={pinned >= groupOffset && pinned < offset ? pinned : -1}
+                    spacerHeight={spacerHeight}
                     focusedId={focused?.startsWith(prefix) ? focused.slice(prefix.length) : null}
                     onToggleExpanded={toggleExpanded}
                     onToggleStar={toggleStar}

@@ -6,6 +6,7 @@ import { formatDuration } from "../../model/helpers";
 import type { Soundbite, Theme, Transcript } from "../../model/types";
 import { filterSoundbites, groupShown, type SoundbiteFilter } from "../../soundbites/lists";
 import { themesOf, type ThemeTest } from "../../soundbites/themes";
+import { piecesOf } from "../shared/model/rowWindow";
 import { SoundbiteRow } from "./SoundbiteRow";
 import { GroupTranscriptContext, soundbiteTools } from "./SoundbiteTools";
 
@@ -21,8 +22,13 @@ export interface TranscriptGroupProps {
   expanded: boolean;
   /** The visible-list position of the group's first row. */
   offset: number;
-  /** How many of its rows to draw for now (the rest follow as the list is drawn). */
-  limit: number;
+  /** The drawn window's part of the group, [drawnFrom, drawnTo) in list positions. */
+  drawnFrom: number;
+  drawnTo: number;
+  /** A position drawn outside the window (the focused row), else -1. */
+  pinned: number;
+  /** The height standing for the undrawn positions [from, to). */
+  spacerHeight(from: number, to: number): number;
   /** The focused soundbite's id when it is one of this group's, else null. */
   focusedId: string | null;
   onToggleExpanded(transcriptId: string): void;
@@ -39,7 +45,10 @@ function TranscriptGroupView({
   themed,
   expanded,
   offset,
-  limit,
+  drawnFrom,
+  drawnTo,
+  pinned,
+  spacerHeight,
   focusedId,
   onToggleExpanded,
   onToggleStar,
@@ -77,19 +86,41 @@ function TranscriptGroupView({
       {expanded && (
         <GroupTranscriptContext.Provider value={transcript}>
           <ul className="soundbite-list" id={listId}>
-            {listed.slice(0, limit).map((soundbite, index) => (
-              <SoundbiteRow
-                key={soundbite.id}
-                soundbite={soundbite}
-                transcriptId={transcriptId}
-                focused={soundbite.id === focusedId}
-                position={offset + index}
-                themes={themesById.get(soundbite.id)}
-                onToggle={onToggleStar}
-                onFocusRow={onFocusRow}
-                extra={soundbiteTools(transcriptId, soundbite)}
-              />
-            ))}
+            {piecesOf(
+              offset,
+              offset + listed.length,
+              { start: drawnFrom, end: drawnTo },
+              pinned,
+            ).map(({ kind, from, to }) =>
+              kind === "gap" ? (
+                <li
+                  key={`gap-${from}`}
+                  className="soundbite-spacer"
+                  aria-hidden="true"
+                  data-from={from}
+                  data-count={to - from}
+                  style={{ height: spacerHeight(from, to) }}
+                />
+              ) : (
+                listed
+                  .slice(from - offset, to - offset)
+                  .map((soundbite, index) => (
+                    <SoundbiteRow
+                      key={soundbite.id}
+                      soundbite={soundbite}
+                      transcriptId={transcriptId}
+                      focused={soundbite.id === focusedId}
+                      position={from + index}
+                      posInSet={from - offset + index + 1}
+                      setSize={listed.length}
+                      themes={themesById.get(soundbite.id)}
+                      onToggle={onToggleStar}
+                      onFocusRow={onFocusRow}
+                      extra={soundbiteTools(transcriptId, soundbite)}
+                    />
+                  ))
+              ),
+            )}
           </ul>
         </GroupTranscriptContext.Provider>
       )}
