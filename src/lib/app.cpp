@@ -199,7 +199,7 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
   run_by_kind(executor, kind,
               [prepared = std::move(*prepared), answer = std::move(answer), &written_files,
                written_path = std::move(written_path), read_path = std::move(read_path), digest,
-               size]() mutable {
+               size, accept = std::move(request.accept)]() mutable {
                 SchemeAnswer outcome = answer_scheme_call(prepared);
                 platform::SchemeFileNote note;
                 if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
@@ -209,6 +209,8 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
                                                       text_digest(outcome.body));
                   note.digest = check_digest(outcome.body);
                 }
+                // Last: the notes are of the text itself, not of its form on the way.
+                note.encoding = compress_for_page(outcome, accept);
                 answer(std::move(outcome), std::move(note));
               });
 }
