@@ -327,24 +327,25 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     // the compressed answer, and the page holds exactly the file's text.
     await store(`s.setView("home");`);
     await watchWrites();
+    const original = readFileSync(big);
+    const renamed = "Synthetic 35 h — Zürich 東京 😀";
     writeFileSync(
       big,
-      readFileSync(big, "utf8").replace(
-        '"sourceFileName": "interview-01.mov"',
-        '"sourceFileName": "interview-01 — Zürich 東京 😀.mov"',
-      ),
+      original.toString("utf8").replace('"name": "Synthetic 35 h"', `"name": "${renamed}"`),
     );
     await store(`s.setView("settings");`);
     await store(`s.setView("home");`);
-    await openRow("Synthetic 35 h");
-    assert.equal(
-      await store("return s.currentProject().transcripts[0].sourceFileName"),
-      "interview-01 — Zürich 東京 😀.mov",
-    );
+    await openRow(renamed);
+    assert.equal(await store("return s.currentProject().name"), renamed);
     assert.deepEqual(await store("return window.__reads"), [
       { accept: "deflate", encoding: "deflate" },
     ]);
     assert.equal(sha256(readFileSync(big)), await pageDigest());
+
+    // The file as it was, for the tests after this one.
+    writeFileSync(big, original);
+    await store(`s.setView("home");`);
+    await row("Synthetic 35 h");
   });
 
   it("shows the new counts of a project another program changed on disk", async () => {
