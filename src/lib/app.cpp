@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/embedded_files.hpp"
@@ -219,6 +221,19 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
                size, accept = std::move(request.accept), spliced]() mutable {
                 SchemeAnswer outcome = answer_scheme_call(prepared);
                 platform::SchemeFileNote note;
+                // The text is compressed for the way while its digests are taken: the notes
+                // are of the text itself, and both passes over it take a while for a large file.
+                std::future<std::optional<std::string>> packed;
+                if (outcome.kind == SchemeAnswer::Kind::text && !accept.empty() &&
+                    outcome.body.size() >= kCompressedFrom) {
+                  try {
+                    packed = std::async(std::launch::async, [&outcome, &accept] {
+                      return compress_for_page(outcome, accept);
+                    });
+                  } catch (const std::system_error&) {
+                    // No thread to spare: the text goes as it is.
+                  }
+                }
                 if (spliced) digest = spliced->digest();
                 if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
                   note.written = written_files.record(*written_path, size, *digest);
@@ -227,8 +242,10 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
                                                       text_digest(outcome.body));
                   note.digest = check_digest(outcome.body);
                 }
-                // Last: the notes are of the text itself, not of its form on the way.
-                note.encoding = compress_for_page(outcome, accept);
+                if (auto body = packed.valid() ? packed.get() : std::nullopt) {
+                  outcome.body = std::move(*body);
+                  note.encoding = std::string(kDeflateEncoding);
+                }
                 answer(std::move(outcome), std::move(note));
               });
 }

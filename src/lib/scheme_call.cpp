@@ -87,8 +87,11 @@ SchemeAnswer answer_scheme_call(const PreparedCall& call) {
   return {SchemeAnswer::Kind::value, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-std::string compress_for_page(SchemeAnswer& answer, std::string_view accepted) {
-  if (answer.kind != SchemeAnswer::Kind::text || answer.body.size() < kCompressedFrom) return "";
+std::optional<std::string> compress_for_page(const SchemeAnswer& answer,
+                                             std::string_view accepted) {
+  if (answer.kind != SchemeAnswer::Kind::text || answer.body.size() < kCompressedFrom) {
+    return std::nullopt;
+  }
   bool deflate = false;
   for (std::size_t start = 0; start <= accepted.size();) {
     std::size_t comma = accepted.find(',', start);
@@ -96,14 +99,11 @@ std::string compress_for_page(SchemeAnswer& answer, std::string_view accepted) {
     std::string_view token = accepted.substr(start, comma - start);
     while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
     while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-    if (token == "deflate") deflate = true;
+    if (token == kDeflateEncoding) deflate = true;
     start = comma + 1;
   }
-  if (!deflate) return "";
-  auto packed = deflate_bytes(answer.body);
-  if (!packed) return "";
-  answer.body = std::move(*packed);
-  return "deflate";
+  if (!deflate) return std::nullopt;
+  return deflate_bytes(answer.body);
 }
 
 SchemeAnswer scheme_refusal(std::string message) {

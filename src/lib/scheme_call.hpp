@@ -48,9 +48,11 @@ SchemeAnswer answer_scheme_call(const PreparedCall& call);
 // it, compressing costs more than the few pieces it saves.
 inline constexpr std::size_t kCompressedFrom = 64 * 1024;
 
-// Compresses a text answer of at least kCompressedFrom bytes when `accepted` (the page's accept
-// header) names "deflate"; answers the encoding used, or "" with the answer as it was.
-std::string compress_for_page(SchemeAnswer& answer, std::string_view accepted);
+// The body of a text answer of at least kCompressedFrom bytes compressed for the way, when
+// `accepted` (the page's accept header) names "deflate"; null when it goes as it is. The answer
+// is only read, so its digests may be taken at the same time.
+inline constexpr std::string_view kDeflateEncoding = "deflate";
+std::optional<std::string> compress_for_page(const SchemeAnswer& answer, std::string_view accepted);
 
 // The answer of a call refused before it ran.
 SchemeAnswer scheme_refusal(std::string message);

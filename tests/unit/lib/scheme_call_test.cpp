@@ -175,13 +175,12 @@ TEST(SchemeCall, CompressesOnlyLargeTextAnswersForAPageThatAcceptsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.accepted + " " + std::to_string(c.body.size()));
-    SchemeAnswer answer{c.kind, c.body};
-    EXPECT_EQ(compress_for_page(answer, c.accepted), c.encoding);
-    if (c.encoding.empty()) {
-      EXPECT_EQ(answer.body, c.body);
-    } else {
-      EXPECT_LT(answer.body.size(), c.body.size() / 4);
-      EXPECT_EQ(inflated(answer.body), c.body);
+    const SchemeAnswer answer{c.kind, c.body};
+    const auto packed = compress_for_page(answer, c.accepted);
+    EXPECT_EQ(packed.has_value(), !c.encoding.empty());
+    if (packed) {
+      EXPECT_LT(packed->size(), c.body.size() / 4);
+      EXPECT_EQ(inflated(*packed), c.body);
     }
   }
 }
