@@ -75,7 +75,13 @@ async function pageScript(driver, body, ...args) {
 }
 
 const BUILD_TEXT = `
-  const [block, count] = args;
+  const [block, count, sourceLength] = args;
+  if (sourceLength !== null) {
+    // A file of the user's own (BENCH_SOURCE): the reads are checked by their length.
+    window.__benchText = null;
+    window.__benchLength = sourceLength;
+    return { length: block.length * count, code: 0 };
+  }
   window.__benchText = block.repeat(count);
   // Flatten the rope now, so building it is not counted in the first transfer.
   return { length: window.__benchText.length, code: window.__benchText.charCodeAt(window.__benchText.length - 1) };
@@ -176,7 +182,9 @@ const STEPS = {
       const ms = performance.now() - t0;
       on = false;
       if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (back !== window.__benchText) return { error: "read text differs" };
+      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+        return { error: "read text differs" };
+      }
       return { ms, stallMs: worst };`,
   },
   scheme_read_deflate: {
@@ -208,7 +216,9 @@ const STEPS = {
       const ms = performance.now() - t0;
       on = false;
       if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (back !== window.__benchText) return { error: "read text differs" };
+      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+        return { error: "read text differs" };
+      }
       return { ms, decodeMs: ms - (t1 - t0), stallMs: worst };`,
   },
   echo: {
@@ -323,12 +333,12 @@ const STEPS = {
 
 // One fresh window per step, so each peak is that step's own and not memory an earlier step
 // left in the allocator.
-async function benchStep(harness, step, { block, count, sourceFile }) {
+async function benchStep(harness, step, { block, count, sourceFile, sourceLength }) {
   const sandbox = harness.makeSandbox();
   const folder = join(sandbox.home, "Documents", "bench");
   mkdirSync(folder, { recursive: true });
   harness.writeGrantStore(sandbox, { trees: [folder] });
-  const target = join(folder, "through-bridge.txt");
+  const target = join(folder, sourceLength !== null ? "through-bridge.tessaro" : "through-bridge.txt");
   if (step === "read" || step.startsWith("scheme_read")) copyFileSync(sourceFile, target);
   const session = await harness.startApp(sandbox);
   const rows = [];
@@ -338,7 +348,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     await driver.manage().setTimeouts({ script: 600000 });
     pid = findWindowPid(harness.APP);
     const pids = { core: pid, web: webProcessPid(pid) };
-    const built = await pageScript(driver, BUILD_TEXT, block, count);
+    const built = await pageScript(driver, BUILD_TEXT, block, count, sourceLength);
     if (built.length !== count * block.length) throw new Error("page text has the wrong length");
     await sleep(1000);
     const idle = memoryOf(pid);
@@ -376,7 +386,14 @@ async function main() {
   const scratch = join(process.env.BENCH_SCRATCH ?? "/tmp", `tessaro-bench-files-${process.pid}`);
   mkdirSync(scratch, { recursive: true });
   const sourceFile = join(scratch, "source.txt");
-  writeFileSync(sourceFile, block.repeat(count));
+  // BENCH_SOURCE=<file>: the read steps read that file (a generated project, say) instead of
+  // the repeated block, which compresses far better than any real text.
+  const source = process.env.BENCH_SOURCE;
+  let sourceLength = null;
+  if (source) {
+    copyFileSync(source, sourceFile);
+    sourceLength = readFileSync(sourceFile, "utf8").length;
+  } else writeFileSync(sourceFile, block.repeat(count));
   const bytes = statSync(sourceFile).size;
   console.log(`[files] payload ${mb(bytes)} MB, ${REPS} repetitions`);
 
@@ -386,7 +403,7 @@ async function main() {
   try {
     const app = await harnessFor(APP_BIN);
     const bare = await harnessFor(BARE_BIN);
-    const payload = { block, count, sourceFile };
+    const payload = { block, count, sourceFile, sourceLength };
     for (const step of SELECTED) {
       const ofApp = ["write", "read", "scheme_write", "scheme_write_parts", "scheme_read", "scheme_read_deflate"].includes(step);
       results[step] = await benchStep(ofApp ? app : bare, step, payload);
