@@ -32,8 +32,8 @@ inline constexpr const char* kSchemeWrittenHeader = "X-Tessaro-Written";
 // with the check digest of its bytes in the digest header.
 inline constexpr const char* kSchemeDigestHeader = "X-Tessaro-Digest";
 // A page that can take a compressed answer says so in the accept header ("deflate"); a large
-// text result then comes compressed, named in the encoding header (never Content-Encoding,
-// which WebKit leaves alone on its own schemes and a caller could not tell from the text).
+// text result then comes compressed, named in the encoding header. Not Content-Encoding: the
+// page alone decides how the body is read, whatever the web view would do with that header.
 inline constexpr const char* kSchemeAcceptHeader = "X-Tessaro-Accept";
 inline constexpr const char* kSchemeEncodingHeader = "X-Tessaro-Encoding";
 
