@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libsodium-dev libssl-dev openssl
-  libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev clang-format ccache
   gnome-keyring dbus dbus-x11
   ffmpeg xvfb xauth webkit2gtk-driver curl bc time

@@ -4,6 +4,8 @@
 // (VmHWM) is its own.
 //
 //   scripts/tessaro bench core-copies [megabytes]
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.hpp"
+#include "base/deflate.hpp"
 #include "base/json_read.hpp"
+#include "grants/file_io.hpp"
+#include "lib/scheme_writes.hpp"
 
 using tessaro::Json;
 
@@ -194,5 +200,45 @@ int main(int argc, char** argv) {
     std::string out = std::move(result.get_ref<std::string&>());
     std::printf("%s", out.empty() ? "?" : "");
   });
+  run_step("read answer compressed for the page (deflate, level 1)", bytes, make_result, [&] {
+    auto packed = tessaro::deflate_bytes(result.get_ref<const std::string&>());
+    std::printf("%s", packed && !packed->empty() ? "" : "?");
+  });
+
+  // A save after one change: a few bytes changed in the middle, the rest copied from the
+  // earlier file, written atomically next to it.
+  const std::string folder = "/tmp/tessaro-core-copies-" + std::to_string(getpid());
+  const std::string earlier_path = folder + "/earlier.tessaro";
+  const std::string target = folder + "/next.tessaro";
+  mkdir(folder.c_str(), 0700);
+  {
+    std::ofstream out(earlier_path, std::ios::binary);
+    out << make_text(bytes);
+  }
+  const std::string recipe = "c0," + std::to_string(bytes / 2) + " d5 c" +
+                             std::to_string(bytes / 2 + 5) + "," +
+                             std::to_string(bytes - bytes / 2 - 5);
+  run_step(
+      "spliced save: earlier file read, body put together, written (before)", bytes, [] {},
+      [&] {
+        auto earlier = tessaro::read_whole_file(earlier_path);
+        auto body = tessaro::splice_text(recipe, "Delta", *earlier, SIZE_MAX);
+        auto written = tessaro::write_file_atomically(target, *body);
+        std::printf("%s", written ? "" : "?");
+      });
+  run_step(
+      "spliced save: written out from the earlier file in steps (now)", bytes, [] {},
+      [&] {
+        const int fd = ::open(earlier_path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        ::fstat(fd, &st);
+        tessaro::SplicedBody body(fd, st, recipe, "Delta", bytes);
+        auto written = tessaro::write_file_atomically_with(
+            target, [&](int out) { return body.write_to(out); });
+        std::printf("%s", written ? "" : "?");
+      });
+  std::remove(target.c_str());
+  std::remove(earlier_path.c_str());
+  rmdir(folder.c_str());
   return failed_steps == 0 ? 0 : 1;
 }

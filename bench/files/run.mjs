@@ -28,7 +28,7 @@ const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
 const REPS = Number(process.env.BENCH_REPS ?? 3);
 // BENCH_STEPS=write,read,... runs only those (the names of STEPS below).
 const SELECTED = (
-  process.env.BENCH_STEPS ?? "write,read,scheme_write,scheme_read,echo,sink,drop,source,source_string"
+  process.env.BENCH_STEPS ?? "write,read,scheme_write,scheme_read,scheme_read_deflate,echo,sink,drop,source,source_string"
 ).split(",");
 
 // A kilobyte of transcript-like text (quotes and line breaks, which JSON has to escape),
@@ -75,7 +75,13 @@ async function pageScript(driver, body, ...args) {
 }
 
 const BUILD_TEXT = `
-  const [block, count] = args;
+  const [block, count, sourceLength] = args;
+  if (sourceLength !== null) {
+    // A file of the user's own (BENCH_SOURCE): the reads are checked by their length.
+    window.__benchText = null;
+    window.__benchLength = sourceLength;
+    return { length: block.length * count, code: 0 };
+  }
   window.__benchText = block.repeat(count);
   // Flatten the rope now, so building it is not counted in the first transfer.
   return { length: window.__benchText.length, code: window.__benchText.charCodeAt(window.__benchText.length - 1) };
@@ -158,6 +164,15 @@ const STEPS = {
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
     script: `const [path] = args;
+      let last = performance.now(), worst = 0, on = true;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (on) channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
       const t0 = performance.now();
       const response = await fetch("/__call/read_text_file", {
         method: "POST",
@@ -165,9 +180,46 @@ const STEPS = {
       });
       const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
       const ms = performance.now() - t0;
+      on = false;
       if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (back !== window.__benchText) return { error: "read text differs" };
-      return { ms };`,
+      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+        return { error: "read text differs" };
+      }
+      return { ms, stallMs: worst };`,
+  },
+  scheme_read_deflate: {
+    label: "app: read_text_file over the scheme, compressed and inflated as it streams in (as ui/bridge reads)",
+    script: `const [path] = args;
+      let last = performance.now(), worst = 0, on = true;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (on) channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
+      const t0 = performance.now();
+      const response = await fetch("/__call/read_text_file", {
+        method: "POST",
+        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })), "X-Tessaro-Accept": "deflate" },
+      });
+      if (response.headers.get("X-Tessaro-Encoding") !== "deflate") return { error: "not compressed" };
+      const reader = response.body
+        .pipeThrough(new DecompressionStream("deflate"))
+        .pipeThrough(new TextDecoderStream("utf-8", { ignoreBOM: true }))
+        .getReader();
+      const pieces = [];
+      for (let r = await reader.read(); !r.done; r = await reader.read()) pieces.push(r.value);
+      const t1 = performance.now();
+      const back = pieces.join("");
+      const ms = performance.now() - t0;
+      on = false;
+      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
+      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+        return { error: "read text differs" };
+      }
+      return { ms, decodeMs: ms - (t1 - t0), stallMs: worst };`,
   },
   echo: {
     label: "bare: echo (page -> native -> page)",
@@ -281,13 +333,13 @@ const STEPS = {
 
 // One fresh window per step, so each peak is that step's own and not memory an earlier step
 // left in the allocator.
-async function benchStep(harness, step, { block, count, sourceFile }) {
+async function benchStep(harness, step, { block, count, sourceFile, sourceLength }) {
   const sandbox = harness.makeSandbox();
   const folder = join(sandbox.home, "Documents", "bench");
   mkdirSync(folder, { recursive: true });
   harness.writeGrantStore(sandbox, { trees: [folder] });
-  const target = join(folder, "through-bridge.txt");
-  if (step === "read" || step === "scheme_read") copyFileSync(sourceFile, target);
+  const target = join(folder, sourceLength !== null ? "through-bridge.tessaro" : "through-bridge.txt");
+  if (step === "read" || step.startsWith("scheme_read")) copyFileSync(sourceFile, target);
   const session = await harness.startApp(sandbox);
   const rows = [];
   let pid = null;
@@ -296,7 +348,7 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     await driver.manage().setTimeouts({ script: 600000 });
     pid = findWindowPid(harness.APP);
     const pids = { core: pid, web: webProcessPid(pid) };
-    const built = await pageScript(driver, BUILD_TEXT, block, count);
+    const built = await pageScript(driver, BUILD_TEXT, block, count, sourceLength);
     if (built.length !== count * block.length) throw new Error("page text has the wrong length");
     await sleep(1000);
     const idle = memoryOf(pid);
@@ -310,7 +362,10 @@ async function benchStep(harness, step, { block, count, sourceFile }) {
     const extra = rows.some((r) => r.decodeMs !== undefined || r.encodeMs !== undefined)
       ? ` (encode ${rows.map((r) => (r.encodeMs ?? 0).toFixed(0))}, decode ${rows.map((r) => (r.decodeMs ?? 0).toFixed(0))} ms)`
       : "";
-    console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms${extra}`);
+    const stalls = rows.some((r) => r.stallMs !== undefined)
+      ? `, longest stall of the page ${rows.map((r) => (r.stallMs ?? 0).toFixed(0))} ms`
+      : "";
+    console.log(`[files] ${step}: ${rows.map((r) => r.ms.toFixed(0)).join(", ")} ms${extra}${stalls}`);
     return { idle, idleWeb, rows };
   } finally {
     await closeSession(session, sandbox, pid);
@@ -331,7 +386,14 @@ async function main() {
   const scratch = join(process.env.BENCH_SCRATCH ?? "/tmp", `tessaro-bench-files-${process.pid}`);
   mkdirSync(scratch, { recursive: true });
   const sourceFile = join(scratch, "source.txt");
-  writeFileSync(sourceFile, block.repeat(count));
+  // BENCH_SOURCE=<file>: the read steps read that file (a generated project, say) instead of
+  // the repeated block, which compresses far better than any real text.
+  const source = process.env.BENCH_SOURCE;
+  let sourceLength = null;
+  if (source) {
+    copyFileSync(source, sourceFile);
+    sourceLength = readFileSync(sourceFile, "utf8").length;
+  } else writeFileSync(sourceFile, block.repeat(count));
   const bytes = statSync(sourceFile).size;
   console.log(`[files] payload ${mb(bytes)} MB, ${REPS} repetitions`);
 
@@ -341,9 +403,9 @@ async function main() {
   try {
     const app = await harnessFor(APP_BIN);
     const bare = await harnessFor(BARE_BIN);
-    const payload = { block, count, sourceFile };
+    const payload = { block, count, sourceFile, sourceLength };
     for (const step of SELECTED) {
-      const ofApp = ["write", "read", "scheme_write", "scheme_write_parts", "scheme_read"].includes(step);
+      const ofApp = ["write", "read", "scheme_write", "scheme_write_parts", "scheme_read", "scheme_read_deflate"].includes(step);
       results[step] = await benchStep(ofApp ? app : bare, step, payload);
     }
     for (let rep = 0; rep < REPS; rep++) {

@@ -97,4 +97,39 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// The length of the sequence a lead byte starts (1 for anything that is no lead of a longer one).
+std::size_t sequence_length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+}  // namespace
+
+bool Utf8Stream::feed(std::string_view bytes) {
+  if (!ok_) return false;
+  // First the character the last piece left unfinished.
+  while (pending_size_ > 0 && !bytes.empty()) {
+    pending_[pending_size_++] = bytes.front();
+    bytes.remove_prefix(1);
+    if (pending_size_ < sequence_length(static_cast<unsigned char>(pending_[0]))) continue;
+    char32_t code_point = 0;
+    if (decode_utf8({pending_, pending_size_}, code_point) != pending_size_) return ok_ = false;
+    pending_size_ = 0;
+  }
+  if (pending_size_ > 0) return true;
+  // A lead byte among the last three whose sequence goes past the end waits for the next piece.
+  std::size_t whole = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (sequence_length(c) > back) whole = bytes.size() - back;
+    break;
+  }
+  if (!is_valid_utf8(bytes.substr(0, whole))) return ok_ = false;
+  pending_size_ = bytes.size() - whole;
+  for (std::size_t i = 0; i < pending_size_; ++i) pending_[i] = bytes[whole + i];
+  return true;
+}
+
 }  // namespace tessaro

@@ -17,4 +17,19 @@ std::string lossy_utf8(std::string_view bytes);
 // `code_point`; 0 (and `code_point` untouched) when `bytes` is empty or does not start with one.
 std::size_t decode_utf8(std::string_view bytes, char32_t& code_point);
 
+// The same check as is_valid_utf8 over text that arrives in pieces: a character may be split
+// between two of them.
+class Utf8Stream {
+ public:
+  // Takes the next piece; false once the text so far cannot be valid.
+  bool feed(std::string_view bytes);
+  // Whether the whole text was valid (no character left unfinished).
+  bool finish() const { return ok_ && pending_size_ == 0; }
+
+ private:
+  bool ok_ = true;
+  char pending_[4] = {};
+  std::size_t pending_size_ = 0;
+};
+
 }  // namespace tessaro

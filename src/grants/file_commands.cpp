@@ -106,6 +106,32 @@ Status write_text_file(const Vault& vault, std::string_view path, std::string_vi
   return write_bytes(*target, contents, stamp);
 }
 
+Status write_text_file_streamed(const Vault& vault, std::string_view path, std::size_t size,
+                                const std::function<Status(int fd, std::string& refusal)>& fill,
+                                std::string* stamp) {
+  auto target = validate_path_for_write(vault, path);
+  if (!target) return fail(target.error());
+  if (refused_as_read_only(vault, *target)) return fail(std::string(kReadOnlyMessage));
+  if (const std::uint64_t limit = text_limit_for(target->native()); size > limit) {
+    return fail(size_limit_message("write", size, limit_in_mb(limit)));
+  }
+  std::error_code ec;
+  if (auto parent = target->parent_path(); !parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) return fail("Failed to create directory: " + ec.message());
+  }
+  std::string refusal;
+  struct stat st {};
+  auto written = write_file_atomically_with(
+      *target, [&](int fd) { return fill(fd, refusal); }, stamp ? &st : nullptr);
+  if (!written) {
+    if (!refusal.empty()) return fail(std::move(refusal));
+    return fail("Failed to write file: " + written.error());
+  }
+  if (stamp) *stamp = stamp_of(st);
+  return ok();
+}
+
 Status write_binary_file_base64(const Vault& vault, std::string_view path,
                                 std::string_view data_base64) {
   auto target = validate_path_for_write(vault, path);

@@ -2,6 +2,8 @@
 // disk is touched.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,13 @@ Result<std::string> read_text_file(const Vault& vault, std::string_view path);
 // write itself: a stamp asked for afterwards may already be that of another program's write.
 Status write_text_file(const Vault& vault, std::string_view path, std::string_view contents,
                        std::string* stamp = nullptr);
+
+// The same write with the contents (`size` bytes) written by `fill` into the new file in steps,
+// for a text too large to hold whole: the same checks, limit and atomic replacement. When `fill`
+// fails with `refusal` set, the message is that refusal as it is; otherwise it is a failed write.
+Status write_text_file_streamed(const Vault& vault, std::string_view path, std::size_t size,
+                                const std::function<Status(int fd, std::string& refusal)>& fill,
+                                std::string* stamp = nullptr);
 
 Status write_binary_file_base64(const Vault& vault, std::string_view path,
                                 std::string_view data_base64);

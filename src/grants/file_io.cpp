@@ -31,20 +31,22 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
   std::size_t filled = 0;
   while (true) {
     if (filled == data.size()) {
-      // The file may be longer than its size said (it grew, or the system reports no size for it):
-      // go on in steps, without passing the limit.
-      if (data.size() >= max_bytes) {
-        char probe;
-        ssize_t n;
-        do n = ::read(fd, &probe, 1);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return fail(system_error_text(errno));
-        if (n == 0) break;
-        return fail("file too large");
-      }
+      // The file may be longer than its size said (it grew, or the system reports no size for
+      // it). A one-byte read tells first: growing the buffer copies all that was read into one
+      // twice its size, which for a file read whole at its size would double the memory.
+      char probe;
+      ssize_t n;
+      do n = ::read(fd, &probe, 1);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) return fail(system_error_text(errno));
+      if (n == 0) break;
+      // Go on in steps, without passing the limit.
+      if (data.size() >= max_bytes) return fail("file too large");
       const std::uint64_t grow =
           std::min<std::uint64_t>(64 * 1024, max_bytes - static_cast<std::uint64_t>(data.size()));
       data.resize(data.size() + static_cast<std::size_t>(grow));
+      data[filled++] = probe;
+      continue;
     }
     const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0) {

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/embedded_files.hpp"
@@ -170,6 +172,7 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
   }
   SchemeCall call{
       std::move(request.command), std::move(request.encoded_args), std::move(request.body_arg), {}};
+  std::shared_ptr<SplicedBody> spliced;
   if (!call.body_arg.empty()) {
     auto body = request.read_body();
     if (!body) return malformed(body.error());
@@ -183,31 +186,65 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
       last = std::move(*joined);
     }
     if (!request.splice.empty()) {
-      auto spliced = written_files.splice(vault, *written_path, request.splice, *body, last);
-      if (!spliced) return answer(scheme_refusal(std::move(spliced.error())));
-      last = std::move(*spliced);
+      // Written out from the earlier file in steps when the call runs: the earlier file and
+      // the whole new body are never in memory together.
+      auto opened = written_files.open_splice(vault, *written_path, request.splice,
+                                              std::move(*body), std::move(last));
+      if (!opened) return answer(scheme_refusal(std::move(opened.error())));
+      spliced = std::move(*opened);
+    } else {
+      call.body = std::move(last);
     }
-    call.body = std::move(last);
   }
-  // Taken before the body moves into the call; kept only once the write succeeded.
+  // Taken before the body moves into the call; kept only once the write succeeded. A spliced
+  // body's digest is taken as it is written.
   std::optional<std::uint64_t> digest;
-  std::size_t size = call.body.size();
-  if (written_path) digest = text_digest(call.body);
+  std::size_t size = spliced ? spliced->size() : call.body.size();
+  if (written_path && !spliced) digest = text_digest(call.body);
   auto prepared = prepare_scheme_call(dispatcher, std::move(call));
   if (!prepared) return answer(scheme_refusal(std::move(prepared.error())));
+  if (spliced) {
+    auto streamed = std::make_shared<StreamedText>();
+    streamed->arg = std::string(kSplicedBodyArg);
+    streamed->size = spliced->size();
+    streamed->write_to = [spliced](int fd, std::string& refusal) {
+      Status written = spliced->write_to(fd);
+      refusal = spliced->refusal();
+      return written;
+    };
+    prepared->streamed = std::move(streamed);
+  }
   const CommandKind kind = prepared->command->kind;
   run_by_kind(executor, kind,
               [prepared = std::move(*prepared), answer = std::move(answer), &written_files,
                written_path = std::move(written_path), read_path = std::move(read_path), digest,
-               size]() mutable {
+               size, accept = std::move(request.accept), spliced]() mutable {
                 SchemeAnswer outcome = answer_scheme_call(prepared);
                 platform::SchemeFileNote note;
+                // The text is compressed for the way while its digests are taken: the notes
+                // are of the text itself, and both passes over it take a while for a large file.
+                std::future<std::optional<std::string>> packed;
+                if (outcome.kind == SchemeAnswer::Kind::text && !accept.empty() &&
+                    outcome.body.size() >= kCompressedFrom) {
+                  try {
+                    packed = std::async(std::launch::async, [&outcome, &accept] {
+                      return compress_for_page(outcome, accept);
+                    });
+                  } catch (const std::system_error&) {
+                    // No thread to spare: the text goes as it is.
+                  }
+                }
+                if (spliced) digest = spliced->digest();
                 if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
                   note.written = written_files.record(*written_path, size, *digest);
                 } else if (read_path && outcome.kind == SchemeAnswer::Kind::text) {
                   note.written = written_files.record(*read_path, outcome.body.size(),
                                                       text_digest(outcome.body));
                   note.digest = check_digest(outcome.body);
+                }
+                if (auto body = packed.valid() ? packed.get() : std::nullopt) {
+                  outcome.body = std::move(*body);
+                  note.encoding = std::string(kDeflateEncoding);
                 }
                 answer(std::move(outcome), std::move(note));
               });

@@ -64,9 +64,25 @@ enum class CommandKind { sync, async, dialog };
 
 // The checked arguments of one call: every declared argument is present with its type
 // (a pick_opts argument may be null; a uint32 argument is a whole number in its range).
+// A text argument too large to hold whole, which the handler writes out in steps where it would
+// write the text (a save made of ranges of the earlier file and the changed text between them).
+// Its argument holds "" in the call's object, so every check of the arguments runs as before.
+struct StreamedText {
+  std::string arg;
+  std::size_t size = 0;
+  // Writes the whole text to `fd`; a failure of the text itself (not of the write) fills
+  // `refusal` with the message the page receives.
+  std::function<Status(int fd, std::string& refusal)> write_to;
+};
+
 class CallArgs {
  public:
-  explicit CallArgs(const Json& object) : object_(object) {}
+  explicit CallArgs(const Json& object, const StreamedText* streamed = nullptr)
+      : object_(object), streamed_(streamed) {}
+  // The argument `name` when it comes as a streamed text, else null.
+  const StreamedText* streamed(const char* name) const {
+    return streamed_ && streamed_->arg == name ? streamed_ : nullptr;
+  }
   const std::string& string(const char* name) const {
     return object_.at(name).get_ref<const std::string&>();
   }
@@ -79,6 +95,7 @@ class CallArgs {
 
  private:
   const Json& object_;
+  const StreamedText* streamed_;
 };
 
 using CommandHandler = std::function<Result<Json>(const CallArgs&)>;

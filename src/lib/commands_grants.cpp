@@ -85,19 +85,22 @@ void add_grant_commands(CommandTable& table, AppContext& ctx) {
                      return *summary ? std::move(**summary) : Json(nullptr);
                    }});
   auto last_writes = std::make_shared<LastWriteStamps>();
-  table.push_back({"write_text_file",
-                   {{"path", str}, {"contents", str}},
-                   "null",
-                   sync,
-                   [&vault, last_writes](const CallArgs& a) {
-                     const std::string path = a.string("path");
-                     std::string stamp;
-                     Status written = write_text_file(vault, path, a.string("contents"), &stamp);
-                     // A failed write may have left either file; nothing is known of it.
-                     last_writes->record(path,
-                                         written ? std::optional(std::move(stamp)) : std::nullopt);
-                     return null_or_error(written);
-                   }});
+  table.push_back(
+      {"write_text_file",
+       {{"path", str}, {"contents", str}},
+       "null",
+       sync,
+       [&vault, last_writes](const CallArgs& a) {
+         const std::string path = a.string("path");
+         std::string stamp;
+         const StreamedText* streamed = a.streamed("contents");
+         Status written = streamed ? write_text_file_streamed(vault, path, streamed->size,
+                                                              streamed->write_to, &stamp)
+                                   : write_text_file(vault, path, a.string("contents"), &stamp);
+         // A failed write may have left either file; nothing is known of it.
+         last_writes->record(path, written ? std::optional(std::move(stamp)) : std::nullopt);
+         return null_or_error(written);
+       }});
   table.push_back({"write_binary_file_base64",
                    {{"path", str}, {"dataBase64", str}},
                    "null",

@@ -181,7 +181,7 @@ Result<PreparedCall> Dispatcher::prepare_call(const std::string& name, Json args
     if (auto message = check_argument(spec, arg, value)) return fail(*message);
     if (value == nullptr) args[arg.name] = nullptr;  // absent options read as null
   }
-  return PreparedCall{&spec, std::move(args)};
+  return PreparedCall{&spec, std::move(args), nullptr};
 }
 
 Result<std::string> PreparedCall::run() const {
@@ -197,7 +197,7 @@ Result<std::string> PreparedCall::run() const {
 
 Result<Json> PreparedCall::run_value() const {
   try {
-    return command->handler(CallArgs(args));
+    return command->handler(CallArgs(args, streamed.get()));
   } catch (const std::exception& e) {
     return fail("Command " + in_quotes(command->name) + " failed: " + e.what());
   } catch (...) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@ namespace tessaro {
 struct PreparedCall {
   const CommandSpec* command = nullptr;
   Json args;  // the object the page sent; the handler's CallArgs view it
+  std::shared_ptr<const StreamedText> streamed;  // a text argument written out in steps
 
   // Runs the handler, turning any escaped exception into a message. Returns the result as JSON
   // text (what the page receives) or the message.

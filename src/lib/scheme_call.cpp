@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/deflate.hpp"
 #include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
@@ -84,6 +85,25 @@ SchemeAnswer answer_scheme_call(const PreparedCall& call) {
     return {SchemeAnswer::Kind::text, std::move(text)};
   }
   return {SchemeAnswer::Kind::value, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+std::optional<std::string> compress_for_page(const SchemeAnswer& answer,
+                                             std::string_view accepted) {
+  if (answer.kind != SchemeAnswer::Kind::text || answer.body.size() < kCompressedFrom) {
+    return std::nullopt;
+  }
+  bool deflate = false;
+  for (std::size_t start = 0; start <= accepted.size();) {
+    std::size_t comma = accepted.find(',', start);
+    if (comma == std::string_view::npos) comma = accepted.size();
+    std::string_view token = accepted.substr(start, comma - start);
+    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    if (token == kDeflateEncoding) deflate = true;
+    start = comma + 1;
+  }
+  if (!deflate) return std::nullopt;
+  return deflate_bytes(answer.body);
 }
 
 SchemeAnswer scheme_refusal(std::string message) {

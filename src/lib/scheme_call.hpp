@@ -4,6 +4,7 @@
 // handlers (path policy, limits, messages, atomic writes) and threads. Pure: no GTK here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,16 @@ Result<PreparedCall> prepare_scheme_call(const Dispatcher& dispatcher, SchemeCal
 
 // Runs a prepared call (on the thread its kind asks for) and turns the outcome into an answer.
 SchemeAnswer answer_scheme_call(const PreparedCall& call);
+
+// Text results from this size on are compressed for the way when the page accepts it; below
+// it, compressing costs more than the few pieces it saves.
+inline constexpr std::size_t kCompressedFrom = 64 * 1024;
+
+// The body of a text answer of at least kCompressedFrom bytes compressed for the way, when
+// `accepted` (the page's accept header) names "deflate"; null when it goes as it is. The answer
+// is only read, so its digests may be taken at the same time.
+inline constexpr std::string_view kDeflateEncoding = "deflate";
+std::optional<std::string> compress_for_page(const SchemeAnswer& answer, std::string_view accepted);
 
 // The answer of a call refused before it ran.
 SchemeAnswer scheme_refusal(std::string message);

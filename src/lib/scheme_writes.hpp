@@ -11,9 +11,12 @@
 // whole body instead. Thread-safe.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +41,51 @@ inline constexpr std::string_view kSplicedPathArg = "path";
 // A digest of a file's bytes, to tell the file that was written from any other.
 std::uint64_t text_digest(std::string_view bytes);
 
+// The same digest over bytes that come in pieces (a file read or written in steps).
+class RunningDigest {
+ public:
+  void update(std::string_view bytes);
+  std::uint64_t value() const;
+
+ private:
+  void mix(std::uint64_t word);
+  std::uint64_t hash_ = 0x243F6A8885A308D3ull;
+  std::uint64_t size_ = 0;
+  unsigned char tail_[8] = {};
+  std::size_t tail_size_ = 0;
+};
+
+// A body made of the changed text and ranges of the earlier file, written out in steps rather
+// than put together in memory: the earlier file is open and was checked against its record,
+// and nothing of it is held but the piece being copied.
+class SplicedBody {
+ public:
+  SplicedBody(int earlier_fd, struct stat earlier, std::string recipe, std::string data,
+              std::size_t size);
+  ~SplicedBody();
+  SplicedBody(const SplicedBody&) = delete;
+  SplicedBody& operator=(const SplicedBody&) = delete;
+
+  std::size_t size() const { return size_; }
+  // Writes the body to `fd` in order, checking on the way that it is UTF-8 and that the earlier
+  // file has not changed since it was checked. A failure of the body itself (not of the write)
+  // is kept in `refusal()`, with the message the page receives.
+  Status write_to(int fd);
+  const std::string& refusal() const { return refusal_; }
+  // The digest (text_digest) of what write_to wrote.
+  std::uint64_t digest() const { return digest_; }
+
+ private:
+  friend class WrittenFiles;
+  int earlier_fd_;
+  struct stat earlier_;
+  std::string recipe_;
+  std::string data_;
+  std::size_t size_;
+  std::string refusal_;
+  std::uint64_t digest_ = 0;
+};
+
 // A digest of a text's bytes that the page computes the same way (ui/bridge/bodyEncoding.ts),
 // as 16 hex digits: the page compares it with the digest of its own text of a project it read,
 // and only when they agree treats the file as one it wrote. Two 32-bit FNV-1a lanes.
@@ -61,9 +109,16 @@ class WrittenFiles {
   // name of this write.
   std::string record(const std::string& path, std::size_t size, std::uint64_t digest);
 
-  // The body for a write to `path` made of ranges of the write named `from` and `data`.
+  // The body for a write to `path` made of ranges of the write named `from` and `data`, whole
+  // in memory (for small bodies and checks; saves write it out with open_splice).
   Result<std::string> splice(const Vault& vault, const std::string& path, std::string_view from,
                              std::string_view recipe, std::string_view data) const;
+
+  // The same body, to be written out in steps from the earlier file (SplicedBody), with the
+  // same refusals as `splice` before anything is written.
+  Result<std::shared_ptr<SplicedBody>> open_splice(const Vault& vault, const std::string& path,
+                                                   std::string_view from, std::string recipe,
+                                                   std::string data) const;
 
  private:
   struct Written {

@@ -31,6 +31,11 @@ inline constexpr const char* kSchemeWrittenHeader = "X-Tessaro-Written";
 // A file's text read over the scheme is remembered like a write (named in the written header),
 // with the check digest of its bytes in the digest header.
 inline constexpr const char* kSchemeDigestHeader = "X-Tessaro-Digest";
+// A page that can take a compressed answer says so in the accept header ("deflate"); a large
+// text result then comes compressed, named in the encoding header. Not Content-Encoding: the
+// page alone decides how the body is read, whatever the web view would do with that header.
+inline constexpr const char* kSchemeAcceptHeader = "X-Tessaro-Accept";
+inline constexpr const char* kSchemeEncodingHeader = "X-Tessaro-Encoding";
 
 struct SchemeRequest {
   std::string command;
@@ -39,6 +44,7 @@ struct SchemeRequest {
   std::string part;    // the part header, or empty
   std::string parts;   // the parts header, or empty
   std::string splice;  // the splice header, or empty
+  std::string accept;  // the accept header, or empty
   // Reads the whole request body. Call at most once, from any one thread.
   std::function<Result<std::string>()> read_body;
 };
@@ -47,9 +53,11 @@ enum class SchemeResultKind { value, text, error };
 
 // What an answer says about the file a call wrote or read, for later saves of it that send only
 // what changed: the core's name of that content and, for a read, its check digest.
+// `encoding` names how the answer's body was compressed for the way ("deflate"), or is empty.
 struct SchemeFileNote {
   std::string written;
   std::string digest;
+  std::string encoding;
 };
 
 // Answers one call. Safe to call from any thread, exactly once.

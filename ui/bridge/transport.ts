@@ -1,6 +1,7 @@
 // The channels to the shell: the core's commands, answered with a Promise, and the window's own.
 
 import type { SpliceSource } from "../model/encodedText";
+import { acceptedEncoding, answerText, plainText } from "./answerText";
 import {
   SpliceSteps,
   STEPPED_BODY_CHARS,
@@ -74,6 +75,8 @@ const PARTS_HEADER = "X-Tessaro-Parts";
 const SPLICE_HEADER = "X-Tessaro-Splice";
 const WRITTEN_HEADER = "X-Tessaro-Written";
 const DIGEST_HEADER = "X-Tessaro-Digest";
+const ACCEPT_HEADER = "X-Tessaro-Accept";
+const ENCODING_HEADER = "X-Tessaro-Encoding";
 
 /** The core's answer to ranges of a file that changed since: the whole text is sent instead. */
 export const STALE_SPLICE_MESSAGE =
@@ -195,6 +198,9 @@ async function schemeCall(
 ): Promise<unknown> {
   if (body?.splice) return splicedCall(cmd, args, body, body.splice);
   const headers = callHeaders(args, body);
+  // A call without a body is a read, whose text result may be large.
+  const accepted = body ? null : acceptedEncoding();
+  if (accepted !== null) headers[ACCEPT_HEADER] = accepted;
   let payload: string | Uint8Array<ArrayBuffer> = body?.text ?? "";
   if (body && body.text.length >= STEPPED_BODY_CHARS) {
     const { last, parts } = await sendAhead(cmd, utf8Parts(body));
@@ -233,7 +239,7 @@ function post(
 async function answerOf(response: Response): Promise<unknown> {
   switch (response.headers.get(RESULT_HEADER)) {
     case "text":
-      return textOf(response);
+      return answerText(response, ENCODING_HEADER);
     case "value":
       return JSON.parse(await textOf(response)) as unknown;
     case "error":
@@ -285,9 +291,8 @@ async function writtenAnswer(response: Response, splice: SpliceSource): Promise<
   return value;
 }
 
-/** The body as text, keeping a leading byte-order mark as the message channel does. */
-async function textOf(response: Response): Promise<string> {
-  return new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
+function textOf(response: Response): Promise<string> {
+  return plainText(response);
 }
 
 export const webkitTransport: Transport = {

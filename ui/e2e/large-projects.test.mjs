@@ -10,6 +10,7 @@ import { createHash } from "node:crypto";
 import {
   mkdirSync,
   mkdtempSync,
+  truncateSync,
   readFileSync,
   readdirSync,
   readlinkSync,
@@ -72,6 +73,9 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
   let small;
   let drive;
   let onDrive;
+  let mixed;
+  let empty;
+  let huge;
 
   const store = (script, ...args) =>
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
@@ -109,14 +113,24 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     );
 
   // The page's writes of the project file from now on: whether each call named an earlier write
-  // to splice from, how it was answered, and the bytes of its parts.
+  // to splice from, how it was answered, and the bytes of its parts; and its reads of the file:
+  // whether each asked for a compressed answer and got one.
   const watchWrites = () =>
-    store(`window.__writes = [];
+    store(
+      `window.__writes = []; window.__reads = [];
+      window.__watched = arguments[0];
       if (!window.__realFetch) {
         window.__realFetch = window.fetch;
         window.fetch = async (url, init) => {
           const headers = init?.headers ?? {};
           const response = await window.__realFetch(url, init);
+          if (String(url).endsWith("/read_text_file")) {
+            const args = JSON.parse(decodeURIComponent(headers["X-Tessaro-Args"] ?? "{}"));
+            if (args.path === window.__watched) {
+              window.__reads.push({ accept: headers["X-Tessaro-Accept"] ?? null,
+                encoding: response.headers.get("X-Tessaro-Encoding") });
+            }
+          }
           if (String(url).endsWith("/write_text_file")) {
             const bytes = init?.body?.byteLength ?? 0;
             const parts = window.__partBytes ?? 0;
@@ -129,7 +143,9 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
           }
           return response;
         };
-      }`);
+      }`,
+      big,
+    );
   const writes = () => store("return window.__writes");
 
   const toggleFirst = async () => {
@@ -188,9 +204,16 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
         2,
       ),
     );
+    // Files read as text only, not listed as projects: the compressed answer of the scheme.
+    mixed = join(films, "Mixed.tessaro");
+    empty = join(films, "Empty.tessaro");
+    huge = join(films, "Huge.tessaro");
+    writeFileSync(empty, "");
+    writeFileSync(huge, "");
+    truncateSync(huge, 2147483648 + 1);
     writeGrantStore(sandbox, {
       projects: [big, small, onDrive],
-      files: [big, small, onDrive],
+      files: [big, small, onDrive, mixed, empty, huge],
     });
     app = await startApp(sandbox);
     driver = app.driver;
@@ -334,6 +357,78 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     await (await driver.findElement(By.css("button[aria-label='Back to top']"))).click();
     const top = await settled("the first rows again", (v) => v.seen.includes(0));
     assert.ok(top.seen.includes(0), `${top.seen}`);
+  });
+
+  // A read as the page's bridge makes it: asking for the answer compressed, inflated and decoded
+  // as it streams in. Answers the text (or the refusal) and the encoding the core used.
+  const readCompressed = (path) =>
+    driver.executeAsyncScript(
+      `const [path, done] = arguments;
+      (async () => {
+        const response = await fetch("/__call/read_text_file", {
+          method: "POST",
+          headers: {
+            "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })),
+            "X-Tessaro-Accept": "deflate",
+          },
+          body: "",
+        });
+        const kind = response.headers.get("X-Tessaro-Result");
+        const encoding = response.headers.get("X-Tessaro-Encoding");
+        let text;
+        if (encoding === "deflate") {
+          const reader = response.body
+            .pipeThrough(new DecompressionStream("deflate"))
+            .pipeThrough(new TextDecoderStream("utf-8", { ignoreBOM: true }))
+            .getReader();
+          const pieces = [];
+          for (let r = await reader.read(); !r.done; r = await reader.read()) pieces.push(r.value);
+          text = pieces.join("");
+        } else text = await response.text();
+        return { kind, encoding, text };
+      })().then(done, (e) => done({ kind: "failed", encoding: null, text: String(e) }));`,
+      path,
+    );
+
+  it("reads a large text compressed, exactly as the file holds it", async () => {
+    // Characters of two to four bytes at every offset, so the compressed pieces and the
+    // inflated ones end inside characters; a byte-order mark first, which reads keep.
+    const line = "Zürich — 東京 😀 naïve, ça: ß\n";
+    const text =
+      "\uFEFF" + Array.from({ length: 9000 }, (_, i) => "x".repeat(i % 7) + line).join("");
+    writeFileSync(mixed, text);
+    assert.deepEqual(await readCompressed(mixed), { kind: "text", encoding: "deflate", text });
+    // Small answers are sent as they are.
+    assert.deepEqual(await readCompressed(empty), { kind: "text", encoding: null, text: "" });
+    assert.deepEqual(await readCompressed(huge), {
+      kind: "error",
+      encoding: null,
+      text: "Refusing to read 2048 MB: the limit is 2048 MB. If this is a real project file, something has gone wrong with it.",
+    });
+
+    // The page's own read of a project another program changed: the list reads it again over
+    // the compressed answer, and the page holds exactly the file's text.
+    await store(`s.setView("home");`);
+    await watchWrites();
+    const original = readFileSync(big);
+    const renamed = "Synthetic 35 h — Zürich 東京 😀";
+    writeFileSync(
+      big,
+      original.toString("utf8").replace('"name": "Synthetic 35 h"', `"name": "${renamed}"`),
+    );
+    await store(`s.setView("settings");`);
+    await store(`s.setView("home");`);
+    await openRow(renamed);
+    assert.equal(await store("return s.currentProject().name"), renamed);
+    assert.deepEqual(await store("return window.__reads"), [
+      { accept: "deflate", encoding: "deflate" },
+    ]);
+    assert.equal(sha256(readFileSync(big)), await pageDigest());
+
+    // The file as it was, for the tests after this one.
+    writeFileSync(big, original);
+    await store(`s.setView("home");`);
+    await row("Synthetic 35 h");
   });
 
   it("shows the new counts of a project another program changed on disk", async () => {

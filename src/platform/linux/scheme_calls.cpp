@@ -65,6 +65,9 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
   if (!note.digest.empty()) {
     soup_message_headers_append(headers, kSchemeDigestHeader, note.digest.c_str());
   }
+  if (!note.encoding.empty()) {
+    soup_message_headers_append(headers, kSchemeEncodingHeader, note.encoding.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -154,6 +157,7 @@ void serve_scheme_call(WebKitURISchemeRequest* request, std::string_view command
   call.part = header(request, kSchemePartHeader);
   call.parts = header(request, kSchemePartsHeader);
   call.splice = header(request, kSchemeSpliceHeader);
+  call.accept = header(request, kSchemeAcceptHeader);
   // The body is read where the call is taken in, not here on the UI thread.
   std::shared_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request),
                                      [](GInputStream* s) {

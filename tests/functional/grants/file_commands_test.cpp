@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grants/file_io.hpp"
 #include "grants/file_limits.hpp"
 #include "grants/path_policy.hpp"
 #include "grants_fixture.hpp"
@@ -406,6 +407,36 @@ TEST_F(FileCommandsTest, DeleteFile) {
   // Grants stay.
   ASSERT_TRUE(delete_file(vault(), project_.string()));
   EXPECT_TRUE(vault().permits(project_));
+}
+
+// A file is read into one buffer of its size: finding its end must not grow the buffer (which
+// copies what was read into one twice as large). A file whose size says nothing (as in /proc)
+// and one past the limit are read in steps as before.
+TEST_F(FileCommandsTest, ReadsAWholeFileIntoABufferOfItsSize) {
+  std::string text;
+  while (text.size() < 3 * 1024 * 1024)
+    text += "Z\xC3\xBCrich \xE2\x80\x94 " + std::to_string(text.size());
+  const fs::path file = home_ / "whole.txt";
+  write(file, text);
+  auto read = read_whole_file(file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(*read == text);
+  EXPECT_LT(read->capacity(), text.size() + 64 * 1024);
+
+  write(file, "");
+  auto empty = read_whole_file(file);
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(*empty, "");
+
+  auto status = read_whole_file("/proc/self/status");
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_NE(status->find("VmRSS:"), std::string::npos);
+
+  write(file, text);
+  auto capped = read_whole_file(file, text.size() - 1);
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error(), "file too large");
+  EXPECT_TRUE(read_whole_file(file, text.size()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,76 @@ TEST_F(WrittenFilesTest, ASpliceThatMeetsAFullDiskLeavesTheLastWriteToSpliceFrom
   const Status written = write_text_file(vault(), project_.string(), *again);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(read(project_), next);
+}
+
+// How a save over the scheme writes a spliced body: out from the earlier file as the call runs.
+Status write_spliced(const Vault& vault, const fs::path& path, SplicedBody& body) {
+  return write_text_file_streamed(vault, path.string(), body.size(),
+                                  [&body](int fd, std::string& refusal) {
+                                    Status written = body.write_to(fd);
+                                    refusal = body.refusal();
+                                    return written;
+                                  });
+}
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(WrittenFilesTest, ASplicedSaveIsWrittenFromTheEarlierFileInSteps) {
+  // Several copy steps long, with characters of every width across their edges.
+  std::string words;
+  while (words.size() < 3 * 1024 * 1024 + 5)
+    words += "Z\xC3\xBCrich \xE2\x80\x94 \xF0\x9F\x98\x80 ";
+  const std::string earlier = R"({"name": "River", "words": ")" + words + "\"}";
+  const std::string next = R"({"name": "Delta", "words": ")" + words + "\"}";
+  const std::string recipe = "c0,10 d5 c15," + std::to_string(earlier.size() - 15);
+  const std::string name = save(earlier);
+
+  auto body = files_.open_splice(vault(), project_.string(), name, recipe, "Delta");
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ((*body)->size(), next.size());
+  const Status written = write_spliced(vault(), project_, **body);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_TRUE(read(project_) == next);
+  EXPECT_EQ((*body)->digest(), text_digest(next));
+  EXPECT_EQ(entries_of(project_.parent_path()), std::vector<std::string>{"river.tessaro"});
+}
+
+TEST_F(WrittenFilesTest, ASplicedSaveLeavesTheFileWhenItChangesUnderItOrIsNoText) {
+  const std::string earlier = "{\"name\": \"Z\xC3\xBCrich\"}";
+  struct Case {
+    const char* what;
+    std::string recipe;
+    std::string data;
+    bool changed_under_it;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"written in place by another program after the check", "c0,10 d5 c17,2", "Delta", true,
+       kStale},
+      {"a character cut by the steps", "c0,12 d2", "\"}", false,
+       "Malformed command message: the body is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = save(earlier);
+    auto body = files_.open_splice(vault(), project_.string(), name, c.recipe, c.data);
+    ASSERT_TRUE(body) << c.what << ": " << body.error();
+    std::string left = earlier;
+    if (c.changed_under_it) {
+      left = "{\"name\": \"Z\xC3\xBCrech\"}";
+      std::ofstream(project_, std::ios::binary | std::ios::in | std::ios::out) << left;
+    }
+    const Status refused = write_spliced(vault(), project_, **body);
+    ASSERT_FALSE(refused) << c.what;
+    EXPECT_EQ(refused.error(), c.refusal) << c.what;
+    EXPECT_EQ(read(project_), left) << c.what;
+    EXPECT_EQ(entries_of(project_.parent_path()), std::vector<std::string>{"river.tessaro"})
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace tessaro {
 namespace {
 
@@ -37,6 +40,48 @@ TEST(DecodeUtf8, ReadsOneCodePointOrNothing) {
     char32_t cp = 0;
     EXPECT_EQ(decode_utf8(c.in, cp), c.length) << testing::PrintToString(c.in);
     EXPECT_EQ(cp, c.code_point) << testing::PrintToString(c.in);
+  }
+}
+
+// Text in pieces is judged as the whole text is, wherever the pieces end: inside a character,
+// at a truncated one, between the bytes of an ill-formed one.
+TEST(Utf8Stream, JudgesTextInPiecesAsTheWholeText) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ASCII, longer than one word of eight", true},
+      {"Z\xC3\xBCrich \xE2\x80\x94 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80!", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"ends inside \xE2\x82", false},
+      {"ends inside \xF0\x9F\x98", false},
+      {"lone continuation \x80 here", false},
+      {"overlong \xC0\xAF", false},
+      {"surrogate \xED\xA0\x80", false},
+      {"past U+10FFFF \xF4\x90\x80\x80", false},
+      {"no lead \xF8\x88\x80\x80\x80", false},
+      {"lead then ASCII \xE2x\x82", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
+    Utf8Stream whole;
+    whole.feed(c.text);
+    EXPECT_EQ(whole.finish(), c.valid) << c.text;
+    for (std::size_t i = 0; i <= c.text.size(); ++i) {
+      for (std::size_t j = i; j <= c.text.size(); ++j) {
+        Utf8Stream pieces;
+        pieces.feed(std::string_view(c.text).substr(0, i));
+        pieces.feed(std::string_view(c.text).substr(i, j - i));
+        pieces.feed(std::string_view(c.text).substr(j));
+        EXPECT_EQ(pieces.finish(), c.valid) << c.text << " cut at " << i << " and " << j;
+      }
+    }
+    // One byte at a time.
+    Utf8Stream bytes;
+    for (char b : c.text) bytes.feed(std::string_view(&b, 1));
+    EXPECT_EQ(bytes.finish(), c.valid) << c.text;
   }
 }
 

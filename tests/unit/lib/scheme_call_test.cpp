@@ -1,6 +1,7 @@
 #include "lib/scheme_call.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -128,6 +129,60 @@ TEST(SchemeCall, PercentDecoding) {
   EXPECT_EQ(percent_decode("%"), std::nullopt);
   EXPECT_EQ(percent_decode("%4"), std::nullopt);
   EXPECT_EQ(percent_decode("%GG"), std::nullopt);
+}
+
+// What the page's DecompressionStream("deflate") makes of a compressed answer.
+std::string inflated(const std::string& packed) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit(&stream), Z_OK);
+  std::string out;
+  char buffer[4096];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  EXPECT_EQ(status, Z_STREAM_END);
+  return out;
+}
+
+TEST(SchemeCall, CompressesOnlyLargeTextAnswersForAPageThatAcceptsIt) {
+  std::string large;
+  for (int i = 0; large.size() < kCompressedFrom; ++i) {
+    large += "Zürich — 東京 😀 " + std::to_string(i) + "\n";
+  }
+  const std::string small(kCompressedFrom - 1, 'x');
+  struct Case {
+    SchemeAnswer::Kind kind;
+    std::string body;
+    std::string accepted;
+    std::string encoding;
+  };
+  const Case cases[] = {
+      {SchemeAnswer::Kind::text, large, "deflate", "deflate"},
+      {SchemeAnswer::Kind::text, large, "gzip, deflate", "deflate"},
+      {SchemeAnswer::Kind::text, large, "", ""},
+      {SchemeAnswer::Kind::text, large, "gzip", ""},
+      {SchemeAnswer::Kind::text, large, "deflated", ""},
+      {SchemeAnswer::Kind::text, small, "deflate", ""},
+      {SchemeAnswer::Kind::value, large, "deflate", ""},
+      {SchemeAnswer::Kind::error, large, "deflate", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accepted + " " + std::to_string(c.body.size()));
+    const SchemeAnswer answer{c.kind, c.body};
+    const auto packed = compress_for_page(answer, c.accepted);
+    EXPECT_EQ(packed.has_value(), !c.encoding.empty());
+    if (packed) {
+      EXPECT_LT(packed->size(), c.body.size() / 4);
+      EXPECT_EQ(inflated(*packed), c.body);
+    }
+  }
 }
 
 }  // namespace

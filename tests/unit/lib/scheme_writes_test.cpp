@@ -82,5 +82,28 @@ TEST(CheckDigest, IsTwoFnv1aLanesInHex) {
   for (const Case& c : cases) EXPECT_EQ(check_digest(c.text), c.digest) << c.text;
 }
 
+TEST(RunningDigest, InPiecesIsTheDigestOfTheWholeAndTellsAnyChange) {
+  const std::string text = "{\n  \"name\": \"Z\xC3\xBCrich\",\n  \"words\": [1, 2, 3, 4, 5]\n}";
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    for (std::size_t j = i; j <= text.size(); j += 3) {
+      RunningDigest pieces;
+      pieces.update(std::string_view(text).substr(0, i));
+      pieces.update(std::string_view(text).substr(i, j - i));
+      pieces.update(std::string_view(text).substr(j));
+      EXPECT_EQ(pieces.value(), text_digest(text)) << i << " " << j;
+    }
+  }
+  // One byte changed anywhere, one more or one less, or a zero byte added at the end.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string changed = text;
+    changed[i] = static_cast<char>(changed[i] ^ 1);
+    EXPECT_NE(text_digest(changed), text_digest(text)) << i;
+  }
+  EXPECT_NE(text_digest(text + " "), text_digest(text));
+  EXPECT_NE(text_digest(text + std::string(1, '\0')), text_digest(text));
+  EXPECT_NE(text_digest(text.substr(1)), text_digest(text));
+  EXPECT_NE(text_digest(""), text_digest(std::string(1, '\0')));
+}
+
 }  // namespace
 }  // namespace tessaro
