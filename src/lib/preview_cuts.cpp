@@ -73,11 +73,16 @@ int PreviewCuts::cut_into_cache(const MediaFile& file, PreviewCache::Making maki
 }
 
 void PreviewCuts::press_started(const std::optional<PreviewKey>& key) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   ++presses_;
   // The press goes first: a cut ahead of another range gives up its place (it stays in line and
-  // starts again when no press is being cut). One of this range is waited for instead.
-  if (running_stop_ && !(key && running_key_ && *running_key_ == *key)) running_stop_->stop();
+  // starts again when no press is being cut), and the press starts once it has ended, so no more
+  // cuts run than the presses' slots. One of this range is waited for instead.
+  if (running_stop_ && !(key && running_key_ && *running_key_ == *key)) {
+    const auto stopped = running_stop_;
+    stopped->stop();
+    changed_.wait(lock, [&] { return running_stop_ != stopped; });
+  }
 }
 
 void PreviewCuts::press_ended() {
@@ -132,6 +137,9 @@ std::optional<std::string> PreviewCuts::ahead(const std::string& path, double st
   auto opened = open_granted_media(vault_, path);
   if (!opened.file) return std::move(opened.refusal.message);
   const Range range{path, start, end};
+  const auto key = key_of(*opened.file, start, end);
+  // Kept already (or being cut by a press): not put in line.
+  const bool cut = key && cache_->has(*key);
   {
     std::lock_guard lock(mutex_);
     if (closed_) return std::nullopt;
@@ -139,7 +147,7 @@ std::optional<std::string> PreviewCuts::ahead(const std::string& path, double st
       line_.clear();
       if (running_stop_ && running_ != range) running_stop_->stop();
     }
-    if (std::find(line_.begin(), line_.end(), range) == line_.end()) {
+    if (!cut && std::find(line_.begin(), line_.end(), range) == line_.end()) {
       line_.push_back(range);
       while (line_.size() > kPreviewsAhead) {
         if (running_stop_ && running_ == line_.front()) running_stop_->stop();
@@ -195,6 +203,7 @@ void PreviewCuts::work() {
     running_.reset();
     running_key_.reset();
     running_stop_.reset();
+    changed_.notify_all();
     // A range whose cut was stopped for a press stays in line; a finished one (or one that
     // cannot be cut) leaves it.
     if (done) {
