@@ -136,7 +136,7 @@ std::optional<std::string> PreviewCuts::ahead(const std::string& path, double st
   if (auto problem = preview_range_problem(start, end)) return problem;
   auto opened = open_granted_media(vault_, path);
   if (!opened.file) return std::move(opened.refusal.message);
-  const Range range{path, start, end};
+  const Range range{path, start, end, first};
   const auto key = key_of(*opened.file, start, end);
   // Kept already (or being cut by a press): not put in line.
   const bool cut = key && cache_->has(*key);
@@ -186,7 +186,7 @@ void PreviewCuts::work() {
       } else if (found.making) {
         std::string why;
         const int fd = cut_into_cache(*opened.file, std::move(*found.making), range, *stop,
-                                      kPreviewAheadNiceness, why);
+                                      range.focused ? 0 : kPreviewAheadNiceness, why);
         if (fd >= 0) ::close(fd);
         done = fd >= 0 || !stop->stopped();
         std::lock_guard log_lock(log_mutex_);

@@ -2,7 +2,8 @@
 // when they can be (PreviewCache), and the ranges the page expects to be played next cut ahead,
 // one at a time, at a lower priority, only while no press is being cut: a press never waits
 // behind a cut ahead, and no more cuts run at once than the presses' own slots allow. A press of a
-// range that is being cut ahead waits for that cut instead of starting its own.
+// range that is being cut ahead waits for that cut instead of starting its own. The neighbours of
+// the focused clip are cut at a lower priority.
 #pragma once
 
 #include <condition_variable>
@@ -28,7 +29,7 @@ namespace tessaro {
 
 // Ranges kept in line to be cut ahead: the focused clip and its two neighbours.
 inline constexpr std::size_t kPreviewsAhead = 3;
-// How far a cut ahead gives way to the rest of the machine (nice value).
+// How far a cut ahead of a neighbour gives way to the rest of the machine (nice value).
 inline constexpr int kPreviewAheadNiceness = 10;
 
 // Runs ffmpeg with `args` on `input_fd` (see platform::run_tool); the real one resolves ffmpeg.
@@ -64,7 +65,12 @@ class PreviewCuts {
     std::string path;
     double start = 0;
     double end = 0;
-    bool operator==(const Range&) const = default;
+    // The focused clip (a line's first range) is likely played next and is cut at the usual
+    // priority; its neighbours give way.
+    bool focused = false;
+    bool operator==(const Range& other) const {
+      return path == other.path && start == other.start && end == other.end;
+    }
   };
   void work();
   // Cuts `range` of the open file into the cache; the descriptor of the cut, or -1 (`why`

@@ -410,7 +410,8 @@ class PreviewAheadTest : public GrantsTest {
   std::unique_ptr<PreviewCuts> cuts_;
 };
 
-TEST_F(PreviewAheadTest, CutsAheadOneAtATimeAtALowerPriorityAndThePressIsServedFromTheCut) {
+TEST_F(PreviewAheadTest,
+       CutsAheadOneAtATimeTheNeighboursAtALowerPriorityAndThePressIsServedFromTheCut) {
   ahead(1, true);
   ahead(2);
   ahead(3);
@@ -422,7 +423,9 @@ TEST_F(PreviewAheadTest, CutsAheadOneAtATimeAtALowerPriorityAndThePressIsServedF
   EXPECT_EQ(tool_.started(3), (std::vector<std::string>{at(1), at(2), at(3)}));
   tool_.idle();
   EXPECT_EQ(tool_.most(), 1);
+  EXPECT_EQ(tool_.niceness(at(1)), 0);  // the focused clip
   EXPECT_EQ(tool_.niceness(at(2)), kPreviewAheadNiceness);
+  EXPECT_EQ(tool_.niceness(at(3)), kPreviewAheadNiceness);
 
   auto answer = press(2).get();
   ASSERT_EQ(answer.status, 200) << log_.str();
