@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "base/utf8.hpp"
@@ -11,6 +12,13 @@
 namespace tessaro {
 
 namespace {
+
+// The range as the log names it (never the file: its path is the editor's own).
+std::string range_text(double start, double end) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f to %.3f s", start, end);
+  return text;
+}
 
 // What a cut depends on besides the file: its arguments with the input and output left out.
 std::string settings_of(double start, double end) {
@@ -107,7 +115,9 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
   if (found.fd >= 0) {
     {
       std::lock_guard lock(log_mutex_);
-      log_ << "[media] preview served from the cache\n" << std::flush;
+      log_ << "[media] preview served from the cache: " << range_text(range.start, range.end)
+           << "\n"
+           << std::flush;
     }
     return preview_response(found.fd, log_);
   }
@@ -127,7 +137,7 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
     failed.message = kPreviewFailedMessage;
     return failed;
   }
-  log_ << "[media] preview cut\n" << std::flush;
+  log_ << "[media] preview cut: " << range_text(range.start, range.end) << "\n" << std::flush;
   return preview_response(fd, log_);
 }
 
@@ -190,10 +200,14 @@ void PreviewCuts::work() {
         if (fd >= 0) ::close(fd);
         done = fd >= 0 || !stop->stopped();
         std::lock_guard log_lock(log_mutex_);
-        log_ << (fd >= 0           ? "[media] preview cut ahead\n"
-                 : stop->stopped() ? "[media] preview cut ahead stopped\n"
-                                   : "[ffmpeg] preview cut ahead failed: " + why + "\n")
-             << std::flush;
+        const std::string what = range_text(range.start, range.end);
+        if (fd >= 0) {
+          log_ << "[media] preview cut ahead: " << what << "\n" << std::flush;
+        } else if (stop->stopped()) {
+          log_ << "[media] preview cut ahead stopped: " << what << "\n" << std::flush;
+        } else {
+          log_ << "[ffmpeg] preview cut ahead failed: " << why << "\n" << std::flush;
+        }
       } else {
         done = true;
       }

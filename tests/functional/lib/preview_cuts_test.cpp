@@ -159,7 +159,7 @@ TEST_F(PreviewCutsFfmpegTest, AFileChangedSinceItsCutIsCutAgainAndAnUnchangedOne
     auto second = cuts->answer(query(video_, "1.000", "2.500"));
     ASSERT_EQ(second.status, 200) << second.message << log_.str();
     EXPECT_EQ(runs_, c.served_from_cache ? 1 : 2);
-    EXPECT_EQ(count_of(log_.str(), "[media] preview served from the cache\n"),
+    EXPECT_EQ(count_of(log_.str(), "[media] preview served from the cache: 1.000 to 2.500 s\n"),
               c.served_from_cache ? 1u : 0u)
         << log_.str();
     if (c.served_from_cache) {
@@ -431,7 +431,8 @@ TEST_F(PreviewAheadTest,
   ASSERT_EQ(answer.status, 200) << log_.str();
   EXPECT_EQ(bytes_of(answer), "cut " + at(2));
   EXPECT_EQ(tool_.started(3).size(), 3u);
-  EXPECT_NE(log_.str().find("[media] preview served from the cache\n"), std::string::npos);
+  EXPECT_NE(log_.str().find("[media] preview served from the cache: 2.000 to 3.000 s\n"),
+            std::string::npos);
   // A range already cut is not cut again.
   ahead(3, true);
   EXPECT_EQ(cuts_->ahead_in_line(), 0u);
