@@ -45,6 +45,7 @@ std::optional<FileStamp> stamp_of(int fd) {
 
 PreviewCache::PreviewCache(fs::path folder, std::uint64_t max_bytes, std::size_t max_cuts)
     : folder_(std::move(folder)), max_bytes_(max_bytes), max_cuts_(max_cuts) {
+  if (folder_.empty()) return;
   std::error_code ec;
   fs::create_directories(folder_, ec);
   fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -59,7 +60,7 @@ PreviewCache::~PreviewCache() {
   for (const Entry& entry : kept_) remove_quietly(entry.path);
   kept_.clear();
   std::error_code ec;
-  fs::remove(folder_, ec);  // only when empty
+  if (!folder_.empty()) fs::remove(folder_, ec);  // only when empty
 }
 
 PreviewCache::Found PreviewCache::take(const PreviewKey& key) {
@@ -80,6 +81,7 @@ PreviewCache::Found PreviewCache::take(const PreviewKey& key) {
     if (std::find(making_.begin(), making_.end(), key) == making_.end()) break;
     made_.wait(lock);
   }
+  if (folder_.empty()) return Found{};
   std::string name = (folder_ / (std::string(kCutPrefix) + "XXXXXX.mp4")).string();
   const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
   if (fd < 0) return Found{};

@@ -47,7 +47,8 @@ class PreviewCache {
   static constexpr std::uint64_t kDefaultBytes = 512ull * 1024 * 1024;
   static constexpr std::size_t kDefaultCuts = 48;
 
-  // `folder` is the cache's own: cuts a crashed run left there are removed now.
+  // `folder` is the cache's own: cuts a crashed run left there are removed now. With an empty
+  // path nothing is kept.
   PreviewCache(std::filesystem::path folder, std::uint64_t max_bytes = kDefaultBytes,
                std::size_t max_cuts = kDefaultCuts);
   ~PreviewCache();

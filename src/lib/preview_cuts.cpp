@@ -1,5 +1,7 @@
 #include "lib/preview_cuts.hpp"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include "lib/preview_route.hpp"
 
 namespace tessaro {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -121,11 +125,7 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
     }
     return preview_response(found.fd, log_);
   }
-  if (!found.making) {
-    std::lock_guard lock(log_mutex_);
-    log_ << "[media] no file for a preview in the cache folder\n" << std::flush;
-    return preview_response(-1, log_);
-  }
+  if (!found.making) return answer_uncached(*checked.file, range);
   platform::ToolStop stop;
   std::string why;
   const int fd = cut_into_cache(*checked.file, std::move(*found.making), range, stop, 0, why);
@@ -138,6 +138,33 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
     return failed;
   }
   log_ << "[media] preview cut: " << range_text(range.start, range.end) << "\n" << std::flush;
+  return preview_response(fd, log_);
+}
+
+platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, const Range& range) {
+  std::error_code ec;
+  std::string name = (fs::temp_directory_path(ec) / "tessaro-preview-XXXXXX.mp4").string();
+  const int made = ec ? -1 : ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (made < 0) {
+    std::lock_guard lock(log_mutex_);
+    log_ << "[media] no file for a preview\n" << std::flush;
+    return preview_response(-1, log_);
+  }
+  ::close(made);
+  platform::ToolStop stop;
+  auto run =
+      tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start, name),
+            file.fd(), stop, 0);
+  // Opened before the name goes: the bytes live on until the answer closes the descriptor.
+  const int fd = run && run->exited && run->exit_code == 0
+                     ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                     : -1;
+  ::unlink(name.c_str());
+  std::lock_guard lock(log_mutex_);
+  if (!run || !run->exited || run->exit_code != 0) {
+    log_ << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
+         << std::flush;
+  }
   return preview_response(fd, log_);
 }
 

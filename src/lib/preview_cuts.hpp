@@ -77,6 +77,8 @@ class PreviewCuts {
   // says what failed).
   int cut_into_cache(const MediaFile& file, PreviewCache::Making making, const Range& range,
                      platform::ToolStop& stop, int niceness, std::string& why);
+  // A press's cut when the cache can keep none: made in a temporary file whose name goes at once.
+  platform::MediaResponse answer_uncached(const MediaFile& file, const Range& range);
   void press_started(const std::optional<PreviewKey>& key);
   void press_ended();
 

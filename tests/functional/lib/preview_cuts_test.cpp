@@ -193,6 +193,27 @@ TEST_F(PreviewCutsFfmpegTest, RefusalsAreThePressesOwnAndCutNothing) {
   EXPECT_EQ(runs_, 0);
 }
 
+TEST_F(PreviewCutsFfmpegTest, WithNoCacheFolderEachPressIsCutAndNothingIsLeftBehind) {
+  const fs::path temp = root_ / "tmp";
+  fs::create_directories(temp);
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  PreviewCuts cuts(
+      vault(), std::make_unique<PreviewCache>(fs::path()),
+      [this](const std::vector<std::string>& args, int fd, platform::ToolStop& stop, int nice) {
+        ++runs_;
+        return platform::run_tool(ffmpeg_, args, fd, stop, nice);
+      },
+      log_);
+  for (int press = 0; press < 2; ++press) {
+    auto cut = cuts.answer(query(video_, "1.000", "2.000"));
+    ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+    EXPECT_GT(cut.length, 0u);
+  }
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(runs_, 2);
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
 // ---- The kept cuts' bounds ----
 
 class PreviewCacheTest : public GrantsTest {
