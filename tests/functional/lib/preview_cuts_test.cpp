@@ -174,7 +174,7 @@ TEST_F(PreviewCutsFfmpegTest, AFileChangedSinceItsCutIsCutAgainAndAnUnchangedOne
   EXPECT_FALSE(fs::exists(root_ / "cache"));
 }
 
-TEST_F(PreviewCutsFfmpegTest, RefusalsAreThePressesOwnAndCutNothing) {
+TEST_F(PreviewCutsFfmpegTest, ACutAheadIsRefusedAsAPressWouldBeAndCutsNothing) {
   auto cuts = make_cuts();
   const fs::path outside = home_ / "Other" / "b.mov";
   write(outside, "not granted");
@@ -191,6 +191,65 @@ TEST_F(PreviewCutsFfmpegTest, RefusalsAreThePressesOwnAndCutNothing) {
             "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.");
   EXPECT_EQ(cuts->ahead_in_line(), 0u);
   EXPECT_EQ(runs_, 0);
+}
+
+// A press answered through the kept cuts refuses, and hands ffmpeg the checked descriptor, as
+// every preview does: nothing is cut or kept for a refusal or for media naming other files.
+TEST_F(PreviewCutsFfmpegTest, APressIsCheckedAsEveryPreviewIs) {
+  const std::string denied =
+      "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to "
+      "choose this file and it will work.";
+  const fs::path other = video_.parent_path() / "B-roll.mov";
+  fs::copy_file(video_, other);
+  const fs::path playlist = video_.parent_path() / "clip.mov";
+  write(playlist,
+        "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + other.string() + "\n#EXT-X-ENDLIST\n");
+  grant_file(playlist, true);
+  struct Case {
+    const char* what;
+    std::string query;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a file never picked", query(other, "0.000", "2.000"), 403, denied},
+      {"a traversal out of the home folder",
+       query(fs::path(home_.string() + "/../outside.mov"), "0.000", "2.000"), 403, denied},
+      {"an end before the start", query(video_, "4.000", "2.000"), 400,
+       "The range to play has no valid start and end time."},
+      {"over ten minutes", query(video_, "0", "600.001"), 400,
+       "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played."},
+      {"another parameter", query(video_, "0", "2") + "&x=1", 400,
+       "The preview address names no file and range"},
+      {"a playlist naming another file", query(playlist, "0.000", "2.000"), 500,
+       kPreviewFailedMessage},
+  };
+  auto cuts = make_cuts();
+  for (const Case& c : cases) {
+    auto answer = cuts->answer(c.query);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    EXPECT_EQ(answer.message, c.message) << c.what;
+    EXPECT_EQ(answer.fd, -1) << c.what;
+  }
+  EXPECT_EQ(runs_, 1);  // the playlist's, refused by ffmpeg's limits
+  EXPECT_NE(log_.str().find("[ffmpeg] preview failed"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(root_ / "cache"));
+
+  // A stand-in for ffmpeg renames a decoy over the path, then writes what it reads from the
+  // descriptor it was handed as the cut (its last argument): the checked file's bytes.
+  const std::string original = read(video_);
+  const fs::path decoy = video_.parent_path() / "decoy.mov";
+  write(decoy, "#EXTM3U\n");
+  const fs::path stand_in = root_ / "bin" / "ffmpeg";
+  write(stand_in,
+        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
+            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
+  fs::permissions(stand_in, fs::perms::owner_all);
+  ffmpeg_ = stand_in;
+  auto cut = cuts->answer(query(video_, "0.000", "1.000"));
+  ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+  EXPECT_TRUE(bytes_of(cut) == original) << "the cut is not the checked file's bytes";
+  EXPECT_EQ(read(video_), "#EXTM3U\n");
 }
 
 TEST_F(PreviewCutsFfmpegTest, WithNoCacheFolderEachPressIsCutAndNothingIsLeftBehind) {
