@@ -1,5 +1,7 @@
 #include "lib/app.hpp"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,8 @@
 #include "lib/dispatcher.hpp"
 #include "lib/executor.hpp"
 #include "lib/job_gate.hpp"
+#include "lib/preview_cache.hpp"
+#include "lib/preview_cuts.hpp"
 #include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
 #include "lib/scheme_uploads.hpp"
@@ -91,6 +95,28 @@ struct Core {
   std::unique_ptr<platform::SecretStore> secrets = platform::make_system_secret_store();
   KeyStore keys{*secrets};
 };
+
+// Kept cuts go in the user's cache folder; with none known, in a private folder of the
+// temporary one (never a shared name others could have made first).
+std::unique_ptr<PreviewCache> make_preview_cache() {
+  std::filesystem::path folder;
+  if (auto cache = platform::app_cache_folder()) {
+    folder = *cache / "previews";
+  } else {
+    std::error_code ec;
+    std::string name =
+        (std::filesystem::temp_directory_path(ec) / "tessaro-previews-XXXXXX").string();
+    if (::mkdtemp(name.data()) != nullptr) folder = name;
+  }
+  return std::make_unique<PreviewCache>(folder);
+}
+
+Result<platform::ToolOutput> run_preview_tool(const std::vector<std::string>& args, int input_fd,
+                                              platform::ToolStop& stop, int niceness) {
+  auto ffmpeg = resolve_ffmpeg_path();
+  if (!ffmpeg) return fail(std::move(ffmpeg.error()));
+  return platform::run_tool(*ffmpeg, args, input_fd, stop, niceness);
+}
 
 platform::FileLookup embedded_files() {
   return [](std::string_view path) -> std::optional<std::string_view> {
@@ -293,6 +319,7 @@ int run_app(int argc, char** argv) {
   SchemeUploads uploads;
   WrittenFiles written_files;
   JobGate preview_jobs;
+  std::unique_ptr<PreviewCuts> previews;
   auto executor = std::make_unique<Executor>();
 
   // Runs in the first instance only, once its window exists: a later launch must not open (and
@@ -305,10 +332,12 @@ int run_app(int argc, char** argv) {
       return fail(std::move(vault.error()));
     }
     core.vault = std::move(*vault);
+    previews = std::make_unique<PreviewCuts>(*core.vault, make_preview_cache(), run_preview_tool,
+                                             std::cerr);
     // Handlers keep referring to the context: it lives as long as the dispatcher.
-    ctx = std::make_unique<AppContext>(AppContext{*core.vault, core.pending_open, core.keys,
-                                                  core.http, shell->dialogs(), *shell,
-                                                  shell->opener(), core.outside_opens});
+    ctx = std::make_unique<AppContext>(
+        AppContext{*core.vault, core.pending_open, core.keys, core.http, shell->dialogs(), *shell,
+                   shell->opener(), core.outside_opens, previews.get()});
     dispatcher = std::make_unique<Dispatcher>(build_command_table(*ctx, log));
     platform::PageHandlers handlers;
     handlers.messages = [&dispatcher, &executor](std::string message, platform::Reply reply) {
@@ -334,7 +363,7 @@ int run_app(int argc, char** argv) {
     };
     // Cuts run on the shell's preview threads, not the executor: the gate makes closing wait
     // for them.
-    handlers.preview = [&core, &preview_jobs](std::string_view query) {
+    handlers.preview = [&previews, &preview_jobs](std::string_view query) {
       platform::MediaResponse closing;
       closing.status = 503;
       closing.message = kPreviewFailedMessage;
@@ -343,15 +372,7 @@ int run_app(int argc, char** argv) {
         JobGate& gate;
         ~Leave() { gate.leave(); }
       } leave{preview_jobs};
-      auto ffmpeg = resolve_ffmpeg_path();
-      if (!ffmpeg) {
-        std::cerr << "[ffmpeg] " << ffmpeg.error() << "\n" << std::flush;
-        platform::MediaResponse response;
-        response.status = 500;
-        response.message = kPreviewFailedMessage;
-        return response;
-      }
-      return answer_preview(*core.vault, *ffmpeg, query, std::cerr);
+      return previews->answer(query);
     };
     // Files opened from outside are admitted in the order of the page's own calls (after a
     // save already sent, before the next list), then the page is told to take them. One that
@@ -378,6 +399,7 @@ int run_app(int argc, char** argv) {
   core.http.abort_all();
   platform::stop_all_tools();
   preview_jobs.close_and_wait();
+  if (previews) previews->close();
   executor.reset();
   return status;
 }

@@ -13,6 +13,7 @@ class PendingOpen;
 class KeyStore;
 class HttpClient;
 class OutsideOpens;
+class PreviewCuts;
 
 struct AppContext {
   Vault& vault;
@@ -23,6 +24,8 @@ struct AppContext {
   platform::EventSink& events;
   platform::Opener& opener;
   OutsideOpens& outside_opens;
+  // Absent where nothing is played (the declaration's own run, tests of other commands).
+  PreviewCuts* previews = nullptr;
 };
 
 }  // namespace tessaro

@@ -131,34 +131,37 @@ std::vector<std::string> preview_arguments(const std::string& input, double star
   return args;
 }
 
-platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpeg,
-                                       std::string_view query, std::ostream& log) {
+CheckedPreview check_preview(const Vault& vault, std::string_view query) {
+  CheckedPreview checked;
   auto asked = preview_query_of(query);
-  if (!asked) return refusal(400, "The preview address names no file and range");
+  if (!asked) {
+    checked.status = 400;
+    checked.message = "The preview address names no file and range";
+    return checked;
+  }
   // The grant store decides first: a refused file is refused whatever its times.
   auto opened = open_granted_media(vault, asked->path);
-  if (!opened.file) return refusal(opened.refusal.status, std::move(opened.refusal.message));
+  if (!opened.file) {
+    checked.status = opened.refusal.status;
+    checked.message = std::move(opened.refusal.message);
+    return checked;
+  }
   if (auto problem = preview_range_problem(asked->start, asked->end)) {
-    return refusal(400, std::move(*problem));
+    checked.status = 400;
+    checked.message = std::move(*problem);
+    return checked;
   }
-  auto cut = TempCut::create();
-  if (!cut) {
-    log << "[media] no temporary file for a preview\n" << std::flush;
-    return refusal(500, kPreviewFailedMessage);
-  }
-  // ffmpeg reads the descriptor that was checked: a file renamed over the path since cannot
-  // take its place.
-  auto run = platform::run_tool(ffmpeg,
-                                preview_arguments(platform::kToolInputPath, asked->start,
-                                                  asked->end - asked->start, cut->path().string()),
-                                opened.file->fd());
-  if (!run || !run->exited || run->exit_code != 0) {
-    log << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
-        << std::flush;
-    return refusal(500, kPreviewFailedMessage);
-  }
-  // Opened before the name goes: the bytes live on until the stream closes the descriptor.
-  const int fd = ::open(cut->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  checked.file = std::move(opened.file);
+  checked.start = asked->start;
+  checked.end = asked->end;
+  return checked;
+}
+
+platform::MediaResponse preview_refusal(const CheckedPreview& checked) {
+  return refusal(checked.status, checked.message);
+}
+
+platform::MediaResponse preview_response(int fd, std::ostream& log) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0) {
     if (fd >= 0) ::close(fd);
@@ -173,6 +176,31 @@ platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpe
   response.offset = 0;
   response.length = response.size;
   return response;
+}
+
+platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpeg,
+                                       std::string_view query, std::ostream& log) {
+  auto checked = check_preview(vault, query);
+  if (!checked.file) return preview_refusal(checked);
+  auto cut = TempCut::create();
+  if (!cut) {
+    log << "[media] no temporary file for a preview\n" << std::flush;
+    return refusal(500, kPreviewFailedMessage);
+  }
+  // ffmpeg reads the descriptor that was checked: a file renamed over the path since cannot
+  // take its place.
+  auto run =
+      platform::run_tool(ffmpeg,
+                         preview_arguments(platform::kToolInputPath, checked.start,
+                                           checked.end - checked.start, cut->path().string()),
+                         checked.file->fd());
+  if (!run || !run->exited || run->exit_code != 0) {
+    log << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
+        << std::flush;
+    return refusal(500, kPreviewFailedMessage);
+  }
+  // Opened before the name goes: the bytes live on until the stream closes the descriptor.
+  return preview_response(::open(cut->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW), log);
 }
 
 }  // namespace tessaro

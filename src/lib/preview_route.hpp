@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grants/media_file.hpp"
 #include "grants/vault.hpp"
 #include "platform/media.hpp"
 
@@ -48,6 +49,24 @@ std::optional<std::string> preview_range_problem(double start, double end);
 // sound stream, nothing else.
 std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
                                            const std::string& output);
+
+// A preview request that passed every check: the granted file, open, and the range to cut.
+// Otherwise `file` is empty and `status` and `message` say why.
+struct CheckedPreview {
+  std::optional<MediaFile> file;
+  double start = 0;
+  double end = 0;
+  int status = 0;
+  std::string message;
+};
+CheckedPreview check_preview(const Vault& vault, std::string_view query);
+
+// The refusal of a request that did not pass them.
+platform::MediaResponse preview_refusal(const CheckedPreview& checked);
+
+// The answer that streams the whole of the cut open at `fd` (taking it), or the failure when it
+// is not a cut (-1, empty).
+platform::MediaResponse preview_response(int fd, std::ostream& log);
 
 // Answers one preview request against the grant store: the cut's bytes (200), or the refusal.
 platform::MediaResponse answer_preview(const Vault& vault, const std::filesystem::path& ffmpeg,

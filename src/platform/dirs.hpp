@@ -16,6 +16,10 @@ Result<std::filesystem::path> app_data_folder();
 // bundle identifier; not created, not resolved).
 Result<std::filesystem::path> app_state_folder();
 
+// Where the application keeps what it can make again, such as cuts of media (the XDG cache folder
+// of the bundle identifier; not created, not resolved).
+Result<std::filesystem::path> app_cache_folder();
+
 // The user's Downloads folder.
 Result<std::filesystem::path> downloads_folder();
 

@@ -2,8 +2,11 @@
 // and collects what it prints.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,26 @@ inline constexpr const char* kToolInputPath = "/dev/fd/3";
 // besides its standard streams (every other stays close-on-exec). The caller keeps `input_fd`.
 Result<ToolOutput> run_tool(const std::filesystem::path& program,
                             const std::vector<std::string>& args, int input_fd);
+
+// Lets another thread end a run it did not start: `stop` kills the tool (with what it started)
+// when it runs, and keeps it from starting when it has not started yet. For one run at a time.
+class ToolStop {
+ public:
+  void stop();
+  bool stopped();
+
+ private:
+  friend struct ToolStopAccess;
+  std::mutex mutex_;
+  pid_t group_ = -1;
+  bool stopped_ = false;
+};
+
+// As above, ended early by `stop`, and run at `niceness` (0 is the application's own priority;
+// higher gives way to other work) from its start.
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, int input_fd, ToolStop& stop,
+                            int niceness);
 
 // For the end of the application: kills every tool still running (with what it started), so
 // their runs end as killed by a signal, and refuses to start any tool afterwards.

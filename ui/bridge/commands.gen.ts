@@ -291,6 +291,16 @@ export interface Commands {
     result: { version: string; platform: string; logFolder: string; lines: string[] };
     kind: "async";
   };
+  preview_ahead: {
+    args: {
+      path: string;
+      start: number;
+      end: number;
+      first: boolean;
+    };
+    result: null;
+    kind: "async";
+  };
 }
 
 export type CommandName = keyof Commands;

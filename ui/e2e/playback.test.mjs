@@ -1,11 +1,11 @@
 // Playback in the real application: a generated H.264/AAC video whose tone steps up every two
 // seconds, one segment of it played from the transcript reader (the core cuts the segment, the
 // element plays the cut from a blob address; its time mapped to the file's runs from the
-// segment's start and stops at its end), and a media file the editor never granted, refused
-// with the core's message.
+// segment's start and stops at its end), presses served from the cuts the core keeps and makes
+// ahead, and a media file the editor never granted, refused with the core's message.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, realpathSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeSandbox, waitFor } from "./harness.mjs";
 import { emptyProject, makeVideo, startWithPlayableProject } from "./projects.mjs";
@@ -160,6 +160,57 @@ describe("playback", () => {
     await waitFor(async () => (await media()).paused, { what: "Space to pause" });
     const paused = await media();
     assert.ok(paused.time >= 8 && paused.time < 10, `paused at ${paused.time}`);
+  });
+
+  it("plays a second press and a neighbour's first press from kept cuts, from their first frame", async () => {
+    const served = (range) =>
+      readFileSync(sandbox.logFile, "utf8")
+        .split("\n")
+        .filter((line) => line.includes(`[media] preview served from the cache: ${range}`)).length;
+    const press = async (text) => {
+      const row = await find(driver, readerRowXPath(text));
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+      await (
+        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+      ).click();
+    };
+    const playsFrom = async (start, what) => {
+      await waitFor(
+        async () => {
+          const m = await media();
+          return !m.paused && m.time >= start;
+        },
+        { what, timeoutMs: 15000 },
+      );
+      const m = await media();
+      assert.ok(
+        m.time >= start && m.time < start + 2,
+        `time ${m.time} inside ${start}..${start + 2}`,
+      );
+      assert.ok(m.width > 0, "the picture is shown");
+    };
+
+    // Segment 3 (4 s to 6 s) was cut for its first press above.
+    const before = served("4.000 to 6.000 s");
+    await press("Tone number 3.");
+    await playsFrom(4, "segment 3 to play again");
+    assert.equal(served("4.000 to 6.000 s"), before + 1);
+
+    // A row taking the focus has its next row's range cut ahead: that row's first press
+    // plays the kept cut.
+    const first = await find(driver, readerRowXPath("Tone number 1."));
+    await driver.executeScript("arguments[0].focus();", first);
+    await waitFor(
+      () =>
+        readFileSync(sandbox.logFile, "utf8").includes(
+          "[media] preview cut ahead: 2.000 to 4.000 s",
+        ),
+      { what: "segment 2 to be cut ahead", timeoutMs: 15000 },
+    );
+    assert.equal(served("2.000 to 4.000 s"), 0);
+    await press("Tone number 2.");
+    await playsFrom(2, "segment 2 to play");
+    assert.equal(served("2.000 to 4.000 s"), 1);
   });
 
   it("scrolls the row it plays clear of the docked player", async () => {

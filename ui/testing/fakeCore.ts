@@ -245,6 +245,9 @@ export class FakeCore implements Transport {
         if (at >= 0) this.registry.splice(at, 1);
         return null;
       }
+      case "preview_ahead":
+        // A cut made ahead changes nothing the page sees until it presses play.
+        return null;
       case "take_outside_opens":
         // Nothing was opened from outside the application.
         return [];

@@ -22,6 +22,12 @@ Result<std::filesystem::path> app_state_folder() {
   return std::filesystem::path(state) / TESSARO_BUNDLE_ID;
 }
 
+Result<std::filesystem::path> app_cache_folder() {
+  const char* cache = g_get_user_cache_dir();
+  if (cache == nullptr || *cache == '\0') return fail("no user cache folder is known");
+  return std::filesystem::path(cache) / TESSARO_BUNDLE_ID;
+}
+
 Result<std::filesystem::path> downloads_folder() {
   if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir) {
     return std::filesystem::path(dir);

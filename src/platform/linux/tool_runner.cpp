@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +95,39 @@ RunningTools& running_tools() {
 
 }  // namespace
 
+void ToolStop::stop() {
+  std::lock_guard guard(mutex_);
+  stopped_ = true;
+  if (group_ > 0) ::kill(-group_, SIGKILL);
+}
+
+bool ToolStop::stopped() {
+  std::lock_guard guard(mutex_);
+  return stopped_;
+}
+
+// The run's side of a ToolStop: the group is known only between its start and its reaping, so a
+// kill never reaches a number the system has given to another process since.
+struct ToolStopAccess {
+  static bool attach(ToolStop* stop, pid_t group) {
+    if (stop == nullptr) return true;
+    std::lock_guard guard(stop->mutex_);
+    stop->group_ = group;
+    if (stop->stopped_) ::kill(-group, SIGKILL);
+    return !stop->stopped_;
+  }
+  static bool stopped_before(ToolStop* stop) {
+    if (stop == nullptr) return false;
+    std::lock_guard guard(stop->mutex_);
+    return stop->stopped_;
+  }
+  static void detach(ToolStop* stop) {
+    if (stop == nullptr) return;
+    std::lock_guard guard(stop->mutex_);
+    stop->group_ = -1;
+  }
+};
+
 void stop_all_tools() {
   RunningTools& tools = running_tools();
   std::lock_guard guard(tools.mutex);
@@ -106,7 +140,8 @@ void stop_all_tools() {
 namespace {
 
 Result<ToolOutput> run(const std::filesystem::path& program, const std::vector<std::string>& args,
-                       int input_fd) {
+                       int input_fd, ToolStop* stop = nullptr, int niceness = 0) {
+  if (ToolStopAccess::stopped_before(stop)) return fail("the run was stopped");
   // Close-on-exec everywhere, so a child started by another thread at the same moment never
   // inherits our pipe ends (which would keep them open and hang the read loop).
   int out_pipe[2];
@@ -163,6 +198,9 @@ Result<ToolOutput> run(const std::filesystem::path& program, const std::vector<s
     if (rc != 0) return fail(system_error_text(rc));
     tools.groups.insert(pid);
   }
+  // Set before the tool has started its threads (they take its priority as they start).
+  if (niceness != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), niceness);
+  ToolStopAccess::attach(stop, pid);
   out_write.reset();
   err_write.reset();
   input.reset();
@@ -178,6 +216,7 @@ Result<ToolOutput> run(const std::filesystem::path& program, const std::vector<s
     std::lock_guard guard(tools.mutex);
     tools.groups.erase(pid);
   }
+  ToolStopAccess::detach(stop);
   int status = 0;
   pid_t waited;
   do {
@@ -204,6 +243,13 @@ Result<ToolOutput> run_tool(const std::filesystem::path& program,
                             const std::vector<std::string>& args, int input_fd) {
   if (input_fd < 0) return fail(system_error_text(EBADF));
   return run(program, args, input_fd);
+}
+
+Result<ToolOutput> run_tool(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, int input_fd, ToolStop& stop,
+                            int niceness) {
+  if (input_fd < 0) return fail(system_error_text(EBADF));
+  return run(program, args, input_fd, &stop, niceness);
 }
 
 }  // namespace tessaro::platform

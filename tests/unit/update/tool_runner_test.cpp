@@ -142,6 +142,46 @@ TEST(RunTool, ADescriptorThatIsNotOpenIsAnError) {
   }
 }
 
+// One run stopped from another thread ends as killed with what it started (the shell's own
+// sleep), a stop that comes first keeps the tool from starting, and niceness is the tool's.
+TEST(RunTool, AToolStopEndsItsOwnRunAndKeepsAStoppedOneFromStarting) {
+  const auto marker =
+      std::filesystem::temp_directory_path() / ("tool-stop-started-" + std::to_string(::getpid()));
+  std::filesystem::remove(marker);
+  const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  ToolStop stop;
+  auto running = std::async(std::launch::async, [&] {
+    return run_tool("/bin/sh", {"-c", "nice > \"$0\"; sleep 60; echo finished", marker.string()},
+                    input, stop, 7);
+  });
+  while (!std::filesystem::exists(marker) || std::filesystem::file_size(marker) == 0) {
+    ASSERT_NE(running.wait_for(std::chrono::milliseconds(20)), std::future_status::ready);
+  }
+  std::ifstream niceness(marker);
+  int nice_value = -1;
+  niceness >> nice_value;
+  EXPECT_EQ(nice_value, 7);
+  std::filesystem::remove(marker);
+  stop.stop();
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  auto output = running.get();
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_FALSE(output->exited);
+  EXPECT_EQ(output->out.find("finished"), std::string::npos);
+
+  ToolStop early;
+  early.stop();
+  auto refused = run_tool("/bin/sh", {"-c", "touch \"$0\"", marker.string()}, input, early, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  // Other runs are untouched by either stop.
+  auto other = run_tool("/bin/sh", {"-c", "echo fine"});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->out, "fine\n");
+  ::close(input);
+}
+
 // Last, since the stop holds for the rest of the process: a tool that would run for a minute,
 // with a child of its own holding the output pipes, ends as killed, and no tool starts after.
 TEST(RunTool, StopAllToolsKillsRunningToolsWithTheirChildrenAndRefusesNewOnes) {

@@ -9,6 +9,8 @@ import { modeOf } from "../../model/helpers";
 import type { Clip, Narrative, Project } from "../../model/types";
 import { appStore, selectCurrentProject, useAppStore } from "../../store";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
+import { cutAhead } from "../../playback/effects/cutAhead";
+import { aheadOf } from "../../playback/model/ahead";
 import { usePlayback } from "../shared/playback/usePlayback";
 import { ClipToolsContext, clipRequest, type ClipToolsValue } from "./ClipTools";
 import { NarrativeHeader } from "./NarrativeHeader";
@@ -17,7 +19,7 @@ import { NarrativeQuotes } from "./NarrativeQuotes";
 import { RefineBox } from "./RefineBox";
 import { ReservePanel, type ReserveTab } from "./ReservePanel";
 import { SectionList } from "./SectionList";
-import type { Reorder } from "./model/focus";
+import { locateKey, type Reorder } from "./model/focus";
 import { movedWords } from "./model/moveWords";
 import type { InsertMode } from "./model/reserve";
 import { targetLine } from "./model/targetLine";
@@ -166,6 +168,19 @@ export function NarrativeView() {
     onPlayClip: playClip,
   });
   useCutOffer(focused, edits.addClip);
+  // A focused clip's range and its neighbours' (across sections) are cut before they are pressed.
+  useEffect(() => {
+    const sections = narrative?.sections;
+    const at = sections ? locateKey(sections, focused) : null;
+    if (!sections || !transcripts || at?.kind !== "clip") return;
+    const clips = sections.flatMap((section) => section.clips);
+    const before = sections.slice(0, at.section).reduce((n, s) => n + s.clips.length, 0);
+    const requestAt = (i: number) => {
+      const clip = clips[i];
+      return clip && clipRequest(transcripts, clip);
+    };
+    void cutAhead(aheadOf(requestAt, before + at.clip));
+  }, [focused, narrative, transcripts]);
 
   const addSection = (i: number, mode: InsertMode) => {
     const result = edits.addReserveSection(i, mode);

@@ -24,6 +24,8 @@ import {
 import { currentThemes, themeNames, themeTest } from "../../soundbites/themes";
 import { appStore, callModel, selectCurrentProject, useAppStore } from "../../store";
 import { PlayerPanel } from "../shared/playback/PlayerPanel";
+import { cutAhead } from "../../playback/effects/cutAhead";
+import { aheadOf } from "../../playback/model/ahead";
 import { usePlayback } from "../shared/playback/usePlayback";
 import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
 import { soundbiteReportOf } from "../shared/quotes/reportCache";
@@ -184,6 +186,15 @@ function SoundbitesContent({ project }: { project: Project }) {
   );
   const [groups, setGroups] = useState<HTMLDivElement | null>(null);
   const { window: drawn, pinned, spacerHeight } = useRowWindow(order, focusedAt, groups);
+  // The focused row's range and its neighbours' are cut before they are pressed.
+  useEffect(() => {
+    if (focusedAt < 0) return;
+    const requestAt = (at: number) => {
+      const row = rows[at];
+      return row && soundbiteRequest(transcripts, row.transcriptId, row.soundbite);
+    };
+    void cutAhead(aheadOf(requestAt, focusedAt));
+  }, [focusedAt, rows, transcripts]);
   // Read at click time, so the rows' callback stays the same while stars change the order.
   const latestOrder = useRef(order);
   useEffect(() => {

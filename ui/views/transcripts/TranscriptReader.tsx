@@ -3,10 +3,12 @@
 // text can be corrected in place; "Undo" (or Ctrl+Z in the reader) takes back the last one.
 
 import { Undo2 } from "lucide-react";
-import { memo, type KeyboardEvent } from "react";
+import { memo, type FocusEvent, type KeyboardEvent } from "react";
 import { Button } from "../../components";
 import { speakerNames } from "../../ai/transcriptText";
 import type { Segment, Speaker, Transcript } from "../../model/types";
+import { cutAhead } from "../../playback/effects/cutAhead";
+import { aheadOf } from "../../playback/model/ahead";
 import type { PlayRequest } from "../../playback/model/media";
 import { PlayButton } from "../shared/playback/PlayButton";
 import { spaceToggles, type Playback } from "../shared/playback/usePlayback";
@@ -101,6 +103,19 @@ export function TranscriptReader({
       corrections.undo();
     }
   };
+  // A row (or its play button) taking the focus has its range and its neighbours' cut ahead.
+  const onFocus = (event: FocusEvent<HTMLOListElement>) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>("li.reader-segment");
+    const id = row?.dataset.segmentId;
+    const index = transcript.segments.findIndex((segment) => segment.id === id);
+    if (index < 0) return;
+    const segments = transcript.segments;
+    const requestAt = (at: number) => {
+      const segment = segments[at];
+      return segment && requestOf(transcript, segment, nameOf(segment.speakerId));
+    };
+    void cutAhead(aheadOf(requestAt, index));
+  };
   return (
     <div className="reader-frame" onKeyDown={onKeyDown}>
       <SpeakerEditor transcript={transcript} />
@@ -122,7 +137,11 @@ export function TranscriptReader({
           {corrections.notice}
         </span>
       </div>
-      <ol className="transcript-reader" aria-label={`Transcript of ${transcript.sourceFileName}`}>
+      <ol
+        className="transcript-reader"
+        aria-label={`Transcript of ${transcript.sourceFileName}`}
+        onFocus={onFocus}
+      >
         {transcript.segments.map((segment) => {
           const speaker = nameOf(segment.speakerId);
           return (

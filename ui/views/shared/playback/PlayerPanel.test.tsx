@@ -1,8 +1,11 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { keepPlayingRowClear } from "./keepClear";
 import { PlayerPanel } from "./PlayerPanel";
 import type { Playback, PlaybackStatus } from "./usePlayback";
+
+vi.mock("./keepClear", () => ({ keepPlayingRowClear: vi.fn() }));
 
 function playback(status: PlaybackStatus, message = ""): Playback {
   return {
@@ -41,5 +44,32 @@ describe("PlayerPanel", () => {
     render(<PlayerPanel playback={playback("error", "Too long.")} />);
     expect(screen.getByRole("alert").textContent).toBe("Too long.");
     expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it("keeps the playing row clear again whenever the panel's height changes", () => {
+    const observed: { target: Element; callback: () => void }[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly callback: () => void) {}
+        observe(target: Element) {
+          observed.push({ target, callback: this.callback });
+        }
+        disconnect() {
+          observed.length = 0;
+        }
+      },
+    );
+    const keep = vi.mocked(keepPlayingRowClear);
+    keep.mockClear();
+    const { unmount } = render(<PlayerPanel playback={playback("playing")} />);
+    const panel = screen.getByRole("region", { name: "Player" });
+    expect(observed.map((o) => o.target)).toEqual([panel]);
+    // The picture arrives: the panel grows.
+    observed[0]!.callback();
+    expect(keep).toHaveBeenLastCalledWith(panel, "c1");
+    unmount();
+    expect(observed).toEqual([]);
+    vi.unstubAllGlobals();
   });
 });

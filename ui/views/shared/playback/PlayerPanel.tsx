@@ -23,13 +23,19 @@ export function PlayerPanel({ playback }: { playback: Playback }) {
   const playingKey = request?.key;
 
   // The panel docks over the bottom of the list: the row it plays is scrolled clear of it,
-  // once the panel has its height (a picture or a sound bar).
+  // once the panel has its height (a picture or a sound bar), and again whenever that height
+  // changes (the picture shows when the cut has loaded, at once for a cut the core kept).
   useEffect(() => {
-    if (playingKey === undefined) return;
-    const frame = requestAnimationFrame(() => {
-      if (panel.current) keepPlayingRowClear(panel.current, playingKey);
-    });
-    return () => cancelAnimationFrame(frame);
+    const node = panel.current;
+    if (playingKey === undefined || !node) return;
+    const keep = () => keepPlayingRowClear(node, playingKey);
+    const frame = requestAnimationFrame(keep);
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(keep);
+    resized?.observe(node);
+    return () => {
+      cancelAnimationFrame(frame);
+      resized?.disconnect();
+    };
   }, [playingKey, hasPicture]);
 
   useEffect(() => {

@@ -1,0 +1,257 @@
+#include "lib/preview_cuts.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "base/utf8.hpp"
+#include "lib/preview_route.hpp"
+
+namespace tessaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The range as the log names it (never the file: its path is the editor's own).
+std::string range_text(double start, double end) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f to %.3f s", start, end);
+  return text;
+}
+
+// What a cut depends on besides the file: its arguments with the input and output left out.
+std::string settings_of(double start, double end) {
+  std::string text;
+  for (const std::string& arg :
+       preview_arguments(platform::kToolInputPath, start, end - start, "")) {
+    text += arg;
+    text += '\x1f';
+  }
+  return text;
+}
+
+std::optional<PreviewKey> key_of(const MediaFile& file, double start, double end) {
+  auto stamp = stamp_of(file.fd());
+  if (!stamp) return std::nullopt;
+  return PreviewKey{*stamp, settings_of(start, end)};
+}
+
+}  // namespace
+
+PreviewCuts::PreviewCuts(const Vault& vault, std::unique_ptr<PreviewCache> cache, PreviewTool tool,
+                         std::ostream& log)
+    : vault_(vault), cache_(std::move(cache)), tool_(std::move(tool)), log_(log) {
+  worker_ = std::thread([this] { work(); });
+}
+
+PreviewCuts::~PreviewCuts() { close(); }
+
+void PreviewCuts::close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ && !worker_.joinable()) return;
+    closed_ = true;
+    line_.clear();
+    if (running_stop_) running_stop_->stop();
+  }
+  changed_.notify_all();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+std::size_t PreviewCuts::ahead_in_line() {
+  std::lock_guard lock(mutex_);
+  return line_.size();
+}
+
+int PreviewCuts::cut_into_cache(const MediaFile& file, PreviewCache::Making making,
+                                const Range& range, platform::ToolStop& stop, int niceness,
+                                std::string& why) {
+  auto run = tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start,
+                                     making.path().string()),
+                   file.fd(), stop, niceness);
+  if (!run || !run->exited || run->exit_code != 0) {
+    why = run ? lossy_utf8(run->err) : run.error();
+    if (why.empty()) why = "ended by a signal";
+    return -1;
+  }
+  const int fd = making.keep();
+  if (fd < 0) why = "no output";
+  return fd;
+}
+
+void PreviewCuts::press_started(const std::optional<PreviewKey>& key) {
+  std::unique_lock lock(mutex_);
+  ++presses_;
+  // The press goes first: a cut ahead of another range gives up its place (it stays in line and
+  // starts again when no press is being cut), and the press starts once it has ended, so no more
+  // cuts run than the presses' slots. One of this range is waited for instead.
+  if (running_stop_ && !(key && running_key_ && *running_key_ == *key)) {
+    const auto stopped = running_stop_;
+    stopped->stop();
+    changed_.wait(lock, [&] { return running_stop_ != stopped; });
+  }
+}
+
+void PreviewCuts::press_ended() {
+  {
+    std::lock_guard lock(mutex_);
+    --presses_;
+  }
+  changed_.notify_all();
+}
+
+platform::MediaResponse PreviewCuts::answer(std::string_view query) {
+  auto checked = check_preview(vault_, query);
+  if (!checked.file) return preview_refusal(checked);
+  const Range range{"", checked.start, checked.end};
+  const auto key = key_of(*checked.file, checked.start, checked.end);
+  press_started(key);
+  struct Ended {
+    PreviewCuts* cuts;
+    ~Ended() { cuts->press_ended(); }
+  } ended{this};
+  auto found = key ? cache_->take(*key) : PreviewCache::Found{};
+  if (found.fd >= 0) {
+    {
+      std::lock_guard lock(log_mutex_);
+      log_ << "[media] preview served from the cache: " << range_text(range.start, range.end)
+           << "\n"
+           << std::flush;
+    }
+    return preview_response(found.fd, log_);
+  }
+  if (!found.making) return answer_uncached(*checked.file, range);
+  platform::ToolStop stop;
+  std::string why;
+  const int fd = cut_into_cache(*checked.file, std::move(*found.making), range, stop, 0, why);
+  std::lock_guard lock(log_mutex_);
+  if (fd < 0) {
+    log_ << "[ffmpeg] preview failed: " << why << "\n" << std::flush;
+    platform::MediaResponse failed;
+    failed.status = 500;
+    failed.message = kPreviewFailedMessage;
+    return failed;
+  }
+  log_ << "[media] preview cut: " << range_text(range.start, range.end) << "\n" << std::flush;
+  return preview_response(fd, log_);
+}
+
+platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, const Range& range) {
+  std::error_code ec;
+  std::string name = (fs::temp_directory_path(ec) / "tessaro-preview-XXXXXX.mp4").string();
+  const int made = ec ? -1 : ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (made < 0) {
+    std::lock_guard lock(log_mutex_);
+    log_ << "[media] no file for a preview\n" << std::flush;
+    return preview_response(-1, log_);
+  }
+  ::close(made);
+  platform::ToolStop stop;
+  auto run =
+      tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start, name),
+            file.fd(), stop, 0);
+  // Opened before the name goes: the bytes live on until the answer closes the descriptor.
+  const int fd = run && run->exited && run->exit_code == 0
+                     ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                     : -1;
+  ::unlink(name.c_str());
+  std::lock_guard lock(log_mutex_);
+  if (!run || !run->exited || run->exit_code != 0) {
+    log_ << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
+         << std::flush;
+  }
+  return preview_response(fd, log_);
+}
+
+std::optional<std::string> PreviewCuts::ahead(const std::string& path, double start, double end,
+                                              bool first) {
+  if (auto problem = preview_range_problem(start, end)) return problem;
+  auto opened = open_granted_media(vault_, path);
+  if (!opened.file) return std::move(opened.refusal.message);
+  const Range range{path, start, end, first};
+  const auto key = key_of(*opened.file, start, end);
+  // Kept already (or being cut by a press): not put in line.
+  const bool cut = key && cache_->has(*key);
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return std::nullopt;
+    if (first) {
+      line_.clear();
+      if (running_stop_ && running_ != range) running_stop_->stop();
+    }
+    if (!cut && std::find(line_.begin(), line_.end(), range) == line_.end()) {
+      line_.push_back(range);
+      while (line_.size() > kPreviewsAhead) {
+        if (running_stop_ && running_ == line_.front()) running_stop_->stop();
+        line_.pop_front();
+      }
+    }
+  }
+  changed_.notify_all();
+  return std::nullopt;
+}
+
+void PreviewCuts::work() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return closed_ || (presses_ == 0 && !line_.empty()); });
+    if (closed_) return;
+    const Range range = line_.front();
+    running_ = range;
+    auto stop = std::make_shared<platform::ToolStop>();
+    running_stop_ = stop;
+    lock.unlock();
+
+    // Opened again, as a press would: the grant and the file are checked when the cut is made.
+    auto opened = open_granted_media(vault_, range.path);
+    std::optional<PreviewKey> key;
+    if (opened.file) key = key_of(*opened.file, range.start, range.end);
+    bool done = !key || cache_->has(*key);
+    if (!done) {
+      lock.lock();
+      running_key_ = key;
+      lock.unlock();
+      auto found = cache_->take(*key);
+      if (found.fd >= 0) {
+        ::close(found.fd);
+        done = true;
+      } else if (found.making) {
+        std::string why;
+        const int fd = cut_into_cache(*opened.file, std::move(*found.making), range, *stop,
+                                      range.focused ? 0 : kPreviewAheadNiceness, why);
+        if (fd >= 0) ::close(fd);
+        done = fd >= 0 || !stop->stopped();
+        std::lock_guard log_lock(log_mutex_);
+        const std::string what = range_text(range.start, range.end);
+        if (fd >= 0) {
+          log_ << "[media] preview cut ahead: " << what << "\n" << std::flush;
+        } else if (stop->stopped()) {
+          log_ << "[media] preview cut ahead stopped: " << what << "\n" << std::flush;
+        } else {
+          log_ << "[ffmpeg] preview cut ahead failed: " << why << "\n" << std::flush;
+        }
+      } else {
+        done = true;
+      }
+    }
+
+    lock.lock();
+    running_.reset();
+    running_key_.reset();
+    running_stop_.reset();
+    changed_.notify_all();
+    // A range whose cut was stopped for a press stays in line; a finished one (or one that
+    // cannot be cut) leaves it.
+    if (done) {
+      auto at = std::find(line_.begin(), line_.end(), range);
+      if (at != line_.end()) line_.erase(at);
+    }
+  }
+}
+
+}  // namespace tessaro

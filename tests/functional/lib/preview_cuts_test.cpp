@@ -1,0 +1,578 @@
+// Kept preview cuts and cuts made ahead of a press: a changed file never gets an earlier cut
+// (the real ffmpeg), the kept cuts stay within their bounds, and cuts ahead run one at a time,
+// give way to presses and end when the focus leaves their range (a stand-in tool that cuts only
+// when the test lets it).
+#include "lib/preview_cuts.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../grants/grants_fixture.hpp"
+#include "lib/preview_route.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string query(const fs::path& p, const std::string& start, const std::string& end) {
+  std::string out = "path=";
+  for (unsigned char c : p.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out + "&start=" + start + "&end=" + end;
+}
+
+std::string bytes_of(const platform::MediaResponse& r) {
+  std::string bytes(r.length, '\0');
+  EXPECT_EQ(::pread(r.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(r.length));
+  return bytes;
+}
+
+std::string bytes_of_fd(int fd) {
+  struct stat st {};
+  EXPECT_EQ(::fstat(fd, &st), 0);
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), st.st_size);
+  ::close(fd);
+  return bytes;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---- What a changed file gets: the real ffmpeg ----
+
+class PreviewCutsFfmpegTest : public GrantsTest {
+ protected:
+  void SetUp() override {
+    GrantsTest::SetUp();
+    open();
+    ffmpeg_ = TESSARO_TEST_FFMPEG;
+    ASSERT_FALSE(ffmpeg_.empty()) << "ffmpeg was not found when the build was configured";
+    video_ = home_ / "Shoot" / "Ana 1.mov";
+    fs::create_directories(video_.parent_path());
+    auto made = platform::run_tool(
+        ffmpeg_, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=4", "-f",
+                  "lavfi", "-i", "sine=f=440:d=4", "-c:v", "libx264", "-preset", "ultrafast",
+                  "-c:a", "aac", "-shortest", video_.string()});
+    ASSERT_TRUE(made && made->exit_code == 0) << (made ? made->err : made.error());
+    grant_file(video_, true);
+  }
+
+  std::unique_ptr<PreviewCuts> make_cuts() {
+    return std::make_unique<PreviewCuts>(
+        vault(), std::make_unique<PreviewCache>(root_ / "cache"),
+        [this](const std::vector<std::string>& args, int fd, platform::ToolStop& stop, int nice) {
+          ++runs_;
+          return platform::run_tool(ffmpeg_, args, fd, stop, nice);
+        },
+        log_);
+  }
+
+  fs::path ffmpeg_;
+  fs::path video_;
+  std::atomic<int> runs_ = 0;
+  std::ostringstream log_;
+};
+
+void set_modified(const fs::path& p, timespec when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+timespec modified_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0);
+  return st.st_mtim;
+}
+
+TEST_F(PreviewCutsFfmpegTest, AFileChangedSinceItsCutIsCutAgainAndAnUnchangedOneIsNot) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    bool served_from_cache;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](const fs::path&) {}, true},
+      {"touched",
+       [](const fs::path& p) {
+         timespec later = modified_of(p);
+         later.tv_sec += 10;
+         set_modified(p, later);
+       },
+       false},
+      {"rewritten in place at the same size, its old time put back",
+       [](const fs::path& p) {
+         const timespec before = modified_of(p);
+         const std::string bytes = read(p);
+         const int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+         ::close(fd);
+         set_modified(p, before);
+       },
+       false},
+      {"replaced by a copy renamed over it, its time kept",
+       [](const fs::path& p) {
+         const fs::path copy = p.parent_path() / "copy.mov";
+         fs::copy_file(p, copy);
+         set_modified(copy, modified_of(p));
+         fs::rename(copy, p);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runs_ = 0;
+    log_.str("");
+    auto cuts = make_cuts();
+    auto first = cuts->answer(query(video_, "1.000", "2.500"));
+    ASSERT_EQ(first.status, 200) << first.message << log_.str();
+    const std::string first_bytes = bytes_of(first);
+    c.change(video_);
+    auto second = cuts->answer(query(video_, "1.000", "2.500"));
+    ASSERT_EQ(second.status, 200) << second.message << log_.str();
+    EXPECT_EQ(runs_, c.served_from_cache ? 1 : 2);
+    EXPECT_EQ(count_of(log_.str(), "[media] preview served from the cache: 1.000 to 2.500 s\n"),
+              c.served_from_cache ? 1u : 0u)
+        << log_.str();
+    if (c.served_from_cache) {
+      EXPECT_EQ(bytes_of(second), first_bytes);
+    }
+    // Another range of the same file is its own cut.
+    auto other = cuts->answer(query(video_, "1.000", "2.000"));
+    EXPECT_EQ(other.status, 200);
+    EXPECT_EQ(runs_, c.served_from_cache ? 2 : 3);
+  }
+  // Each cache removed its cuts when it went.
+  EXPECT_FALSE(fs::exists(root_ / "cache"));
+}
+
+TEST_F(PreviewCutsFfmpegTest, ACutAheadIsRefusedAsAPressWouldBeAndCutsNothing) {
+  auto cuts = make_cuts();
+  const fs::path outside = home_ / "Other" / "b.mov";
+  write(outside, "not granted");
+  const std::string denied =
+      "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to "
+      "choose this file and it will work.";
+  auto press = cuts->answer(query(outside, "1.000", "2.000"));
+  EXPECT_EQ(press.status, 403);
+  EXPECT_EQ(press.message, denied);
+  EXPECT_EQ(cuts->ahead(outside.string(), 1, 2, true), denied);
+  EXPECT_EQ(cuts->ahead(video_.string(), 2, 1, true),
+            "The range to play has no valid start and end time.");
+  EXPECT_EQ(cuts->ahead(video_.string(), 0, 601, true),
+            "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.");
+  EXPECT_EQ(cuts->ahead_in_line(), 0u);
+  EXPECT_EQ(runs_, 0);
+}
+
+// A press answered through the kept cuts refuses, and hands ffmpeg the checked descriptor, as
+// every preview does: nothing is cut or kept for a refusal or for media naming other files.
+TEST_F(PreviewCutsFfmpegTest, APressIsCheckedAsEveryPreviewIs) {
+  const std::string denied =
+      "Tessaro can only reach files you have opened or saved from inside it. Use Open or Save to "
+      "choose this file and it will work.";
+  const fs::path other = video_.parent_path() / "B-roll.mov";
+  fs::copy_file(video_, other);
+  const fs::path playlist = video_.parent_path() / "clip.mov";
+  write(playlist,
+        "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + other.string() + "\n#EXT-X-ENDLIST\n");
+  grant_file(playlist, true);
+  struct Case {
+    const char* what;
+    std::string query;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a file never picked", query(other, "0.000", "2.000"), 403, denied},
+      {"a traversal out of the home folder",
+       query(fs::path(home_.string() + "/../outside.mov"), "0.000", "2.000"), 403, denied},
+      {"an end before the start", query(video_, "4.000", "2.000"), 400,
+       "The range to play has no valid start and end time."},
+      {"over ten minutes", query(video_, "0", "600.001"), 400,
+       "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played."},
+      {"another parameter", query(video_, "0", "2") + "&x=1", 400,
+       "The preview address names no file and range"},
+      {"a playlist naming another file", query(playlist, "0.000", "2.000"), 500,
+       kPreviewFailedMessage},
+  };
+  auto cuts = make_cuts();
+  for (const Case& c : cases) {
+    auto answer = cuts->answer(c.query);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    EXPECT_EQ(answer.message, c.message) << c.what;
+    EXPECT_EQ(answer.fd, -1) << c.what;
+  }
+  EXPECT_EQ(runs_, 1);  // the playlist's, refused by ffmpeg's limits
+  EXPECT_NE(log_.str().find("[ffmpeg] preview failed"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(root_ / "cache"));
+
+  // A stand-in for ffmpeg renames a decoy over the path, then writes what it reads from the
+  // descriptor it was handed as the cut (its last argument): the checked file's bytes.
+  const std::string original = read(video_);
+  const fs::path decoy = video_.parent_path() / "decoy.mov";
+  write(decoy, "#EXTM3U\n");
+  const fs::path stand_in = root_ / "bin" / "ffmpeg";
+  write(stand_in,
+        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
+            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
+  fs::permissions(stand_in, fs::perms::owner_all);
+  ffmpeg_ = stand_in;
+  auto cut = cuts->answer(query(video_, "0.000", "1.000"));
+  ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+  EXPECT_TRUE(bytes_of(cut) == original) << "the cut is not the checked file's bytes";
+  EXPECT_EQ(read(video_), "#EXTM3U\n");
+}
+
+TEST_F(PreviewCutsFfmpegTest, WithNoCacheFolderEachPressIsCutAndNothingIsLeftBehind) {
+  const fs::path temp = root_ / "tmp";
+  fs::create_directories(temp);
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  PreviewCuts cuts(
+      vault(), std::make_unique<PreviewCache>(fs::path()),
+      [this](const std::vector<std::string>& args, int fd, platform::ToolStop& stop, int nice) {
+        ++runs_;
+        return platform::run_tool(ffmpeg_, args, fd, stop, nice);
+      },
+      log_);
+  for (int press = 0; press < 2; ++press) {
+    auto cut = cuts.answer(query(video_, "1.000", "2.000"));
+    ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
+    EXPECT_GT(cut.length, 0u);
+  }
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(runs_, 2);
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// ---- The kept cuts' bounds ----
+
+class PreviewCacheTest : public GrantsTest {
+ protected:
+  static PreviewKey key(int n) {
+    return PreviewKey{FileStamp{1, static_cast<ino_t>(n), 10, 5, 5}, "s"};
+  }
+
+  // Makes the cut of `k` with `bytes` and returns what the answer would stream.
+  static std::string make(PreviewCache& cache, const PreviewKey& k, const std::string& bytes) {
+    auto found = cache.take(k);
+    EXPECT_LT(found.fd, 0);
+    EXPECT_TRUE(found.making);
+    if (!found.making) return "";
+    write(found.making->path(), bytes);
+    return bytes_of_fd(found.making->keep());
+  }
+
+  static bool kept(PreviewCache& cache, const PreviewKey& k) {
+    auto found = cache.take(k);  // a miss is abandoned at once
+    if (found.fd >= 0) ::close(found.fd);
+    return found.fd >= 0;
+  }
+
+  std::size_t files_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+  }
+};
+
+TEST_F(PreviewCacheTest, KeepsTheMostRecentlyUsedCutsWithinItsCountAndBytes) {
+  const fs::path folder = root_ / "cache";
+  PreviewCache cache(folder, 100, 2);
+  make(cache, key(1), "one");
+  make(cache, key(2), "two");
+  EXPECT_TRUE(kept(cache, key(1)));  // used: now the most recent
+  make(cache, key(3), "three");
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_FALSE(cache.has(key(2)));
+  EXPECT_TRUE(cache.has(key(1)));
+  EXPECT_TRUE(cache.has(key(3)));
+  EXPECT_EQ(files_in(folder), 2u);
+
+  make(cache, key(4), std::string(60, 'a'));
+  make(cache, key(5), std::string(60, 'b'));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.bytes(), 60u);
+  EXPECT_TRUE(kept(cache, key(5)));
+  // Larger than the whole bound: served once, never kept, nothing else pushed out.
+  EXPECT_EQ(make(cache, key(6), std::string(150, 'c')), std::string(150, 'c'));
+  EXPECT_FALSE(cache.has(key(6)));
+  EXPECT_TRUE(cache.has(key(5)));
+  EXPECT_EQ(files_in(folder), 1u);
+  // An empty cut is no cut.
+  auto empty = cache.take(key(7));
+  ASSERT_TRUE(empty.making);
+  EXPECT_EQ(empty.making->keep(), -1);
+  EXPECT_FALSE(cache.has(key(7)));
+}
+
+TEST_F(PreviewCacheTest, KeptCutsAreRemovedWhenItGoesAndLeftoversWhenItStarts) {
+  const fs::path folder = root_ / "cache";
+  write(folder / "cut-left.mp4", "from a crash");
+  write(folder / "notes.txt", "not the cache's");
+  {
+    PreviewCache cache(folder);
+    EXPECT_FALSE(fs::exists(folder / "cut-left.mp4"));
+    make(cache, key(1), "one");
+    EXPECT_EQ(files_in(folder), 2u);
+    // A cut removed behind the cache's back is made again.
+    for (const auto& item : fs::directory_iterator(folder)) {
+      if (item.path().filename() != "notes.txt") fs::remove(item.path());
+    }
+    EXPECT_FALSE(kept(cache, key(1)));
+    EXPECT_EQ(make(cache, key(1), "again"), "again");
+  }
+  EXPECT_EQ(files_in(folder), 1u);
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
+TEST_F(PreviewCacheTest, ASecondAskerWaitsForTheCutBeingMadeAndTakesOverAnAbandonedOne) {
+  PreviewCache cache(root_ / "cache");
+  for (const bool abandon : {false, true}) {
+    SCOPED_TRACE(abandon ? "abandoned" : "kept");
+    const PreviewKey k = key(abandon ? 2 : 1);
+    auto first = cache.take(k);
+    ASSERT_TRUE(first.making);
+    auto second = std::async(std::launch::async, [&] { return cache.take(k); });
+    EXPECT_EQ(second.wait_for(50ms), std::future_status::timeout);
+    write(first.making->path(), "made");
+    if (abandon) {
+      first.making.reset();
+    } else {
+      ::close(first.making->keep());
+    }
+    auto found = second.get();
+    if (abandon) {
+      EXPECT_LT(found.fd, 0);
+      EXPECT_TRUE(found.making);
+    } else {
+      ASSERT_GE(found.fd, 0);
+      EXPECT_EQ(bytes_of_fd(found.fd), "made");
+    }
+  }
+}
+
+// ---- Cuts ahead: a stand-in tool ----
+
+// Cuts the range whose start the test lets finish (writing "cut <start>"), or ends killed when
+// stopped; remembers what ran, at what niceness, and the most that ran at once.
+class FakeTool {
+ public:
+  Result<platform::ToolOutput> operator()(const std::vector<std::string>& args, int,
+                                          platform::ToolStop& stop, int niceness) {
+    const std::string start = args[std::find(args.begin(), args.end(), "-ss") - args.begin() + 1];
+    const std::string output = args.back().substr(5);  // after "file:"
+    std::unique_lock lock(mutex_);
+    started_.push_back(start);
+    niceness_[start] = niceness;
+    most_ = std::max(most_, ++running_);
+    changed_.notify_all();
+    while (!allowed_.count(start) && !stop.stopped()) changed_.wait_for(lock, 2ms);
+    --running_;
+    platform::ToolOutput out;
+    if (stop.stopped()) {
+      stopped_.push_back(start);
+      changed_.notify_all();
+      return out;
+    }
+    std::ofstream(output, std::ios::binary | std::ios::trunc) << "cut " << start;
+    out.exited = true;
+    out.exit_code = 0;
+    changed_.notify_all();
+    return out;
+  }
+  void allow(const std::string& start) {
+    std::lock_guard lock(mutex_);
+    allowed_.insert(start);
+    changed_.notify_all();
+  }
+  // Waits until `n` runs have started; the starts, in order.
+  std::vector<std::string> started(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, 20s, [&] { return started_.size() >= n; }))
+        << "only " << started_.size() << " of " << n << " runs started";
+    return started_;
+  }
+  std::vector<std::string> stopped(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, 20s, [&] { return stopped_.size() >= n; }));
+    return stopped_;
+  }
+  void idle() {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, 20s, [&] { return running_ == 0; }));
+  }
+  int most() {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+  int niceness(const std::string& start) {
+    std::lock_guard lock(mutex_);
+    return niceness_.at(start);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> started_;
+  std::vector<std::string> stopped_;
+  std::set<std::string> allowed_;
+  std::map<std::string, int> niceness_;
+  int running_ = 0;
+  int most_ = 0;
+};
+
+class PreviewAheadTest : public GrantsTest {
+ protected:
+  void SetUp() override {
+    GrantsTest::SetUp();
+    open();
+    media_ = home_ / "Shoot" / "a.mov";
+    write(media_, "media");
+    grant_file(media_, true);
+    cuts_ = std::make_unique<PreviewCuts>(
+        vault(), std::make_unique<PreviewCache>(root_ / "cache"),
+        [this](const std::vector<std::string>& args, int fd, platform::ToolStop& stop, int nice) {
+          return tool_(args, fd, stop, nice);
+        },
+        log_);
+  }
+  void TearDown() override {
+    cuts_.reset();
+    GrantsTest::TearDown();
+  }
+  // Range n runs from n to n + 1 seconds.
+  void ahead(int n, bool first = false) {
+    EXPECT_EQ(cuts_->ahead(media_.string(), n, n + 1, first), std::nullopt);
+  }
+  std::future<platform::MediaResponse> press(int n) {
+    return std::async(std::launch::async, [this, n] {
+      return cuts_->answer(
+          query(media_, std::to_string(n) + ".000", std::to_string(n + 1) + ".000"));
+    });
+  }
+  // Waits for the worker to take finished ranges out of its line.
+  std::size_t line_when_settled() {
+    for (int i = 0; i < 2000 && cuts_->ahead_in_line() != 0; ++i) std::this_thread::sleep_for(10ms);
+    return cuts_->ahead_in_line();
+  }
+  static std::string at(int n) { return std::to_string(n) + ".000"; }
+
+  fs::path media_;
+  FakeTool tool_;
+  std::ostringstream log_;
+  std::unique_ptr<PreviewCuts> cuts_;
+};
+
+TEST_F(PreviewAheadTest,
+       CutsAheadOneAtATimeTheNeighboursAtALowerPriorityAndThePressIsServedFromTheCut) {
+  ahead(1, true);
+  ahead(2);
+  ahead(3);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  tool_.allow(at(1));
+  EXPECT_EQ(tool_.started(2), (std::vector<std::string>{at(1), at(2)}));
+  tool_.allow(at(2));
+  tool_.allow(at(3));
+  EXPECT_EQ(tool_.started(3), (std::vector<std::string>{at(1), at(2), at(3)}));
+  tool_.idle();
+  EXPECT_EQ(tool_.most(), 1);
+  EXPECT_EQ(tool_.niceness(at(1)), 0);  // the focused clip
+  EXPECT_EQ(tool_.niceness(at(2)), kPreviewAheadNiceness);
+  EXPECT_EQ(tool_.niceness(at(3)), kPreviewAheadNiceness);
+
+  auto answer = press(2).get();
+  ASSERT_EQ(answer.status, 200) << log_.str();
+  EXPECT_EQ(bytes_of(answer), "cut " + at(2));
+  EXPECT_EQ(tool_.started(3).size(), 3u);
+  EXPECT_NE(log_.str().find("[media] preview served from the cache: 2.000 to 3.000 s\n"),
+            std::string::npos);
+  // A range already cut is not cut again.
+  ahead(3, true);
+  EXPECT_EQ(cuts_->ahead_in_line(), 0u);
+}
+
+TEST_F(PreviewAheadTest, ALineOfThreeDropsWhatTheFocusLeftAndStopsItsCut) {
+  ahead(1, true);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  ahead(2);
+  ahead(3);
+  ahead(4);  // one too many: the oldest, running, goes
+  EXPECT_EQ(tool_.stopped(1), std::vector<std::string>{at(1)});
+  EXPECT_EQ(tool_.started(2)[1], at(2));
+  EXPECT_LE(cuts_->ahead_in_line(), kPreviewsAhead);
+  // The focus moved: the line starts again and the running cut of another range stops.
+  ahead(7, true);
+  EXPECT_EQ(tool_.stopped(2), (std::vector<std::string>{at(1), at(2)}));
+  EXPECT_EQ(tool_.started(3)[2], at(7));
+  tool_.allow(at(7));
+  EXPECT_EQ(line_when_settled(), 0u);
+  // A new line that starts with the range being cut keeps that cut.
+  ahead(8, true);
+  EXPECT_EQ(tool_.started(4)[3], at(8));
+  ahead(8, true);
+  ahead(9);
+  tool_.allow(at(8));
+  tool_.allow(at(9));
+  EXPECT_EQ(tool_.started(5)[4], at(9));
+  tool_.idle();
+  EXPECT_EQ(tool_.stopped(2).size(), 2u);
+}
+
+TEST_F(PreviewAheadTest, APressOfAnotherRangeGoesFirstAndTheCutAheadWaitsForItsEnd) {
+  ahead(1, true);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  auto pressed = press(5);
+  EXPECT_EQ(tool_.stopped(1), std::vector<std::string>{at(1)});
+  EXPECT_EQ(tool_.started(2)[1], at(5));
+  EXPECT_EQ(tool_.niceness(at(5)), 0);
+  tool_.allow(at(5));
+  EXPECT_EQ(pressed.get().status, 200);
+  // Then the range left in line is cut again from its start.
+  EXPECT_EQ(tool_.started(3)[2], at(1));
+  tool_.allow(at(1));
+  EXPECT_EQ(line_when_settled(), 0u);
+  EXPECT_EQ(tool_.most(), 1);
+}
+
+TEST_F(PreviewAheadTest, APressOfTheRangeBeingCutAheadWaitsForThatCut) {
+  ahead(1, true);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  auto pressed = press(1);
+  EXPECT_EQ(pressed.wait_for(50ms), std::future_status::timeout);
+  tool_.allow(at(1));
+  auto answer = pressed.get();
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(bytes_of(answer), "cut " + at(1));
+  EXPECT_EQ(tool_.started(1).size(), 1u);
+  EXPECT_EQ(tool_.stopped(0).size(), 0u);
+}
+
+}  // namespace
+}  // namespace tessaro::testing
