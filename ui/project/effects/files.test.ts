@@ -17,7 +17,6 @@ import {
   writeProject,
 } from "./files";
 import { serializeProject } from "../format";
-import { afterUrgentWork } from "../urgentWork";
 
 let core: FakeCore;
 
@@ -170,28 +169,6 @@ describe.each(TRANSPORTS)("over the %s", (_, options) => {
         .filter((cmd) => cmd !== "file_stamp" && cmd !== "last_write_stamp");
       expect(fileCalls).toEqual(["read_text_file", "write_text_file", "write_text_file"]);
       expect(held.files.get(PATH)).toBe(serializeProject(restored));
-    });
-
-    it("keeps deferred drawing waiting until every save of a burst has been answered", async () => {
-      const held = new FakeCore({ ...transport, manualAnswers: true });
-      setTransport(held);
-      const saves = [0, 1, 2].map((i) => saveProjectSafely(withNarratives(1, { name: `s${i}` })));
-      let drawnWith: { writes: number; unanswered: number } | null = null;
-      afterUrgentWork(() => {
-        drawnWith = {
-          writes: held.callsOf("write_text_file").length,
-          unanswered: held.pending.length,
-        };
-      }, 60_000);
-      let done = false;
-      const all = Promise.all(saves).finally(() => (done = true));
-      for (let round = 0; round < 100 && !done; round++) {
-        await settle();
-        held.release();
-      }
-      await all;
-      // The first save and the one the burst coalesced into, both answered.
-      expect(drawnWith).toEqual({ writes: 2, unanswered: 0 });
     });
   });
 

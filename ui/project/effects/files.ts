@@ -12,7 +12,6 @@ import { NOT_A_PROJECT_MESSAGE } from "../outsideOpens";
 import { SaveQueue } from "../saveQueue";
 import { newestFirst, summaryFromAnswer, type ProjectSummary } from "../summary";
 import { reasonToKeep, waitingProjectName, type WaitingProject } from "../unreadable";
-import { beginUrgentWork, urgently } from "../urgentWork";
 
 const queue = new SaveQueue();
 
@@ -115,7 +114,7 @@ async function writeNow(project: Project): Promise<void> {
 
 /** Writes the project file as it is, after any save of the same file already started. */
 export function writeProject(project: Project): Promise<void> {
-  return urgently(() => queue.schedule(project.filePath, () => writeNow(project)));
+  return queue.schedule(project.filePath, () => writeNow(project));
 }
 
 function countsOnDisk(path: string, text: string): VersionCounts {
@@ -190,7 +189,7 @@ async function guardedSave(project: Project): Promise<boolean> {
  * one runs collapse into one save of the latest state.
  */
 export function saveProjectSafely(project: Project): Promise<boolean> {
-  return urgently(() => queue.schedule(project.filePath, () => guardedSave(project), true));
+  return queue.schedule(project.filePath, () => guardedSave(project), true);
 }
 
 export async function loadRegisteredProjects(): Promise<ProjectSummary[]> {
@@ -343,20 +342,18 @@ async function stampHolding(project: Project): Promise<string | null> {
  * no write of the file is under way while it is judged and copied.
  */
 function copiedFromFile(project: Project, to: string): Promise<boolean> {
-  return urgently(() =>
-    queue.schedule(project.filePath, async () => {
-      const stamp = await stampHolding(project);
-      if (stamp === null) return false;
-      try {
-        await invoke("copy_project_file", { from: project.filePath, to, stamp });
-        return true;
-      } catch (error) {
-        // Changed on disk meanwhile, or a core without the command: the text is sent instead.
-        console.warn("[backup] copying the project file failed:", errorText(error, "unknown"));
-        return false;
-      }
-    }),
-  );
+  return queue.schedule(project.filePath, async () => {
+    const stamp = await stampHolding(project);
+    if (stamp === null) return false;
+    try {
+      await invoke("copy_project_file", { from: project.filePath, to, stamp });
+      return true;
+    } catch (error) {
+      // Changed on disk meanwhile, or a core without the command: the text is sent instead.
+      console.warn("[backup] copying the project file failed:", errorText(error, "unknown"));
+      return false;
+    }
+  });
 }
 
 export async function createBackup(project: Project, reason: BackupReason): Promise<void> {
@@ -395,8 +392,6 @@ function* until(steps: Iterator<unknown>, stopped: () => boolean): Generator<voi
  * after opening a large project is as quick as the ones after it. Returns a cancel function.
  */
 export function warmSaveCache(project: Project): () => void {
-  // The first save waits for this work, so it goes before drawing what is not in view yet.
-  const end = beginUrgentWork();
   let cancelled = false;
   void (async () => {
     // Not in the change that asked for it: that is the store's, and a page turn may be drawn.
@@ -406,10 +401,8 @@ export function warmSaveCache(project: Project): () => void {
     if (!cancelled) await layoutAsRead(project.filePath);
   })()
     // A step that fails leaves the work to the first save, which reports what goes wrong.
-    .catch(() => undefined)
-    .finally(end);
+    .catch(() => undefined);
   return () => {
     cancelled = true;
-    end();
   };
 }
