@@ -23,6 +23,7 @@ import { LocalMark } from "../shared/LocalMark";
 import { UpdateDialog } from "../update/UpdateDialog";
 import { OpenUpdateDialogContext } from "../update/updateDialogContext";
 import { SearchBox } from "../shared/search/SearchBox";
+import { scrollToTopSmoothly } from "./scrollToTop";
 import {
   CreateNarrativeView,
   ExportView,
@@ -228,7 +229,7 @@ export function AppShell() {
             aria-label="Back to top"
             tabIndex={showBackToTop ? 0 : -1}
             aria-hidden={!showBackToTop}
-            onClick={() => mainRef.current?.scrollTo({ top: 0, behavior: "smooth" })}
+            onClick={() => mainRef.current && scrollToTopSmoothly(mainRef.current)}
           >
             <ArrowUp size={18} aria-hidden="true" />
           </button>
