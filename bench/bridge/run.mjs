@@ -28,6 +28,8 @@ const targets = [
   { name: "app", binary: APP_BIN },
   { name: "bare", binary: BARE_BIN },
 ];
+// An earlier build of the app in the same run (before and after a change), interleaved too.
+if (process.env.BENCH_BASELINE_APP) targets.splice(1, 0, { name: "baseline", binary: process.env.BENCH_BASELINE_APP });
 
 // Polls until the page has loaded and drawn into #root; returns the page's navigation timings.
 async function waitForFirstPage(driver) {
@@ -171,13 +173,17 @@ async function main() {
       rtMean: totalMs / (CALLS * results[name].rt.length),
     };
   };
-  const app = row("app");
   const bare = row("bare");
   const ratio = (a, b) => (a / b).toFixed(2);
   console.log(
     `\nmedians of ${RUNS} cold starts; ${CALLS} sequential round trips in each run after ${WARMUP} warm-up calls, ` +
       `timed in batches of ${BATCH} (median and p95 over the batches, per call)`,
   );
+  for (const t of targets.filter((t) => t.name !== "bare")) table(t.name, row(t.name), bare, ratio);
+}
+
+function table(name, app, bare, ratio) {
+  console.log(`\n${name} (${targets.find((t) => t.name === name).binary}):`);
   console.log("| measure | app | bare window | app / bare |");
   console.log("|---|---|---|---|");
   const line = (label, a, b, unit, digits = 0) =>
