@@ -1,6 +1,6 @@
 // Accessibility in the real application: axe-core (which test builds hand to the page under
-// --automation with TESSARO_TEST_AUDIT=1) checks every view and dialog an editor meets, and a keyboard alone takes the
-// editor from the home view to a written edit decision list.
+// --automation with TESSARO_TEST_AUDIT=1) checks every view and dialog an editor meets, and a
+// keyboard alone takes the editor from the home view to a written edit decision list.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
