@@ -1,6 +1,7 @@
 // Must come first: React's fast refresh hooks in before React loads (empty in a build).
 import "@vitejs/plugin-react/preamble";
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { AppShell } from "./views/shell/AppShell";
 import { appStore } from "./store";
@@ -28,11 +29,16 @@ if (testGlobals.__TESSARO_AUTOMATION__ === true) {
   });
 }
 
+// The first render runs before the script ends, not in a task of its own: the engine's first
+// frame comes as soon as the script is done, and should show the home view, not an empty page.
 const root = document.getElementById("root");
 if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <AppShell />
-    </StrictMode>,
+  const reactRoot = createRoot(root);
+  flushSync(() =>
+    reactRoot.render(
+      <StrictMode>
+        <AppShell />
+      </StrictMode>,
+    ),
   );
 }

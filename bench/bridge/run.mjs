@@ -28,6 +28,8 @@ const targets = [
   { name: "app", binary: APP_BIN },
   { name: "bare", binary: BARE_BIN },
 ];
+// An earlier build of the app in the same run (before and after a change), interleaved too.
+if (process.env.BENCH_BASELINE_APP) targets.splice(1, 0, { name: "baseline", binary: process.env.BENCH_BASELINE_APP });
 
 // Polls until the page has loaded and drawn into #root; returns the page's navigation timings.
 async function waitForFirstPage(driver) {
@@ -64,6 +66,12 @@ async function coldStart(harness) {
     const spawnedAt = processStartEpochMs(pid);
     await sleep(SETTLE_MS);
     const memory = treeMemory(pid);
+    // The engine's own first contentful paint: when the page first painted text or an image,
+    // which a script polling the document cannot see (the first frame may hold no content).
+    const paintMs = await session.driver.executeScript(`
+      const paint = performance.getEntriesByName("first-contentful-paint")[0];
+      return paint ? paint.startTime : null;
+    `);
     return {
       sandbox,
       session,
@@ -74,6 +82,9 @@ async function coldStart(harness) {
       spawnToScriptMs: page.timeOrigin + page.dcl - spawnedAt,
       // The navigation itself, as the page counts it.
       navToScriptMs: page.dcl,
+      // From the window process's start, and from the navigation's, to the first contentful paint.
+      spawnToPaintMs: paintMs === null ? NaN : page.timeOrigin + paintMs - spawnedAt,
+      navToPaintMs: paintMs === null ? NaN : paintMs,
       memory,
     };
   } catch (error) {
@@ -125,7 +136,8 @@ async function main() {
           results[t.name].cold.push(r);
           console.log(
             `[cold] ${t.name} run ${run + 1}: total ${r.totalMs} ms, spawn->script ${r.spawnToScriptMs.toFixed(0)} ms, ` +
-              `nav->script ${r.navToScriptMs.toFixed(0)} ms, idle RSS ${mb(r.memory.rss)} MB (PSS ${mb(r.memory.pss)} MB)`,
+              `nav->script ${r.navToScriptMs.toFixed(0)} ms, spawn->paint ${r.spawnToPaintMs.toFixed(0)} ms, ` +
+              `nav->paint ${r.navToPaintMs.toFixed(0)} ms, idle RSS ${mb(r.memory.rss)} MB (PSS ${mb(r.memory.pss)} MB)`,
           );
           // In every run, so both sides meet the same spread of machine load.
           const rt = await roundTrips(r.session.driver, CALLS);
@@ -150,6 +162,8 @@ async function main() {
       total: median(cold.map((c) => c.totalMs)),
       spawn: median(cold.map((c) => c.spawnToScriptMs)),
       nav: median(cold.map((c) => c.navToScriptMs)),
+      spawnPaint: median(cold.map((c) => c.spawnToPaintMs)),
+      navPaint: median(cold.map((c) => c.navToPaintMs)),
       rss: median(cold.map((c) => c.memory.rss)),
       pss: median(cold.map((c) => c.memory.pss)),
       windowRss: median(cold.map((c) => c.memory.rows[0].rss)),
@@ -159,13 +173,17 @@ async function main() {
       rtMean: totalMs / (CALLS * results[name].rt.length),
     };
   };
-  const app = row("app");
   const bare = row("bare");
   const ratio = (a, b) => (a / b).toFixed(2);
   console.log(
     `\nmedians of ${RUNS} cold starts; ${CALLS} sequential round trips in each run after ${WARMUP} warm-up calls, ` +
       `timed in batches of ${BATCH} (median and p95 over the batches, per call)`,
   );
+  for (const t of targets.filter((t) => t.name !== "bare")) table(t.name, row(t.name), bare, ratio);
+}
+
+function table(name, app, bare, ratio) {
+  console.log(`\n${name} (${targets.find((t) => t.name === name).binary}):`);
   console.log("| measure | app | bare window | app / bare |");
   console.log("|---|---|---|---|");
   const line = (label, a, b, unit, digits = 0) =>
@@ -173,6 +191,8 @@ async function main() {
   line("cold start, driver spawn -> first page drawn", app.total, bare.total, "ms");
   line("cold start, window process spawn -> page scripts ran", app.spawn, bare.spawn, "ms");
   line("of which navigation -> page scripts ran", app.nav, bare.nav, "ms");
+  line("cold start, window process spawn -> first contentful paint", app.spawnPaint, bare.spawnPaint, "ms");
+  line("of which navigation -> first contentful paint", app.navPaint, bare.navPaint, "ms");
   line("idle RSS, window + WebKit processes (MB)", app.rss / 2 ** 20, bare.rss / 2 ** 20, "MB", 1);
   line("idle PSS, window + WebKit processes (MB)", app.pss / 2 ** 20, bare.pss / 2 ** 20, "MB", 1);
   line("idle RSS, window process alone (MB)", app.windowRss / 2 ** 20, bare.windowRss / 2 ** 20, "MB", 1);

@@ -1,6 +1,6 @@
 // Accessibility in the real application: axe-core (which test builds hand to the page under
-// --automation) checks every view and dialog an editor meets, and a keyboard alone takes the
-// editor from the home view to a written edit decision list.
+// --automation with TESSARO_TEST_AUDIT=1) checks every view and dialog an editor meets, and a
+// keyboard alone takes the editor from the home view to a written edit decision list.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -199,7 +199,12 @@ describe("accessibility of every view", () => {
         error: "Download error, unable to download the file",
       }),
     );
-    app = await startApp(sandbox, server.env, { wrapper: keyringWrapper(sandbox) });
+    // The test build hands the page its audit only when asked.
+    app = await startApp(
+      sandbox,
+      { ...server.env, TESSARO_TEST_AUDIT: "1" },
+      { wrapper: keyringWrapper(sandbox) },
+    );
     driver = app.driver;
     await saveApiKey(driver, "assemblyai", "aai-a11y");
   });

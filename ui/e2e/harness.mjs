@@ -268,7 +268,8 @@ export async function loadPage(driver) {
   for (let attempt = 1; ; attempt++) {
     await driver.get(START_URL);
     try {
-      await waitFor(started, { timeoutMs: 20000, what: "the interface to start" });
+      // In short steps: the benchmarks time the start through this wait.
+      await waitFor(started, { timeoutMs: 20000, intervalMs: 10, what: "the interface to start" });
       return;
     } catch (error) {
       if (attempt >= 2) throw error;

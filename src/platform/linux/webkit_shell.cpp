@@ -134,15 +134,20 @@ void WebKitShell::create_window(GtkApplication* application) {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, flag);
     webkit_user_script_unref(flag);
-    // The accessibility audit the end-to-end tests run in every view (window.axe).
-    const std::string audit(
-        tessaro_audit_script_begin,
-        static_cast<std::size_t>(tessaro_audit_script_end - tessaro_audit_script_begin));
-    WebKitUserScript* axe =
-        webkit_user_script_new(audit.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_, axe);
-    webkit_user_script_unref(axe);
+    // The accessibility audit the end-to-end tests run in every view (window.axe), only for
+    // the tests that ask for it: half a megabyte of script evaluated in every page would
+    // otherwise weigh on each test's start and on the start the benchmarks measure.
+    if (const char* audit_wanted = g_getenv("TESSARO_TEST_AUDIT");
+        audit_wanted != nullptr && std::string_view(audit_wanted) == "1") {
+      const std::string audit(
+          tessaro_audit_script_begin,
+          static_cast<std::size_t>(tessaro_audit_script_end - tessaro_audit_script_begin));
+      WebKitUserScript* axe =
+          webkit_user_script_new(audit.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content_, axe);
+      webkit_user_script_unref(axe);
+    }
   }
 #endif
   view_ = WEBKIT_WEB_VIEW(
