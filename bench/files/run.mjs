@@ -23,6 +23,7 @@ import {
   descendants,
   sleep,
 } from "../bridge/common.mjs";
+import { WATCH_TURNS } from "../pageTurns.mjs";
 
 const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
 const REPS = Number(process.env.BENCH_REPS ?? 3);
@@ -163,16 +164,10 @@ const STEPS = {
   },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
-    script: `const [path] = args;
-      let last = performance.now(), worst = 0, on = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        worst = Math.max(worst, now - last);
-        last = now;
-        if (on) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
+    script: `${WATCH_TURNS}
+      const [path] = args;
+      const turns = watchTurns();
+      turns.start();
       const t0 = performance.now();
       const response = await fetch("/__call/read_text_file", {
         method: "POST",
@@ -180,25 +175,19 @@ const STEPS = {
       });
       const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
       const ms = performance.now() - t0;
-      on = false;
+      const stallMs = turns.stop();
       if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
       if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
         return { error: "read text differs" };
       }
-      return { ms, stallMs: worst };`,
+      return { ms, stallMs };`,
   },
   scheme_read_deflate: {
     label: "app: read_text_file over the scheme, compressed and inflated as it streams in (as ui/bridge reads)",
-    script: `const [path] = args;
-      let last = performance.now(), worst = 0, on = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        worst = Math.max(worst, now - last);
-        last = now;
-        if (on) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
+    script: `${WATCH_TURNS}
+      const [path] = args;
+      const turns = watchTurns();
+      turns.start();
       const t0 = performance.now();
       const response = await fetch("/__call/read_text_file", {
         method: "POST",
@@ -214,12 +203,12 @@ const STEPS = {
       const t1 = performance.now();
       const back = pieces.join("");
       const ms = performance.now() - t0;
-      on = false;
+      const stallMs = turns.stop();
       if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
       if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
         return { error: "read text differs" };
       }
-      return { ms, decodeMs: ms - (t1 - t0), stallMs: worst };`,
+      return { ms, decodeMs: ms - (t1 - t0), stallMs };`,
   },
   echo: {
     label: "bare: echo (page -> native -> page)",
