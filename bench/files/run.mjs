@@ -88,6 +88,17 @@ const BUILD_TEXT = `
   return { length: window.__benchText.length, code: window.__benchText.charCodeAt(window.__benchText.length - 1) };
 `;
 
+// Defines `readFault(response, back)` in the page: why the text a read over the scheme brought
+// back is not the text written (the core's refusal, or other text), or null when it is.
+const READ_FAULT = `
+  const readFault = (response, back) => {
+    if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
+    if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+      return { error: "read text differs" };
+    }
+    return null;
+  };`;
+
 // The steps, each a page script given (path) and answering { ms } or { error }.
 const STEPS = {
   write: {
@@ -164,7 +175,7 @@ const STEPS = {
   },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
-    script: `${WATCH_TURNS}
+    script: `${WATCH_TURNS}${READ_FAULT}
       const [path] = args;
       const turns = watchTurns();
       turns.start();
@@ -176,15 +187,13 @@ const STEPS = {
       const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
       const ms = performance.now() - t0;
       const stallMs = turns.stop();
-      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
-        return { error: "read text differs" };
-      }
+      const fault = readFault(response, back);
+      if (fault) return fault;
       return { ms, stallMs };`,
   },
   scheme_read_deflate: {
     label: "app: read_text_file over the scheme, compressed and inflated as it streams in (as ui/bridge reads)",
-    script: `${WATCH_TURNS}
+    script: `${WATCH_TURNS}${READ_FAULT}
       const [path] = args;
       const turns = watchTurns();
       turns.start();
@@ -204,10 +213,8 @@ const STEPS = {
       const back = pieces.join("");
       const ms = performance.now() - t0;
       const stallMs = turns.stop();
-      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
-        return { error: "read text differs" };
-      }
+      const fault = readFault(response, back);
+      if (fault) return fault;
       return { ms, decodeMs: ms - (t1 - t0), stallMs };`,
   },
   echo: {
