@@ -216,14 +216,7 @@ TEST_F(PreviewCutsFfmpegTest, APressIsCheckedAsEveryPreviewIs) {
   // A stand-in for ffmpeg renames a decoy over the path, then writes what it reads from the
   // descriptor it was handed as the cut (its last argument): the checked file's bytes.
   const std::string original = read(video_);
-  const fs::path decoy = video_.parent_path() / "decoy.mov";
-  write(decoy, "#EXTM3U\n");
-  const fs::path stand_in = root_ / "bin" / "ffmpeg";
-  write(stand_in,
-        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
-            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
-  fs::permissions(stand_in, fs::perms::owner_all);
-  ffmpeg_ = stand_in;
+  ffmpeg_ = renaming_stand_in(video_);
   auto cut = cuts->answer(query(video_, "0.000", "1.000"));
   ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
   EXPECT_TRUE(bytes_of(cut) == original) << "the cut is not the checked file's bytes";

@@ -48,6 +48,19 @@ class PreviewMediaTest : public GrantsTest {
     ASSERT_TRUE(run && run->exit_code == 0) << (run ? run->err : run.error());
   }
 
+  // A stand-in for ffmpeg that renames a decoy playlist over `target`, then writes what it
+  // reads from the descriptor it was handed as the cut (its last argument).
+  fs::path renaming_stand_in(const fs::path& target) {
+    const fs::path decoy = target.parent_path() / "decoy.mov";
+    write(decoy, "#EXTM3U\n");
+    const fs::path stand_in = root_ / "bin" / "ffmpeg";
+    write(stand_in,
+          "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + target.string() +
+              "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
+    fs::permissions(stand_in, fs::perms::owner_all);
+    return stand_in;
+  }
+
   fs::path ffmpeg_;
 };
 

@@ -188,13 +188,7 @@ TEST_F(PreviewRouteTest, MediaThatNamesOtherFilesIsNotPlayed) {
 // reads from the descriptor it was handed as the cut (its last argument).
 TEST_F(PreviewRouteTest, FfmpegReadsTheCheckedFileWhateverIsRenamedOverItsPath) {
   const std::string original = read(video_);
-  const fs::path decoy = shoot_ / "decoy.mov";
-  write(decoy, "#EXTM3U\n");
-  const fs::path stand_in = root_ / "bin" / "ffmpeg";
-  write(stand_in,
-        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
-            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
-  fs::permissions(stand_in, fs::perms::owner_all);
+  const fs::path stand_in = renaming_stand_in(video_);
   auto cut = answer_preview(vault(), stand_in, query(video_, "0", "1"), log_);
   ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
   std::string bytes(cut.length, '\0');
