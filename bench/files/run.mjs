@@ -23,6 +23,7 @@ import {
   descendants,
   sleep,
 } from "../bridge/common.mjs";
+import { WATCH_TURNS } from "../pageTurns.mjs";
 
 const SIZE_MB = Number(process.env.BENCH_MB ?? 100);
 const REPS = Number(process.env.BENCH_REPS ?? 3);
@@ -86,6 +87,17 @@ const BUILD_TEXT = `
   // Flatten the rope now, so building it is not counted in the first transfer.
   return { length: window.__benchText.length, code: window.__benchText.charCodeAt(window.__benchText.length - 1) };
 `;
+
+// Defines `readFault(response, back)` in the page: why the text a read over the scheme brought
+// back is not the text written (the core's refusal, or other text), or null when it is.
+const READ_FAULT = `
+  const readFault = (response, back) => {
+    if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
+    if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
+      return { error: "read text differs" };
+    }
+    return null;
+  };`;
 
 // The steps, each a page script given (path) and answering { ms } or { error }.
 const STEPS = {
@@ -163,16 +175,10 @@ const STEPS = {
   },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
-    script: `const [path] = args;
-      let last = performance.now(), worst = 0, on = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        worst = Math.max(worst, now - last);
-        last = now;
-        if (on) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
+    script: `${WATCH_TURNS}${READ_FAULT}
+      const [path] = args;
+      const turns = watchTurns();
+      turns.start();
       const t0 = performance.now();
       const response = await fetch("/__call/read_text_file", {
         method: "POST",
@@ -180,25 +186,17 @@ const STEPS = {
       });
       const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
       const ms = performance.now() - t0;
-      on = false;
-      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
-        return { error: "read text differs" };
-      }
-      return { ms, stallMs: worst };`,
+      const stallMs = turns.stop();
+      const fault = readFault(response, back);
+      if (fault) return fault;
+      return { ms, stallMs };`,
   },
   scheme_read_deflate: {
     label: "app: read_text_file over the scheme, compressed and inflated as it streams in (as ui/bridge reads)",
-    script: `const [path] = args;
-      let last = performance.now(), worst = 0, on = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        worst = Math.max(worst, now - last);
-        last = now;
-        if (on) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
+    script: `${WATCH_TURNS}${READ_FAULT}
+      const [path] = args;
+      const turns = watchTurns();
+      turns.start();
       const t0 = performance.now();
       const response = await fetch("/__call/read_text_file", {
         method: "POST",
@@ -214,12 +212,10 @@ const STEPS = {
       const t1 = performance.now();
       const back = pieces.join("");
       const ms = performance.now() - t0;
-      on = false;
-      if (response.headers.get("X-Tessaro-Result") !== "text") return { error: back };
-      if (window.__benchText !== null ? back !== window.__benchText : back.length !== window.__benchLength) {
-        return { error: "read text differs" };
-      }
-      return { ms, decodeMs: ms - (t1 - t0), stallMs: worst };`,
+      const stallMs = turns.stop();
+      const fault = readFault(response, back);
+      if (fault) return fault;
+      return { ms, decodeMs: ms - (t1 - t0), stallMs };`,
   },
   echo: {
     label: "bare: echo (page -> native -> page)",

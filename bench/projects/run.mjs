@@ -9,6 +9,7 @@ import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } from "../bridge/common.mjs";
+import { WATCH_TURNS } from "../pageTurns.mjs";
 
 const HOURS = (process.env.BENCH_HOURS ?? "5,30").split(",").map(Number);
 const LIST = Number(process.env.BENCH_LIST ?? 5);
@@ -108,45 +109,33 @@ const PAGE = {
   // milliseconds from the page's navigation start to then, the longest gap between turns of the
   // page's event loop from this script's start to then, and when the page's scripts had run
   // (DOMContentLoaded, from the same start): the list's own share is the difference.
-  firstRows: `const [rows, done] = arguments;
-    let last = performance.now(), worst = 0, on = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      worst = Math.max(worst, now - last);
-      last = now;
-      if (on) channel.port2.postMessage(0);
-    };
-    channel.port2.postMessage(0);
+  firstRows: `${WATCH_TURNS}
+    const [rows, done] = arguments;
+    const turns = watchTurns();
+    turns.start();
     const poll = () => {
       if (document.querySelectorAll("li.project-row").length >= rows) {
-        on = false;
+        const stall = turns.stop();
         const [nav] = performance.getEntriesByType("navigation");
-        done({ ms: performance.now(), stall: worst, scripts: nav ? nav.domContentLoadedEventEnd : null });
+        done({ ms: performance.now(), stall, scripts: nav ? nav.domContentLoadedEventEnd : null });
       } else setTimeout(poll, 2);
     };
     poll();`,
   // Shows a view and waits until the home list has `rows` rows; answers the milliseconds and
   // the longest gap between turns of the page's event loop meanwhile.
-  showHome: `const [rows, done] = arguments;
+  showHome: `${WATCH_TURNS}
+    const [rows, done] = arguments;
     const s = window.__tessaro_store__.getState();
     s.setView("settings");
     setTimeout(() => {
-      let last = performance.now(), worst = 0, on = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        worst = Math.max(worst, now - last);
-        last = now;
-        if (on) channel.port2.postMessage(0);
-      };
+      const turns = watchTurns();
       const t0 = performance.now();
       window.__tessaro_store__.getState().setView("home");
-      channel.port2.postMessage(0);
+      turns.start();
       const poll = () => {
         if (document.querySelectorAll("li.project-row").length >= rows) {
-          on = false;
-          done({ ms: performance.now() - t0, stall: worst });
+          const stall = turns.stop();
+          done({ ms: performance.now() - t0, stall });
         } else setTimeout(poll, 2);
       };
       poll();

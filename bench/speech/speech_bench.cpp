@@ -53,52 +53,6 @@ std::string hex(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-int serve() {
-  // Block the stop signals before any thread starts, so only sigwait below sees them.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
-  testing::TestCertificates certificates(testing::service_hosts());
-  httplib::SSLServer server(certificates.cert_file().c_str(), certificates.key_file().c_str());
-  auto receive = [](const httplib::Request&, httplib::Response& res,
-                    const httplib::ContentReader& content) {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    std::uint64_t length = 0;
-    content([&](const char* data, std::size_t size) {
-      EVP_DigestUpdate(ctx, data, size);
-      length += size;
-      return true;
-    });
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned digest_length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &digest_length);
-    EVP_MD_CTX_free(ctx);
-    res.status = 200;
-    res.set_content(R"({"upload_url": "https://cdn.assemblyai.com/upload/)" +
-                        hex(digest, digest_length) + "-" + std::to_string(length) + "\"}",
-                    "application/json");
-  };
-  server.Post("/v2/upload", receive);
-  const int port = server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) {
-    std::cerr << "[bench] no port\n";
-    return 1;
-  }
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::cout << port << " " << certificates.ca_file().string() << std::endl;
-
-  int signal_number = 0;
-  sigwait(&stop, &signal_number);
-  server.stop();
-  thread.join();
-  return 0;
-}
-
 // Blocks the stop signals before any thread starts, so only sigwait sees them.
 sigset_t stop_signals() {
   sigset_t stop;
@@ -109,36 +63,35 @@ sigset_t stop_signals() {
   return stop;
 }
 
-int local_serve() {
-  sigset_t stop = stop_signals();
-  httplib::Server server;
-  server.Post("/v1/audio/transcriptions", [](const httplib::Request&, httplib::Response& res,
-                                             const httplib::ContentReader& content) {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    std::uint64_t length = 0;
-    bool in_file = false;
-    content(
-        [&](const httplib::MultipartFormData& part) {
-          in_file = part.name == "file";
-          return true;
-        },
-        [&](const char* data, std::size_t size) {
-          if (in_file) {
-            EVP_DigestUpdate(ctx, data, size);
-            length += size;
-          }
-          return true;
-        });
+// What a stand-in received, read as it arrives and kept only as its SHA-256 and length.
+class Received {
+ public:
+  Received() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+  ~Received() { EVP_MD_CTX_free(ctx_); }
+  Received(const Received&) = delete;
+  Received& operator=(const Received&) = delete;
+
+  void add(const char* data, std::size_t size) {
+    EVP_DigestUpdate(ctx_, data, size);
+    length_ += size;
+  }
+
+  // "<sha-256 in hex>-<length>"
+  std::string text() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned digest_length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &digest_length);
-    EVP_MD_CTX_free(ctx);
-    res.status = 200;
-    res.set_content(R"({"text":")" + hex(digest, digest_length) + "-" + std::to_string(length) +
-                        R"(","words":[{"word":"x","start":0,"end":1}]})",
-                    "application/json");
-  });
+    EVP_DigestFinal_ex(ctx_, digest, &digest_length);
+    return hex(digest, digest_length) + "-" + std::to_string(length_);
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+  std::uint64_t length_ = 0;
+};
+
+// Serves on a free port of 127.0.0.1, prints the port and `detail` once ready, and ends on one
+// of the `stop` signals.
+int serve_until_stopped(httplib::Server& server, const sigset_t& stop, const std::string& detail) {
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::cerr << "[bench] no port\n";
@@ -146,12 +99,56 @@ int local_serve() {
   }
   std::thread thread([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::cout << port << std::endl;
+  std::cout << port << detail << std::endl;
   int signal_number = 0;
   sigwait(&stop, &signal_number);
   server.stop();
   thread.join();
   return 0;
+}
+
+int serve() {
+  const sigset_t stop = stop_signals();
+  testing::TestCertificates certificates(testing::service_hosts());
+  httplib::SSLServer server(certificates.cert_file().c_str(), certificates.key_file().c_str());
+  auto receive = [](const httplib::Request&, httplib::Response& res,
+                    const httplib::ContentReader& content) {
+    Received received;
+    content([&](const char* data, std::size_t size) {
+      received.add(data, size);
+      return true;
+    });
+    res.status = 200;
+    res.set_content(
+        R"({"upload_url": "https://cdn.assemblyai.com/upload/)" + received.text() + "\"}",
+        "application/json");
+  };
+  server.Post("/v2/upload", receive);
+  return serve_until_stopped(server, stop, " " + certificates.ca_file().string());
+}
+
+int local_serve() {
+  const sigset_t stop = stop_signals();
+  httplib::Server server;
+  server.Post("/v1/audio/transcriptions", [](const httplib::Request&, httplib::Response& res,
+                                             const httplib::ContentReader& content) {
+    Received received;
+    bool in_file = false;
+    content(
+        [&](const httplib::MultipartFormData& part) {
+          in_file = part.name == "file";
+          return true;
+        },
+        [&](const char* data, std::size_t size) {
+          if (in_file) received.add(data, size);
+          return true;
+        });
+    res.status = 200;
+    res.set_content(
+        R"({"text":")" + received.text() + R"(","words":[{"word":"x","start":0,"end":1}]})",
+        "application/json");
+  });
+  return serve_until_stopped(server, stop, "");
 }
 
 int local_upload(const fs::path& file, const std::string& port) {

@@ -14,7 +14,6 @@ import { downloadEverything } from "../../ui/export/effects/downloadEverything";
 import type { ExportCore } from "../../ui/export/effects/exportFiles";
 import type { ExportChoices } from "../../ui/export/view/actions";
 import { selectsCounts } from "../../ui/export/view/derived";
-import type { Project } from "../../ui/model/types";
 import { addExportMaterial } from "./exportMaterial";
 import { generateProject } from "./generate";
 import { argument, median, tableHead, tableRow } from "./measure";
@@ -87,17 +86,9 @@ async function once(choices: ExportChoices, folder: string): Promise<Run> {
 
 async function main(): Promise<void> {
   for (const hours of hoursList) {
-    const {
-      project: base,
-      narrative,
-      themes,
-    } = addExportMaterial(generateProject(hours));
-    const project: Project = {
-      ...base,
-      narratives: [narrative],
-      currentNarrativeIndex: 0,
-      themeAssignments: themes,
-    };
+    const { project, narrative, themes } = addExportMaterial(
+      generateProject(hours),
+    );
     const counts = selectsCounts(project, "segments", false);
     const choices: ExportChoices = {
       project,

@@ -15,6 +15,7 @@ import {
   startApp,
   writeGrantStore,
 } from "../../ui/e2e/harness.mjs";
+import { WATCH_TURNS } from "../pageTurns.mjs";
 
 const hours = Number(process.env.BENCH_HOURS ?? 30);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
@@ -54,18 +55,10 @@ const PAGE = {
         until(() => button("Download Everything"), () => done(true));
       });
     });`,
-  download: `const done = arguments[0];
-    const channel = new MessageChannel();
-    let last = performance.now();
-    let longest = 0;
-    let running = true;
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      longest = Math.max(longest, now - last);
-      last = now;
-      if (running) channel.port2.postMessage(null);
-    };
-    channel.port2.postMessage(null);
+  download: `${WATCH_TURNS}
+    const done = arguments[0];
+    const turns = watchTurns();
+    turns.start();
     const button = [...document.querySelectorAll("button")].find(
       (b) => b.textContent.trim() === "Download Everything");
     const start = performance.now();
@@ -75,10 +68,7 @@ const PAGE = {
       const found = /Done — [^\\n]*|Error: [^\\n]*/.exec(text);
       if (!found) return setTimeout(poll, 20);
       const ms = performance.now() - start;
-      running = false;
-      longest = Math.max(longest, performance.now() - last);
-      channel.port1.close();
-      done({ ms, longest, outcome: found[0] });
+      done({ ms, longest: turns.end(), outcome: found[0] });
     };
     setTimeout(poll, 20);`,
   stringify: `const state = window.__tessaro_store__.getState();

@@ -12,18 +12,12 @@ import { argument } from "./measure";
 
 const hours = Number(argument("hours", "30"));
 const out = argument("out", `download-${hours}h.tessaro`);
-const {
-  project: base,
-  narrative,
-  themes,
-} = addExportMaterial(generateProject(hours));
+// The rough cut and the theme grouping come already in the project's own fields.
+const { project: base } = addExportMaterial(generateProject(hours));
 const project: Project = {
   ...base,
   filePath: out,
   exportFolder: argument("export-folder", base.exportFolder),
-  narratives: [narrative],
-  currentNarrativeIndex: 0,
-  themeAssignments: themes,
 };
 writeFileSync(out, serializeProjectUncached(project));
 console.log(

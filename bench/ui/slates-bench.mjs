@@ -13,6 +13,7 @@ import {
   startApp,
   writeGrantStore,
 } from "../../ui/e2e/harness.mjs";
+import { WATCH_TURNS } from "../pageTurns.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 10);
 const sandbox = makeSandbox();
@@ -22,29 +23,17 @@ writeGrantStore(sandbox, { trees: [folder] });
 
 // Runs `work` (a promise-returning function body) in the page while a message task reposts
 // itself; answers [ms, longest gap between two of its runs] or the error's text.
-const WATCHED = `
+const WATCHED = `${WATCH_TURNS}
   const watch = (work, done) => {
-    const channel = new MessageChannel();
-    let last = performance.now();
-    let longest = 0;
-    let running = true;
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      longest = Math.max(longest, now - last);
-      last = now;
-      if (running) channel.port2.postMessage(null);
-    };
-    channel.port2.postMessage(null);
+    const turns = watchTurns();
+    turns.start();
     const start = performance.now();
     work().then(
       () => {
         const ms = performance.now() - start;
-        running = false;
-        longest = Math.max(longest, performance.now() - last);
-        channel.port1.close();
-        done([ms, longest]);
+        done([ms, turns.end()]);
       },
-      (e) => { running = false; channel.port1.close(); done(String(e)); });
+      (e) => { turns.end(); done(String(e)); });
   };`;
 
 const app = await startApp(sandbox);

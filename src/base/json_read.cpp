@@ -64,14 +64,7 @@ class BoundedSax {
   const std::string& error() const { return error_; }
 
  private:
-  bool enter() {
-    if (depth_ >= options_.max_depth) {
-      error_ = "nesting deeper than " + std::to_string(options_.max_depth) + " levels";
-      return false;
-    }
-    ++depth_;
-    return true;
-  }
+  bool enter() { return enter_json_container(depth_, options_.max_depth, error_); }
 
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
   JsonReadOptions options_;
@@ -81,6 +74,15 @@ class BoundedSax {
 };
 
 }  // namespace
+
+bool enter_json_container(std::size_t& depth, std::size_t max_depth, std::string& error) {
+  if (depth >= max_depth) {
+    error = "nesting deeper than " + std::to_string(max_depth) + " levels";
+    return false;
+  }
+  ++depth;
+  return true;
+}
 
 Result<Json> parse_json_bounded(std::string_view text, JsonReadOptions options) {
   Json root;

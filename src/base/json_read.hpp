@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "base/json.hpp"
@@ -25,5 +26,11 @@ struct JsonReadOptions {
 // The document of `text`, or the reason it is refused: the parser's own message (its bytes
 // made valid UTF-8), "duplicate key \"<key>\"", or "nesting deeper than <max> levels".
 Result<Json> parse_json_bounded(std::string_view text, JsonReadOptions options = {});
+
+// The bound above for a reader with a SAX handler of its own, so that every reader refuses at
+// the same depth with the same message: counts one more container inside `depth` and returns
+// true, or, where that would pass `max_depth`, sets `error` to "nesting deeper than <max>
+// levels" and returns false.
+bool enter_json_container(std::size_t& depth, std::size_t max_depth, std::string& error);
 
 }  // namespace tessaro

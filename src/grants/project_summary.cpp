@@ -309,14 +309,7 @@ class SummarySax {
   }
 
   // A container below the members' own members: only its depth counts.
-  bool deeper() {
-    if (depth_ >= kJsonMaxDepth) {
-      error_ = "nesting deeper than " + std::to_string(kJsonMaxDepth) + " levels";
-      return false;
-    }
-    ++depth_;
-    return true;
-  }
+  bool deeper() { return enter_json_container(depth_, kJsonMaxDepth, error_); }
 
   bool close() {
     --depth_;

@@ -2,28 +2,13 @@
 // while a hundred megabytes are encoded. Pure apart from yielding to the page's event loop.
 
 import type { BodySegment } from "../model/encodedText";
+import { nextTurn } from "../model/pageTurn";
+
+export { nextTurn };
 
 /** From this size on, a body is encoded in steps and sent in parts. */
 export const STEPPED_BODY_CHARS = 1 << 20;
 const STEP_MS = 8;
-
-/**
- * Lets the page's other work (input, drawing, timers) run before going on. A message to
- * oneself is not throttled like a nested zero-delay timer, which waits 4 ms each time.
- */
-export function nextTurn(): Promise<void> {
-  if (typeof MessageChannel !== "function") {
-    return new Promise((resolve) => setTimeout(resolve, 0));
-  }
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 /** Runs `steps` to their end, giving the page a turn whenever it held it for a few ms. */
 export async function inSteps(steps: Iterator<unknown>): Promise<void> {

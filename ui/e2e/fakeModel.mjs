@@ -2,8 +2,8 @@
 // It reads each request as the provider would receive it (model, output limit, system and user
 // text) and answers with material made of the real transcript lines of the user text (built in
 // ../testing/modelAnswers.mjs, shared with the Vitest fake), in the provider's own answer format.
-import { createServer } from "node:http";
 import { stepAnswer } from "../testing/modelAnswers.mjs";
+import { startLoopbackJsonServer } from "./loopbackServer.mjs";
 import { HOSTS } from "./services.mjs";
 
 const GOOGLE_MODELS = ["gemini-3.1-pro-preview", "gemini-3-flash-preview"];
@@ -107,67 +107,46 @@ export async function startLocalChatServer(prefix = "/v1") {
   let next = 0;
   /** @type {(ModelRequest & {path: string, authorization: string | undefined})[]} */
   const requests = [];
-  /** @type {{remoteAddress: string | undefined}[]} */
-  const connections = [];
-  const server = createServer((req, res) => {
-    const chunks = [];
-    req.on("data", (chunk) => chunks.push(chunk));
-    req.on("end", () => {
-      const send = (status, body) => {
-        const bytes = JSON.stringify(body);
-        res.writeHead(status, {
-          "content-type": "application/json",
-          "content-length": Buffer.byteLength(bytes),
-        });
-        res.end(bytes);
-      };
-      const path = new URL(req.url ?? "/", "http://placeholder").pathname;
-      if (req.method !== "POST" || path !== `${prefix}/chat/completions`) {
-        send(404, { error: { message: `no route for ${req.method} ${path}` } });
-        return;
-      }
-      const body = JSON.parse(Buffer.concat(chunks).toString("utf8"));
-      /** @type {ModelRequest} */
-      const received = {
-        provider: "openai",
-        model: body.model,
-        maxTokens: body.max_tokens,
-        system: body.messages[0].content,
-        user: body.messages[1].content,
-      };
-      requests.push({ ...received, path, authorization: req.headers.authorization });
-      const step = steps[Math.min(next++, steps.length - 1)];
-      if (step === undefined) return send(500, { error: "no answer queued" });
-      if (typeof step === "object" && "status" in step) {
-        return send(step.status, { error: { message: step.error } });
-      }
-      let content;
-      try {
-        content = stepAnswer(received, step);
-      } catch (error) {
-        return send(500, { error: { message: `fake model failed: ${error}` } });
-      }
-      return send(200, {
-        object: "chat.completion",
-        choices: [{ index: 0, message: { role: "assistant", content } }],
-      });
+  const loopback = await startLoopbackJsonServer(({ method, path, headers, body }, send) => {
+    if (method !== "POST" || path !== `${prefix}/chat/completions`) {
+      send(404, { error: { message: `no route for ${method} ${path}` } });
+      return;
+    }
+    const sent = JSON.parse(body.toString("utf8"));
+    /** @type {ModelRequest} */
+    const received = {
+      provider: "openai",
+      model: sent.model,
+      maxTokens: sent.max_tokens,
+      system: sent.messages[0].content,
+      user: sent.messages[1].content,
+    };
+    requests.push({ ...received, path, authorization: headers.authorization });
+    const step = steps[Math.min(next++, steps.length - 1)];
+    if (step === undefined) return send(500, { error: "no answer queued" });
+    if (typeof step === "object" && "status" in step) {
+      return send(step.status, { error: { message: step.error } });
+    }
+    let content;
+    try {
+      content = stepAnswer(received, step);
+    } catch (error) {
+      return send(500, { error: { message: `fake model failed: ${error}` } });
+    }
+    return send(200, {
+      object: "chat.completion",
+      choices: [{ index: 0, message: { role: "assistant", content } }],
     });
   });
-  server.on("connection", (socket) => connections.push({ remoteAddress: socket.remoteAddress }));
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
-  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   return {
-    port,
-    url: `http://127.0.0.1:${port}${prefix}`,
+    port: loopback.port,
+    url: `http://127.0.0.1:${loopback.port}${prefix}`,
     requests,
-    connections,
+    connections: loopback.connections,
     answer(/** @type {ModelStep[]} */ ...queued) {
       steps = queued;
       next = 0;
     },
-    async close() {
-      server.closeAllConnections();
-      await new Promise((resolve) => server.close(resolve));
-    },
+    close: loopback.close,
   };
 }

@@ -1,7 +1,7 @@
 // A speech server on this machine for end-to-end runs: plain HTTP on loopback, speaking the
 // OpenAI audio API. It reads the multipart form it is sent and answers verbose_json whose words
 // are those of a fixed text, spread over the length of the WAV it received.
-import { createServer } from "node:http";
+import { startLoopbackJsonServer } from "./loopbackServer.mjs";
 
 /**
  * The parts of a multipart/form-data body. @param {Buffer} body @param {string} boundary
@@ -88,49 +88,31 @@ export function verboseAnswer(sentences, seconds) {
 export async function startLocalSpeechServer(sentences, prefix = "/v1") {
   /** @type {{path: string, headers: import("node:http").IncomingHttpHeaders, parts: ReturnType<typeof formParts>, seconds: number | null}[]} */
   const requests = [];
-  /** @type {{remoteAddress: string | undefined}[]} */
-  const connections = [];
   /** @type {Promise<void> | null} */
   let held = null;
-  const server = createServer((req, res) => {
-    const chunks = [];
-    req.on("data", (chunk) => chunks.push(chunk));
-    req.on("end", () => {
-      const send = (status, body) => {
-        const bytes = JSON.stringify(body);
-        res.writeHead(status, {
-          "content-type": "application/json",
-          "content-length": Buffer.byteLength(bytes),
-        });
-        res.end(bytes);
-      };
-      const path = new URL(req.url ?? "/", "http://placeholder").pathname;
-      const boundary = /boundary=(.+)$/.exec(req.headers["content-type"] ?? "")?.[1];
-      if (req.method !== "POST" || path !== `${prefix}/audio/transcriptions` || !boundary) {
-        send(404, { error: { message: `no route for ${req.method} ${path}` } });
-        return;
-      }
-      const parts = formParts(Buffer.concat(chunks), boundary);
-      const file = parts.find((p) => p.name === "file");
-      const seconds = file ? wavSeconds(file.data) : null;
-      requests.push({ path, headers: req.headers, parts, seconds });
-      if (seconds === null) {
-        send(400, { error: { message: "the file is not a WAV file" } });
-        return;
-      }
-      const answer = verboseAnswer(sentences, seconds);
-      if (held) held.then(() => send(200, answer));
-      else send(200, answer);
-    });
+  const loopback = await startLoopbackJsonServer(({ method, path, headers, body }, send) => {
+    const boundary = /boundary=(.+)$/.exec(headers["content-type"] ?? "")?.[1];
+    if (method !== "POST" || path !== `${prefix}/audio/transcriptions` || !boundary) {
+      send(404, { error: { message: `no route for ${method} ${path}` } });
+      return;
+    }
+    const parts = formParts(body, boundary);
+    const file = parts.find((p) => p.name === "file");
+    const seconds = file ? wavSeconds(file.data) : null;
+    requests.push({ path, headers, parts, seconds });
+    if (seconds === null) {
+      send(400, { error: { message: "the file is not a WAV file" } });
+      return;
+    }
+    const answer = verboseAnswer(sentences, seconds);
+    if (held) held.then(() => send(200, answer));
+    else send(200, answer);
   });
-  server.on("connection", (socket) => connections.push({ remoteAddress: socket.remoteAddress }));
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
-  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   return {
-    port,
-    url: `http://127.0.0.1:${port}${prefix}`,
+    port: loopback.port,
+    url: `http://127.0.0.1:${loopback.port}${prefix}`,
     requests,
-    connections,
+    connections: loopback.connections,
     /** Holds the answers back until the returned function is called. */
     hold() {
       let release = () => {};
@@ -140,9 +122,6 @@ export async function startLocalSpeechServer(sentences, prefix = "/v1") {
         release();
       };
     },
-    close() {
-      server.closeAllConnections();
-      return new Promise((resolve) => server.close(() => resolve(undefined)));
-    },
+    close: loopback.close,
   };
 }

@@ -22,28 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "../grants/grants_fixture.hpp"
 #include "lib/preview_route.hpp"
+#include "preview_fixture.hpp"
 
 namespace tessaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string query(const fs::path& p, const std::string& start, const std::string& end) {
-  std::string out = "path=";
-  for (unsigned char c : p.string()) {
-    if (std::isalnum(c) || c == '/' || c == '.' || c == '-') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      static const char* hex = "0123456789ABCDEF";
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out + "&start=" + start + "&end=" + end;
-}
 
 std::string bytes_of(const platform::MediaResponse& r) {
   std::string bytes(r.length, '\0');
@@ -68,20 +53,14 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 // ---- What a changed file gets: the real ffmpeg ----
 
-class PreviewCutsFfmpegTest : public GrantsTest {
+class PreviewCutsFfmpegTest : public PreviewMediaTest {
  protected:
   void SetUp() override {
-    GrantsTest::SetUp();
-    open();
-    ffmpeg_ = TESSARO_TEST_FFMPEG;
-    ASSERT_FALSE(ffmpeg_.empty()) << "ffmpeg was not found when the build was configured";
+    PreviewMediaTest::SetUp();
     video_ = home_ / "Shoot" / "Ana 1.mov";
     fs::create_directories(video_.parent_path());
-    auto made = platform::run_tool(
-        ffmpeg_, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=4", "-f",
-                  "lavfi", "-i", "sine=f=440:d=4", "-c:v", "libx264", "-preset", "ultrafast",
-                  "-c:a", "aac", "-shortest", video_.string()});
-    ASSERT_TRUE(made && made->exit_code == 0) << (made ? made->err : made.error());
+    make({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=f=440:d=4",
+          "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", video_.string()});
     grant_file(video_, true);
   }
 
@@ -95,7 +74,6 @@ class PreviewCutsFfmpegTest : public GrantsTest {
         log_);
   }
 
-  fs::path ffmpeg_;
   fs::path video_;
   std::atomic<int> runs_ = 0;
   std::ostringstream log_;
@@ -238,14 +216,7 @@ TEST_F(PreviewCutsFfmpegTest, APressIsCheckedAsEveryPreviewIs) {
   // A stand-in for ffmpeg renames a decoy over the path, then writes what it reads from the
   // descriptor it was handed as the cut (its last argument): the checked file's bytes.
   const std::string original = read(video_);
-  const fs::path decoy = video_.parent_path() / "decoy.mov";
-  write(decoy, "#EXTM3U\n");
-  const fs::path stand_in = root_ / "bin" / "ffmpeg";
-  write(stand_in,
-        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
-            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
-  fs::permissions(stand_in, fs::perms::owner_all);
-  ffmpeg_ = stand_in;
+  ffmpeg_ = renaming_stand_in(video_);
   auto cut = cuts->answer(query(video_, "0.000", "1.000"));
   ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
   EXPECT_TRUE(bytes_of(cut) == original) << "the cut is not the checked file's bytes";

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "../grants/grants_fixture.hpp"
 #include "platform/tool_runner.hpp"
+#include "preview_fixture.hpp"
 
 namespace tessaro::testing {
 namespace {
@@ -24,32 +24,10 @@ const std::string kBadTimes = "The range to play has no valid start and end time
 const std::string kTooLong =
     "This range is longer than 10 minutes. Only ranges of up to 10 minutes can be played.";
 
-std::string encode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string query(const fs::path& p, const std::string& start, const std::string& end) {
-  return "path=" + encode(p.string()) + "&start=" + start + "&end=" + end;
-}
-
-class PreviewRouteTest : public GrantsTest {
+class PreviewRouteTest : public PreviewMediaTest {
  protected:
   void SetUp() override {
-    GrantsTest::SetUp();
-    open();
-    ffmpeg_ = TESSARO_TEST_FFMPEG;
-    ASSERT_FALSE(ffmpeg_.empty()) << "ffmpeg was not found when the build was configured";
+    PreviewMediaTest::SetUp();
     temp_ = root_ / "tmp";
     fs::create_directories(temp_);
     ::setenv("TMPDIR", temp_.c_str(), 1);
@@ -65,13 +43,7 @@ class PreviewRouteTest : public GrantsTest {
   }
   void TearDown() override {
     ::unsetenv("TMPDIR");
-    GrantsTest::TearDown();
-  }
-
-  void make(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-v", "error", "-y"});
-    auto run = platform::run_tool(ffmpeg_, args);
-    ASSERT_TRUE(run && run->exit_code == 0) << (run ? run->err : run.error());
+    PreviewMediaTest::TearDown();
   }
 
   // What ffprobe says of the bytes a response would stream: "codec_type=..., width=..." lines
@@ -96,7 +68,6 @@ class PreviewRouteTest : public GrantsTest {
 
   bool temp_is_empty() const { return fs::is_empty(temp_); }
 
-  fs::path ffmpeg_;
   fs::path temp_;
   fs::path shoot_;
   fs::path video_;
@@ -161,7 +132,7 @@ TEST_F(PreviewRouteTest, RefusesBeforeCuttingWithTheMessageThatSaysWhy) {
       {"a time that is not a number", query(video_, "0", "two"), 400, none},
       {"a time in exponent form", query(video_, "0", "1e3"), 400, none},
       {"an infinite time", query(video_, "0", "inf"), 400, none},
-      {"no end", "path=" + encode(video_.string()) + "&start=0", 400, none},
+      {"no end", "path=" + percent_encoded(video_.string()) + "&start=0", 400, none},
       {"a parameter twice", query(video_, "0", "2") + "&end=3", 400, none},
       {"another parameter", query(video_, "0", "2") + "&x=1", 400, none},
       {"an option for ffmpeg in place of a time", query(video_, "-i", "2"), 400, none},
@@ -217,13 +188,7 @@ TEST_F(PreviewRouteTest, MediaThatNamesOtherFilesIsNotPlayed) {
 // reads from the descriptor it was handed as the cut (its last argument).
 TEST_F(PreviewRouteTest, FfmpegReadsTheCheckedFileWhateverIsRenamedOverItsPath) {
   const std::string original = read(video_);
-  const fs::path decoy = shoot_ / "decoy.mov";
-  write(decoy, "#EXTM3U\n");
-  const fs::path stand_in = root_ / "bin" / "ffmpeg";
-  write(stand_in,
-        "#!/bin/sh\nmv -f '" + decoy.string() + "' '" + video_.string() +
-            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncat /dev/fd/3 > \"${last#file:}\"\n");
-  fs::permissions(stand_in, fs::perms::owner_all);
+  const fs::path stand_in = renaming_stand_in(video_);
   auto cut = answer_preview(vault(), stand_in, query(video_, "0", "1"), log_);
   ASSERT_EQ(cut.status, 200) << cut.message << log_.str();
   std::string bytes(cut.length, '\0');

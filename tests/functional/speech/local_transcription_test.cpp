@@ -33,25 +33,8 @@ class LocalTranscriptionTest : public SpeechTest {
   // One second of a test picture and a tone, made by the real ffmpeg.
   fs::path clip(const std::string& name) {
     const fs::path path = root_ / "made" / name;
-    fs::create_directories(path.parent_path());
-    const std::string command = std::string(TESSARO_TEST_FFMPEG) +
-                                " -nostdin -hide_banner -loglevel error -f lavfi -i "
-                                "testsrc=size=64x48:rate=10:duration=1 -f lavfi -i "
-                                "sine=frequency=440:duration=1 -pix_fmt yuv420p -shortest -y '" +
-                                path.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(make_media(TESSARO_TEST_FFMPEG, path, kTestClip));
     return path;
-  }
-
-  // The WAV bytes the extraction should produce: the same command, run here.
-  std::string expected_wav(const fs::path& source) {
-    const fs::path out = root_ / "expected.wav";
-    auto run =
-        platform::run_tool(TESSARO_TEST_FFMPEG, ffmpeg_arguments(source.string(), out.string()));
-    EXPECT_TRUE(run && run->exited && run->exit_code == 0);
-    std::string bytes = read_file(out);
-    fs::remove(out);
-    return bytes;
   }
 
   Result<Json> transcribe(const std::string& path, const std::string& url = "",
@@ -89,7 +72,7 @@ TEST_F(LocalTranscriptionTest, TheFormCarriesTheExtractedWavAndTheOpenAiFields) 
   const struct {
     fs::path file;
     std::string sent, filename, content_type;
-  } cases[] = {{video, expected_wav(video), "audio.wav", "audio/wav"},
+  } cases[] = {{video, expected_wav(TESSARO_TEST_FFMPEG, video, root_), "audio.wav", "audio/wav"},
                {sound, mp3, "audio.mp3", "application/octet-stream"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());

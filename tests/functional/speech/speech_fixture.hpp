@@ -18,6 +18,8 @@
 #include "ai/key_store.hpp"
 #include "grants/vault.hpp"
 #include "net/http_client.hpp"
+#include "platform/tool_runner.hpp"
+#include "speech/media_rules.hpp"
 #include "support/memory_secret_store.hpp"
 #include "support/tls_test_server.hpp"
 
@@ -62,6 +64,33 @@ inline std::vector<std::string> folder_entries(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   }
   return names;
+}
+
+// ffmpeg's own test sources: one second of a small test picture, one of a 440 Hz tone, and the
+// film of both that most tests extract sound from.
+inline const std::string kTestPicture = "-f lavfi -i testsrc=size=64x48:rate=10:duration=1";
+inline const std::string kTestTone = "-f lavfi -i sine=frequency=440:duration=1";
+inline const std::string kTestClip = kTestPicture + " " + kTestTone + " -pix_fmt yuv420p -shortest";
+
+// Writes `path` with the real `ffmpeg` from `inputs` (its arguments before the output); false
+// where ffmpeg fails.
+inline bool make_media(const std::string& ffmpeg, const fs::path& path, const std::string& inputs) {
+  fs::create_directories(path.parent_path());
+  const std::string command =
+      ffmpeg + " -nostdin -hide_banner -loglevel error " + inputs + " -y '" + path.string() + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// The WAV bytes the extraction should produce from `source`: the same command, run here, its
+// output kept in `scratch` only while it is read.
+inline std::string expected_wav(const std::string& ffmpeg, const fs::path& source,
+                                const fs::path& scratch) {
+  const fs::path out = scratch / "expected.wav";
+  auto run = platform::run_tool(ffmpeg, ffmpeg_arguments(source.string(), out.string()));
+  EXPECT_TRUE(run && run->exited && run->exit_code == 0);
+  std::string bytes = read_file(out);
+  fs::remove(out);
+  return bytes;
 }
 
 class SpeechTest : public ::testing::Test {

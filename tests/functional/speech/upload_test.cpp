@@ -40,33 +40,31 @@ class Media {
       write_bytes(path, noise);
       return path;
     }
-    const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=10:duration=1";
-    const std::string tone = "-f lavfi -i sine=frequency=440:duration=1";
     std::string inputs;
     if (name == "clip.mxf") {
       // MXF takes neither 10 pictures a second nor sound at 44.1 kHz.
-      inputs = "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 " + tone + " -ar 48000 -shortest";
+      inputs =
+          "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 " + kTestTone + " -ar 48000 -shortest";
     } else if (name.starts_with("clip.")) {
-      inputs = picture + " " + tone + " -pix_fmt yuv420p -shortest";
+      inputs = kTestClip;
     } else if (name == "elsewhere.mp4") {
       // Its index first, as a film read through a playlist must have it to give its sound.
-      inputs = picture +
+      inputs = kTestPicture +
                " -f lavfi -i sine=frequency=880:duration=1 -pix_fmt yuv420p -shortest "
                "-movflags +faststart";
     } else if (name == "talk.m4a") {
-      inputs = tone;
+      inputs = kTestTone;
     } else if (name == "silent.mp4") {
-      inputs = picture + " -pix_fmt yuv420p";
+      inputs = kTestPicture + " -pix_fmt yuv420p";
     } else if (name == "emptyaudio.mkv") {
       // An audio track without a single packet: ffmpeg extracts it with status 0.
-      inputs = picture + " " + tone + " -af atrim=end_sample=0 -pix_fmt yuv420p";
+      inputs = kTestPicture + " " + kTestTone + " -af atrim=end_sample=0 -pix_fmt yuv420p";
     } else {
       throw std::runtime_error("no recipe for " + name);
     }
-    const std::string command = std::string(TESSARO_TEST_FFMPEG) +
-                                " -nostdin -hide_banner -loglevel error " + inputs + " -y '" +
-                                path.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("could not make " + name);
+    if (!make_media(TESSARO_TEST_FFMPEG, path, inputs)) {
+      throw std::runtime_error("could not make " + name);
+    }
     return path;
   }
 
@@ -106,17 +104,6 @@ class UploadTest : public SpeechTest {
       seen_temp_files_.push_back(
           {entry.path(), fs::status(entry.path()).permissions() & fs::perms::all});
     }
-  }
-
-  // The WAV bytes the extraction should produce: the same command, run here.
-  std::string expected_wav(const fs::path& source) {
-    const fs::path out = root_ / "expected.wav";
-    auto run =
-        platform::run_tool(TESSARO_TEST_FFMPEG, ffmpeg_arguments(source.string(), out.string()));
-    EXPECT_TRUE(run && run->exited && run->exit_code == 0);
-    std::string bytes = read_file(out);
-    fs::remove(out);
-    return bytes;
   }
 
   Result<std::string> upload(const std::string& path) {
@@ -171,7 +158,7 @@ TEST_F(UploadTest, VideoSoundIsExtractedToATemporaryWavAndStreamed) {
     EXPECT_TRUE(req.chunked);
     EXPECT_FALSE(req.has_header("content-length"));
     EXPECT_FALSE(req.has_header("expect"));
-    EXPECT_EQ(sha256_hex(req.body), sha256_hex(expected_wav(file)));
+    EXPECT_EQ(sha256_hex(req.body), sha256_hex(expected_wav(TESSARO_TEST_FFMPEG, file, root_)));
 
     MemoryByteSource received(req.body);
     auto layout = scan_wav(received);

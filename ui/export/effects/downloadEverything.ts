@@ -6,7 +6,7 @@ import type { Resolution } from "../../model/types";
 import { buildInSlices, inFolder, type ExportChoices } from "../view/actions";
 import { doneText, everythingPlan, isAccessDenied, type WriteFailure } from "../view/everything";
 import { writeExportFile, type ExportAlert, type ExportCore } from "./exportFiles";
-import { pageTurn } from "./pageTurn";
+import { nextTurn } from "../../model/pageTurn";
 import { makeSlates } from "./slates";
 
 export const CHOOSE_FOLDER_TITLE = "Choose export folder";
@@ -60,7 +60,7 @@ async function writeAll(
   stopIfRefused: boolean,
   tally: { written: number },
 ): Promise<void> {
-  const pause = deps.pause ?? pageTurn;
+  const pause = deps.pause ?? nextTurn;
   let first = true;
   for (const group of everythingPlan(choices, folder)) {
     deps.setProgress(group.progress);

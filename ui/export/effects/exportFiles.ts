@@ -5,7 +5,7 @@ import { errorText } from "../../model/errorText";
 import type { Resolution, Transcript } from "../../model/types";
 import { buildInSlices, type FileFilter, type SaveStep } from "../view/actions";
 import type { WriteFailure } from "../view/everything";
-import { pageTurn } from "./pageTurn";
+import { nextTurn } from "../../model/pageTurn";
 import { makeSlates, type CanvasFactory } from "./slates";
 
 /** The core commands the exports use; each rejects with the core's message. */
@@ -124,7 +124,7 @@ export async function runSaveSteps(
           deps.onSlates?.(false);
         }
       }
-      text = await buildInSlices(step.file, slatePaths, pageTurn);
+      text = await buildInSlices(step.file, slatePaths, nextTurn);
     } catch (error) {
       console.error("[export]", path, error);
       deps.onAlert({

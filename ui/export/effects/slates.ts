@@ -6,7 +6,7 @@ import type { Resolution } from "../../model/types";
 import { base64Of } from "../base64";
 import { encodePng } from "../png";
 import { layoutSlate, slatePaths } from "../slateLayout";
-import { pageTurn } from "./pageTurn";
+import { nextTurn } from "../../model/pageTurn";
 
 /** The part of a 2D canvas context a slate needs. */
 export interface SlateContext {
@@ -67,7 +67,7 @@ export async function drawSlate(
   themeName: string,
   resolution: Resolution,
   createCanvas: CanvasFactory = documentCanvas,
-  pause: () => Promise<void> = pageTurn,
+  pause: () => Promise<void> = nextTurn,
 ): Promise<string> {
   const data = paintSlate(themeName, resolution, createCanvas);
   const { width, height } = resolution;

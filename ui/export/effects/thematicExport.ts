@@ -4,7 +4,7 @@
 import type { ProjectSettings, Theme, Transcript } from "../../model/types";
 import { runInSlices } from "../steps";
 import { thematicXmlSteps, type ThematicOptions } from "../xmeml/thematic";
-import { pageTurn } from "./pageTurn";
+import { nextTurn } from "../../model/pageTurn";
 import { makeSlates, type CanvasFactory, type WriteBinary } from "./slates";
 
 export interface ThematicExport {
@@ -44,7 +44,7 @@ export async function exportThematicTimeline(
       ...request.options,
       slatePaths,
     }),
-    pageTurn,
+    nextTurn,
   );
   await deps.writeText(request.xmlPath, xml);
 }

@@ -8,26 +8,9 @@ import { runSteps, type Steps } from "../steps";
 import { DOUBLE_RULE, generatedLine, RULE, type TextClock } from "./clock";
 import { documentTimeLabels } from "./documentTimes";
 
-export function writeThematicPaperEdit(
-  projectName: string,
-  themes: readonly Theme[],
-  transcripts: readonly Transcript[],
-  frameRate: number,
-  source: SoundbiteSource,
-  clock?: TextClock,
-  sourceTimecodeInDocuments = true,
-): string {
-  return runSteps(
-    thematicPaperEditSteps(
-      projectName,
-      themes,
-      transcripts,
-      frameRate,
-      source,
-      clock,
-      sourceTimecodeInDocuments,
-    ),
-  );
+/** The text at once; its arguments are those of the steps below. */
+export function writeThematicPaperEdit(...args: Parameters<typeof thematicPaperEditSteps>): string {
+  return runSteps(thematicPaperEditSteps(...args));
 }
 
 /** The same text, a step per clip. */
