@@ -144,6 +144,8 @@ TEST(RunTool, ADescriptorThatIsNotOpenIsAnError) {
 
 // One run stopped from another thread ends as killed with what it started (the shell's own
 // sleep), a stop that comes first keeps the tool from starting, and niceness is the tool's.
+// The niceness is given to the tool just after it starts, so the shell waits a little for it
+// before it says what it has.
 TEST(RunTool, AToolStopEndsItsOwnRunAndKeepsAStoppedOneFromStarting) {
   const auto marker =
       std::filesystem::temp_directory_path() / ("tool-stop-started-" + std::to_string(::getpid()));
@@ -152,7 +154,11 @@ TEST(RunTool, AToolStopEndsItsOwnRunAndKeepsAStoppedOneFromStarting) {
   ASSERT_GE(input, 0);
   ToolStop stop;
   auto running = std::async(std::launch::async, [&] {
-    return run_tool("/bin/sh", {"-c", "nice > \"$0\"; sleep 60; echo finished", marker.string()},
+    return run_tool("/bin/sh",
+                    {"-c",
+                     "i=0; while [ \"$(nice)\" != 7 ] && [ $i -lt 500 ]; do i=$((i+1)); "
+                     "sleep 0.01; done; nice > \"$0\"; sleep 60; echo finished",
+                     marker.string()},
                     input, stop, 7);
   });
   while (!std::filesystem::exists(marker) || std::filesystem::file_size(marker) == 0) {
