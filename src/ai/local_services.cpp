@@ -8,6 +8,7 @@
 #include "ai/text.hpp"
 #include "base/atomic_file.hpp"
 #include "base/json_read.hpp"
+#include "base/private_folder.hpp"
 #include "net/loopback_address.hpp"
 
 namespace tessaro {
@@ -73,7 +74,7 @@ Result<LocalServices> load_local_services(const std::filesystem::path& file) {
 
 Status save_local_services(const std::filesystem::path& file, const LocalServices& services) {
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
+  create_private_folders(file.parent_path(), ec);
   if (ec)
     return fail("Could not save the settings of the servers on this machine: " + ec.message());
   auto written = write_file_atomically(file, local_services_json(services).dump(2) + "\n");

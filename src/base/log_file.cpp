@@ -1,4 +1,5 @@
 #include "base/log_file.hpp"
+#include "base/private_folder.hpp"
 
 #include <cctype>
 #include <ctime>
@@ -113,10 +114,7 @@ void LogFile::append_line(std::string_view line) {
   const std::string entry = utc_stamp() + " " + redact_secrets(line) + "\n";
   std::lock_guard lock(mutex_);
   std::error_code ec;
-  if (std::filesystem::create_directories(folder_, ec)) {
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
-  }
+  create_private_folders(folder_, ec);
   const auto path = current_path();
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size + entry.size() > limit_) std::filesystem::rename(path, previous_path(), ec);

@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.hpp"
 #include "base/json_read.hpp"
+#include "base/private_folder.hpp"
 #include "grants/file_io.hpp"
 
 namespace tessaro {
@@ -105,7 +106,7 @@ void SummaryCache::save() const {
   }
   const Json doc{{"version", kCacheVersion}, {"entries", std::move(entries)}};
   std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
+  create_private_folders(file_.parent_path(), ec);
   if (auto written = write_file_atomically(file_, doc.dump() + "\n"); !written) {
     // Only a cost: the next showing reads the files again.
     std::cerr << "[summaries] the cache could not be written: " << written.error() << "\n";

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/atomic_file.hpp"
+#include "base/private_folder.hpp"
 #include "grants/store_file.hpp"
 
 namespace tessaro {
@@ -30,7 +31,7 @@ Status Vault::set_has_keys() {
 
 Status save_store(const Vault& vault, const Store& store) {
   std::error_code ec;
-  fs::create_directories(vault.store_file().parent_path(), ec);
+  create_private_folders(vault.store_file().parent_path(), ec);
   if (ec) return fail("Failed to create the app data folder: " + ec.message());
   auto text = serialize_store(store);
   if (!text) return fail("Failed to record what you opened: " + text.error());

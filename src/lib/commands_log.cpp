@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/log_file.hpp"
+#include "base/private_folder.hpp"
 #include "base/utf8.hpp"
 
 namespace tessaro {
@@ -53,7 +54,7 @@ void add_log_commands(CommandTable& table, AppContext& ctx, LogFile& log) {
                    CommandKind::async,
                    [&ctx, &log](const CallArgs&) -> Result<Json> {
                      std::error_code ec;
-                     std::filesystem::create_directories(log.folder(), ec);
+                     create_private_folders(log.folder(), ec);
                      if (ec) return fail("Cannot create the log folder: " + ec.message());
                      auto opened = ctx.opener.open_uri(folder_uri(log.folder().string()));
                      if (!opened) return fail("Cannot open the log folder: " + opened.error());
