@@ -189,6 +189,25 @@ describe("NarrativeView", () => {
     expect(screen.queryByRole("button", { name: "Drag to reorder clip 1.1" })).toBeNull();
   });
 
+  it("renumbers the clips of moved sections, their play buttons included", async () => {
+    open();
+    const { user } = renderView(<NarrativeView />);
+    await user.keyboard("{ArrowDown}{Alt>}{ArrowDown}{/Alt}");
+    expect(titles()).toEqual(["Finding His Voice", "Childhood", "Home Again"]);
+    const rows = [...document.querySelectorAll(".clip-row")];
+    expect(rows.map((row) => row.textContent)).toEqual([
+      "1.1Anaana.movNo timing“Ana at 50”00:00:50:00 → 00:01:00:0010s",
+      "2.1Anaana.movNo timing“Ana at 3661.5”01:01:01:12 → 01:01:10:009s→ Sets the scene",
+      "2.2Benben.movNo timing“Ben at 10”00:00:10:00 → 00:00:40:0030s",
+      "3.1Benben.movNo timing“Ben at 70”00:01:10:00 → 00:01:11:122s",
+    ]);
+    expect(
+      screen
+        .getAllByRole("button", { name: /^Play clip/ })
+        .map((b) => b.getAttribute("aria-label")),
+    ).toEqual(["Play clip 1.1", "Play clip 2.1", "Play clip 2.2", "Play clip 3.1"]);
+  });
+
   it("moves the focus with the arrows, reorders with Alt and folds with Enter", async () => {
     open({ lastNarrativeConfig: undefined });
     const { user } = renderView(<NarrativeView />);
