@@ -6,7 +6,7 @@
 //
 // Projects are made by bench/ui/generate.ts (N hours of two-speaker interviews with word timings).
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readlinkSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { APP_BIN, REPO, ensureBinaries, ensureDisplay, harnessFor, mb, median } from "../bridge/common.mjs";
 import { WATCH_TURNS } from "../pageTurns.mjs";
@@ -49,24 +49,10 @@ function copyAs(source, target, n) {
 // The peak resident memory (VmHWM) of the application's window process and its web processes
 // (the processes descending from this one that run the app's binary, and theirs), summed: an
 // upper bound of their peak together. Null where /proc cannot tell.
-function peakMemoryBytes(appBin) {
+function peakMemoryBytes(appBin, harness) {
   const exe = realpathSync(appBin);
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {
-      // Ended meanwhile.
-    }
-  }
-  const descends = (pid, from) => {
-    for (let p = parents.get(pid), hops = 0; p && hops < 64; p = parents.get(p), hops++) {
-      if (p === from) return true;
-    }
-    return false;
-  };
+  const parents = harness.processParents();
+  const descends = (pid, from) => harness.descendsFrom(parents, pid, from);
   const apps = [...parents.keys()].filter((pid) => {
     try {
       return readlinkSync(`/proc/${pid}/exe`) === exe && descends(pid, process.pid);
@@ -243,7 +229,7 @@ async function run(harness, files, scratch, label) {
       if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
       out.saves = [];
       for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
-      out.peak = peakMemoryBytes(harness.APP ?? APP_BIN);
+      out.peak = peakMemoryBytes(harness.APP ?? APP_BIN, harness);
     } finally {
       await session.stop();
     }

@@ -10,6 +10,7 @@ import { By } from "selenium-webdriver";
 import { makeSandbox, waitFor } from "./harness.mjs";
 import { fakeModel } from "./fakeModel.mjs";
 import {
+  FLOOD_LINES,
   documentsFolder,
   emptyProject,
   fileHolds,
@@ -33,28 +34,7 @@ const KEYS = {
   openai: `sk-proj-e2e-${randomBytes(12).toString("hex")}`,
 };
 
-const LINES = [
-  "The siren went off just after midnight.",
-  "My father woke us and we carried the dog upstairs.",
-  "By two the water was at the kitchen window.",
-  "We sat on the roof and listened to the river.",
-  "The boat came for us when it was light.",
-  "Everything downstairs was brown and quiet.",
-  "The neighbours brought soup for a week.",
-  "Nobody asked if we would stay; we just started.",
-  "We tore out the floors ourselves.",
-  "My mother kept the photographs in the freezer to dry them.",
-  "The insurance letter took nine months.",
-  "Some families never came back.",
-  "The school reopened in the church hall.",
-  "I still check the river gauge every morning.",
-  "We planted the garden again the second spring.",
-  "It looks the same from the road.",
-  "Inside it is a different house.",
-  "My daughter thinks the water line is a drawing.",
-  "I leave it there on purpose.",
-  "It reminds us what we got through.",
-];
+const LINES = FLOOD_LINES;
 
 const OTHER_LINES = [
   "I drove the council truck that whole winter.",

@@ -229,6 +229,30 @@ function appProcesses(group) {
   return found;
 }
 
+/** Every process's parent, read from /proc now (processes that end meanwhile are left out). */
+export function processParents() {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // The parent is the second field after the name in parentheses.
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  return parents;
+}
+
+/** Whether `pid` descends from `ancestor` in `parents` (from processParents). */
+export function descendsFrom(parents, pid, ancestor) {
+  for (let p = parents.get(pid), hops = 0; p && hops < 64; p = parents.get(p), hops++) {
+    if (p === ancestor) return true;
+  }
+  return false;
+}
+
 // Calls a command through the page's channel, exactly as ui/bridge does.
 export async function invoke(driver, cmd, args) {
   return driver.executeAsyncScript(

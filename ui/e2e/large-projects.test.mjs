@@ -20,7 +20,15 @@ import {
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
-import { APP, makeSandbox, startApp, waitFor, writeGrantStore } from "./harness.mjs";
+import {
+  APP,
+  descendsFrom,
+  makeSandbox,
+  processParents,
+  startApp,
+  waitFor,
+  writeGrantStore,
+} from "./harness.mjs";
 import { emptyProject } from "./projects.mjs";
 import { By } from "selenium-webdriver";
 import { projectRowXPath } from "./views-helpers.mjs";
@@ -41,25 +49,14 @@ function generate(hours, out) {
 // descends from this test.
 function appPid() {
   const exe = realpathSync(APP);
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {
-      // Ended meanwhile.
-    }
-  }
+  const parents = processParents();
   for (const pid of parents.keys()) {
     try {
       if (readlinkSync(`/proc/${pid}/exe`) !== exe) continue;
     } catch {
       continue;
     }
-    for (let p = parents.get(pid), hops = 0; p && hops < 64; p = parents.get(p), hops++) {
-      if (p === process.pid) return pid;
-    }
+    if (descendsFrom(parents, pid, process.pid)) return pid;
   }
   throw new Error("the application's process was not found");
 }

@@ -14,7 +14,13 @@ import { By } from "selenium-webdriver";
 import { dialogRequests, makeSandbox, scriptDialog, startApp, waitFor } from "./harness.mjs";
 import { fakeModel, startLocalChatServer } from "./fakeModel.mjs";
 import { startLocalSpeechServer } from "./localSpeech.mjs";
-import { documentsFolder, emptyProject, fileHolds, writeProject } from "./projects.mjs";
+import {
+  FLOOD_LINES,
+  documentsFolder,
+  emptyProject,
+  fileHolds,
+  writeProject,
+} from "./projects.mjs";
 import { HOSTS, keyringWrapper, startServices } from "./services.mjs";
 import {
   buttonXPath,
@@ -27,18 +33,7 @@ import {
   waitForText,
 } from "./views-helpers.mjs";
 
-const LINES = [
-  "The siren went off just after midnight.",
-  "My father woke us and we carried the dog upstairs.",
-  "By two the water was at the kitchen window.",
-  "We sat on the roof and listened to the river.",
-  "The boat came for us when it was light.",
-  "Everything downstairs was brown and quiet.",
-  "The neighbours brought soup for a week.",
-  "Nobody asked if we would stay; we just started.",
-  "We tore out the floors ourselves.",
-  "My mother kept the photographs in the freezer to dry them.",
-];
+const LINES = FLOOD_LINES.slice(0, 10);
 
 const MODEL_NAME = "qwen3:8b";
 // The settings card of the servers on this machine.
