@@ -41,18 +41,35 @@ describe("back to top", () => {
     expect(asked).toHaveLength(2);
   });
 
-  it("leaves the scroll to the editor once they scroll on their own, and gives up in the end", () => {
+  it("leaves the scroll to the editor once they scroll on their own", () => {
     const own = scroller(5000);
     scrollToTopSmoothly(own.element);
     own.element.dispatchEvent(new Event("wheel"));
     own.scrolledTo(6000);
     vi.advanceTimersByTime(5000);
     expect(own.asked).toHaveLength(1);
+  });
 
+  it("jumps to the top where the smooth scroll made no way, or kept falling short", () => {
     const stuck = scroller(5000);
     scrollToTopSmoothly(stuck.element);
+    stuck.scrolledTo(4000);
+    vi.advanceTimersByTime(200);
+    // Rested at the place it was asked from the last time: no more smooth asks.
+    stuck.scrolledTo(4000);
+    vi.advanceTimersByTime(200);
+    expect(stuck.asked.map((a) => a.behavior)).toEqual(["smooth", "smooth", "instant"]);
     vi.advanceTimersByTime(60_000);
-    expect(stuck.asked).toHaveLength(8);
+    expect(stuck.asked).toHaveLength(3);
+
+    const short = scroller(100_000);
+    scrollToTopSmoothly(short.element);
+    for (let at = 90_000; at > 0; at -= 10_000) {
+      short.scrolledTo(at);
+      vi.advanceTimersByTime(200);
+    }
+    expect(short.asked.filter((a) => a.behavior === "smooth")).toHaveLength(8);
+    expect(short.asked.at(-1)).toEqual({ top: 0, behavior: "instant" });
   });
 
   it("stops asking when told to", () => {

@@ -1,6 +1,8 @@
 // "Back to top" over a list that draws only a window of its rows: while the scroll runs, rows
 // come into view and spacers change height, and the engine may end a smooth scroll where the
-// content moved under it. The scroll is asked again until the top is reached.
+// content moved under it. The scroll is asked again while it gets nearer; one that made no way
+// since it was last asked (a busy machine may end it at once), or one that needed too many
+// asks, ends with a jump: the button always lands at the top.
 
 const SETTLED_MS = 200;
 const MOST_TRIES = 8;
@@ -14,11 +16,12 @@ export type Scroller = Pick<
 
 /**
  * Scrolls `element` smoothly to its top. Each time its scrolling rests for a moment short of the
- * top, it is asked again, a few times at most, until the editor scrolls on their own. Returns a
- * function that stops the watching.
+ * top, it is asked again, or made to jump there when it made no way or was asked too often;
+ * the editor scrolling on their own ends it. Returns a function that stops the watching.
  */
 export function scrollToTopSmoothly(element: Scroller): () => void {
   let tries = 0;
+  let askedAt = Number.POSITIVE_INFINITY;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const stop = () => {
     clearTimeout(timer);
@@ -26,9 +29,15 @@ export function scrollToTopSmoothly(element: Scroller): () => void {
     for (const kind of OWN_SCROLLING) element.removeEventListener(kind, stop);
   };
   const ask = () => {
-    if (tries > 0 && element.scrollTop <= 0) return stop();
-    if (tries >= MOST_TRIES) return stop();
+    const at = element.scrollTop;
+    if (tries > 0 && at <= 0) return stop();
+    if (tries >= MOST_TRIES || at >= askedAt) {
+      stop();
+      element.scrollTo({ top: 0, behavior: "instant" });
+      return;
+    }
     tries += 1;
+    askedAt = at;
     element.scrollTo({ top: 0, behavior: "smooth" });
     timer = setTimeout(ask, SETTLED_MS);
   };
