@@ -25,12 +25,22 @@ function scrollerOf(element: HTMLElement): HTMLElement | null {
   return null;
 }
 
-function spansIn(list: HTMLElement): Span[] {
+/** The list's drawn rows and spacers in document order, and the drawn rows' heights by key. */
+function spansIn(
+  list: HTMLElement,
+  order: readonly string[],
+  heights: Map<string, number>,
+): Span[] {
   return [...list.querySelectorAll<HTMLElement>("[data-from]")].map((element) => {
     const rect = element.getBoundingClientRect();
+    const from = Number(element.dataset.from);
+    const spacer = element.dataset.count !== undefined;
+    const key = order[from];
+    // Kept for the row's spacer once it leaves the window.
+    if (!spacer && key !== undefined && rect.height > 0) heights.set(key, rect.height);
     return {
-      from: Number(element.dataset.from),
-      count: Number(element.dataset.count ?? 1),
+      from,
+      count: spacer ? Number(element.dataset.count) : 1,
       top: rect.top,
       height: rect.height,
     };
@@ -77,7 +87,7 @@ export function useRowWindow(
     }
   }
 
-  const latest = useRef({ win, total });
+  const latest = useRef({ win, total, order });
   const budget = useRef<MoveBudget>({ place: Number.NaN, left: 0 });
   /** Each drawn row's height as last drawn, by key; forgotten when the list's width changes. */
   const drawnHeights = useRef(new Map<string, number>());
@@ -85,7 +95,7 @@ export function useRowWindow(
   const frame = useRef<number | null>(null);
   const check = useRef<() => void>(() => {});
   useLayoutEffect(() => {
-    latest.current = { win, total };
+    latest.current = { win, total, order };
   });
 
   useEffect(() => {
@@ -96,8 +106,11 @@ export function useRowWindow(
       if (frame.current !== null) return;
       frame.current = requestAnimationFrame(() => {
         frame.current = null;
-        const { win: now, total: count } = latest.current;
-        const move = nextMove(spansIn(element), viewOf(scroller), now, count, budget.current);
+        const { win: now, total: count, order: keys } = latest.current;
+        // Measured here, where the frame lays the page out anyway, not in the commit, where
+        // reading a row's size would lay out the whole list a second time.
+        const spans = spansIn(element, keys, drawnHeights.current);
+        const move = nextMove(spans, viewOf(scroller), now, count, budget.current);
         if (move === null) return;
         budget.current = move.budget;
         setHeld(move.win);
@@ -127,16 +140,8 @@ export function useRowWindow(
     };
   }, [list]);
 
-  // The drawn rows' heights, kept for their spacers once they leave the window; then the new
-  // layout is checked once more, next frame.
+  // Each drawn change is checked once more, next frame.
   useLayoutEffect(() => {
-    if (!list) return;
-    const heights = drawnHeights.current;
-    for (const row of list.querySelectorAll<HTMLElement>("[data-from]:not([data-count])")) {
-      const key = order[Number(row.dataset.from)];
-      const height = row.getBoundingClientRect().height;
-      if (key !== undefined && height > 0) heights.set(key, height);
-    }
     check.current();
   });
 
