@@ -3,12 +3,17 @@
 // between processes, so a tenth of the bytes is a tenth of the pieces. It is inflated and
 // decoded as it streams in, so no single buffer of the whole file is ever made in the page.
 
+import { cutText, OutlineCutter, outlineFrom, type TextInParts } from "../model/textInParts";
+
 /** The accept header's value, when this page can inflate answers; else null. */
 export function acceptedEncoding(): string | null {
   return typeof DecompressionStream === "function" && typeof TextDecoderStream === "function"
     ? "deflate"
     : null;
 }
+
+/** The accept token of a read that takes a project file's text in the parts of its outline. */
+export const OUTLINE_TOKEN = "outline";
 
 /** The body as text, keeping a leading byte-order mark as the message channel does. */
 export async function plainText(response: Response): Promise<string> {
@@ -21,6 +26,16 @@ export async function plainText(response: Response): Promise<string> {
  * is cut short or is not what it says.
  */
 export async function inflatedText(body: ReadableStream<BufferSource> | null): Promise<string> {
+  const pieces: string[] = [];
+  await inflate(body, (piece) => pieces.push(piece));
+  return pieces.join("");
+}
+
+/** Hands each decoded piece of a compressed body to `take` as it streams in. */
+async function inflate(
+  body: ReadableStream<BufferSource> | null,
+  take: (piece: string) => void,
+): Promise<void> {
   if (body === null) throw new Error("The answer has no body to inflate");
   const inflated: ReadableStream<BufferSource> = body.pipeThrough(
     new DecompressionStream("deflate"),
@@ -28,13 +43,24 @@ export async function inflatedText(body: ReadableStream<BufferSource> | null): P
   const reader = inflated
     .pipeThrough(new TextDecoderStream("utf-8", { ignoreBOM: true }))
     .getReader();
-  const pieces: string[] = [];
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    pieces.push(value);
+    take(value);
   }
-  return pieces.join("");
+}
+
+/**
+ * A compressed body cut at the outline's offsets as it is decoded, so the whole text is never
+ * joined into one string (or the whole text, when it is shorter than the outline says).
+ */
+export async function inflatedParts(
+  body: ReadableStream<BufferSource> | null,
+  outline: readonly number[],
+): Promise<TextInParts | string> {
+  const cutter = new OutlineCutter(outline);
+  await inflate(body, (piece) => cutter.push(piece));
+  return cutter.finish();
 }
 
 /** A text answer's body, inflated when the core says it compressed it. */
@@ -45,4 +71,21 @@ export function answerText(response: Response, encodingHeader: string): Promise<
   return Promise.reject(
     new Error(`The answer came in an encoding this page cannot read: ${encoding}`),
   );
+}
+
+/**
+ * A text answer's body in the parts the core's outline names, when it gives one (inflated when
+ * it says it compressed it); else the text whole, as `answerText` gives it.
+ */
+export async function answerTextInParts(
+  response: Response,
+  encodingHeader: string,
+  outlineHeader: string,
+): Promise<TextInParts | string> {
+  const outline = outlineFrom(response.headers.get(outlineHeader));
+  if (outline === null) return answerText(response, encodingHeader);
+  const encoding = response.headers.get(encodingHeader);
+  if (encoding === "deflate") return inflatedParts(response.body, outline);
+  if (encoding === null) return cutText(await plainText(response), outline);
+  return answerText(response, encodingHeader);
 }
