@@ -1,6 +1,13 @@
 import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { answerText, inflatedText, plainText } from "./answerText";
+import { cutText } from "../model/textInParts";
+import {
+  answerText,
+  answerTextInParts,
+  inflatedParts,
+  inflatedText,
+  plainText,
+} from "./answerText";
 
 /** `bytes` as a stream that hands them out `size` at a time. */
 function streamOf(bytes: Uint8Array<ArrayBuffer>, size: number): ReadableStream<BufferSource> {
@@ -52,5 +59,54 @@ describe("a compressed text answer", () => {
       "The answer came in an encoding this page cannot read: br",
     );
     await expect(answer(packed.slice(0, packed.length - 6), "deflate")).rejects.toThrow();
+  });
+});
+
+describe("a text answer with an outline", () => {
+  const text = `{"transcripts":[{"w":"😀"},{"w":"é"}],"n":1}`;
+  const answer = (headers: Record<string, string>, compressed: boolean) =>
+    answerTextInParts(
+      new Response(
+        compressed ? new Uint8Array(deflateSync(encoder.encode(text))) : encoder.encode(text),
+        { headers },
+      ),
+      "X-Tessaro-Encoding",
+      "X-Tessaro-Outline",
+    );
+  const parts = {
+    before: `{"transcripts":[`,
+    pieces: [`{"w":"😀"}`, `,{"w":"é"}`],
+    after: `],"n":1}`,
+  };
+
+  it("is cut where the outline says however the bytes are handed over, characters split", async () => {
+    const long = `{"a":"Zürich","transcripts":[${Array.from({ length: 40 }, (_, i) => `"東京😀${i}"`).join(",")}]}`;
+    // After "[", before every fifth element's comma, at "]".
+    const outline = [29];
+    for (let at = long.indexOf(",", 30), n = 1; at !== -1 && at < long.length - 2; n++) {
+      if (n % 5 === 0) outline.push(at);
+      at = long.indexOf(",", at + 1);
+    }
+    outline.push(long.length - 2);
+    const expected = cutText(long, outline);
+    expect(typeof expected).toBe("object");
+    const bytes = encoder.encode(long);
+    for (const level of [0, 9]) {
+      const packed = new Uint8Array(deflateSync(bytes, { level }));
+      for (const size of [1, 2, 3, 5, 64]) {
+        expect(await inflatedParts(streamOf(packed, size), outline)).toEqual(expected);
+      }
+    }
+  });
+
+  it("comes in the outline's parts, compressed or not, and whole without a usable outline", async () => {
+    const outline = { "X-Tessaro-Outline": "16,26,36" };
+    expect(await answer({ ...outline, "X-Tessaro-Encoding": "deflate" }, true)).toEqual(parts);
+    expect(await answer(outline, false)).toEqual(parts);
+    expect(await answer({}, false)).toBe(text);
+    expect(await answer({ "X-Tessaro-Encoding": "deflate" }, true)).toBe(text);
+    expect(await answer({ "X-Tessaro-Outline": "16;26" }, false)).toBe(text);
+    // An outline past the text's end: the text whole.
+    expect(await answer({ "X-Tessaro-Outline": "16,26,99" }, false)).toBe(text);
   });
 });

@@ -18,8 +18,8 @@ export interface TextInParts {
 export function outlineFrom(header: string | null): number[] | null {
   if (header === null || !/^\d+(,\d+)+$/.test(header)) return null;
   const offsets = header.split(",").map(Number);
-  for (let i = 1; i < offsets.length; i++) {
-    if (!Number.isSafeInteger(offsets[i]) || offsets[i]! < offsets[i - 1]!) return null;
+  for (const [i, offset] of offsets.entries()) {
+    if (!Number.isSafeInteger(offset) || (i > 0 && offset < offsets[i - 1]!)) return null;
   }
   return offsets;
 }
