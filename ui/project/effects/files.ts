@@ -275,7 +275,11 @@ export async function openProjectFile(path: string): Promise<Project> {
   if (stamp !== null && known?.stamp === stamp) return known.project;
   listed.delete(path);
   layoutsAsRead.delete(path);
+  const readAt = performance.now();
   const { text, note } = await readProjectTextNoted(path);
+  const parseAt = performance.now();
+  // For the profile of opening a large project (bench/projects).
+  performance.measure("project file read", { start: readAt, end: parseAt });
   let project: Project;
   if (typeof text === "string") {
     if (isBlank(text)) throw new Error(NOT_A_PROJECT_MESSAGE);
@@ -284,6 +288,7 @@ export async function openProjectFile(path: string): Promise<Project> {
     // Outlined by the core: an object, never blank.
     project = await parseProjectInParts(text, path);
   }
+  performance.measure("project file parse", { start: parseAt });
   if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
   return project;
 }
