@@ -1,9 +1,10 @@
 import { deflateSync } from "node:zlib";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { cutText } from "../model/textInParts";
 import {
   answerText,
   answerTextInParts,
+  INFLATE_SLICE_BYTES,
   inflatedParts,
   inflatedText,
   plainText,
@@ -21,6 +22,10 @@ function streamOf(bytes: Uint8Array<ArrayBuffer>, size: number): ReadableStream<
 }
 
 const encoder = new TextEncoder();
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
 
 // Texts with characters of two, three and four bytes, a byte-order mark the page must keep,
 // and none at all; level 0 stores the bytes as they are, so the inflated pieces end wherever
@@ -43,6 +48,35 @@ describe("a compressed text answer", () => {
     }
     // The same text as the uncompressed answer gives.
     expect(await plainText(new Response(bytes))).toBe(text);
+  });
+
+  it("hands a large chunk to the inflater in slices, not at once", async () => {
+    const Real = DecompressionStream;
+    const written: number[] = [];
+    // The real inflater, with the sizes of what it is given noted on the way in.
+    class Watched {
+      readonly readable: ReadableStream<Uint8Array>;
+      readonly writable: WritableStream<BufferSource>;
+      constructor(format: CompressionFormat) {
+        const real = new Real(format);
+        const writer = real.writable.getWriter();
+        this.readable = real.readable;
+        this.writable = new WritableStream<BufferSource>({
+          write: (chunk) => {
+            written.push(chunk.byteLength);
+            return writer.write(chunk);
+          },
+          close: () => writer.close(),
+          abort: (reason) => writer.abort(reason),
+        });
+      }
+    }
+    vi.stubGlobal("DecompressionStream", Watched);
+    const text = "Zürich — 東京 😀 ".repeat(20000);
+    const packed = new Uint8Array(deflateSync(encoder.encode(text), { level: 0 }));
+    expect(await inflatedText(streamOf(packed, packed.length))).toBe(text);
+    expect(Math.max(...written)).toBe(INFLATE_SLICE_BYTES);
+    expect(written.reduce((a, b) => a + b, 0)).toBe(packed.length);
   });
 
   it("takes the encoding from its header, and refuses one it cannot read or a cut body", async () => {

@@ -3,6 +3,7 @@
 // between processes, so a tenth of the bytes is a tenth of the pieces. It is inflated and
 // decoded as it streams in, so no single buffer of the whole file is ever made in the page.
 
+import { nextTurn } from "../model/pageTurn";
 import { cutText, OutlineCutter, outlineFrom, type TextInParts } from "../model/textInParts";
 
 /** The accept header's value, when this page can inflate answers; else null. */
@@ -31,23 +32,63 @@ export async function inflatedText(body: ReadableStream<BufferSource> | null): P
   return pieces.join("");
 }
 
-/** Hands each decoded piece of a compressed body to `take` as it streams in. */
+/** Compressed bytes handed to the inflater at most this many at a time. */
+export const INFLATE_SLICE_BYTES = 64 * 1024;
+const SLICES_MS = 20;
+
+function bytesOf(chunk: BufferSource): Uint8Array<ArrayBuffer> {
+  return chunk instanceof ArrayBuffer
+    ? new Uint8Array(chunk)
+    : new Uint8Array(chunk.buffer as ArrayBuffer, chunk.byteOffset, chunk.byteLength);
+}
+
+/**
+ * Hands each decoded piece of a compressed body to `take` as it streams in. The web view may
+ * hand over megabytes in one chunk, and the inflater and the decoder work through what they are
+ * given in one go: ten times that, inflated and decoded at once, held the page for a few hundred
+ * milliseconds at 30 hours of interviews. So the bytes go in slices, each written once the one
+ * before has been taken, with a turn of the page given back every few milliseconds.
+ */
 async function inflate(
   body: ReadableStream<BufferSource> | null,
   take: (piece: string) => void,
 ): Promise<void> {
   if (body === null) throw new Error("The answer has no body to inflate");
-  const inflated: ReadableStream<BufferSource> = body.pipeThrough(
-    new DecompressionStream("deflate"),
-  );
-  const reader = inflated
-    .pipeThrough(new TextDecoderStream("utf-8", { ignoreBOM: true }))
-    .getReader();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    take(value);
-  }
+  const inflater = new DecompressionStream("deflate");
+  const writer = inflater.writable.getWriter();
+  const feeding = (async () => {
+    const reader = body.getReader();
+    let since = performance.now();
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        const bytes = bytesOf(value);
+        for (let at = 0; at < bytes.length; at += INFLATE_SLICE_BYTES) {
+          await writer.write(bytes.subarray(at, at + INFLATE_SLICE_BYTES));
+          if (performance.now() - since >= SLICES_MS) {
+            await nextTurn();
+            since = performance.now();
+          }
+        }
+      }
+      await writer.close();
+    } catch (reason) {
+      await writer.abort(reason).catch(() => undefined);
+      throw reason;
+    }
+  })();
+  const consuming = (async () => {
+    const reader = (inflater.readable as ReadableStream<BufferSource>)
+      .pipeThrough(new TextDecoderStream("utf-8", { ignoreBOM: true }))
+      .getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      take(value);
+    }
+  })();
+  await Promise.all([feeding, consuming]);
 }
 
 /**
