@@ -126,14 +126,27 @@ const PAGE = {
       };
       poll();
     }, 50);`,
-  // Opens the row at `index` by clicking it; answers the milliseconds until the view changed.
-  open: `const [index, done] = arguments;
+  // Opens the row at `index` by clicking it; answers the milliseconds until the view changed,
+  // the longest gap between turns of the page's event loop from the click until the opened
+  // view's second frame, and the page's own measures of the read and the parse.
+  open: `${WATCH_TURNS}
+    const [index, done] = arguments;
     const row = document.querySelectorAll("li.project-row")[index];
+    performance.clearMeasures();
+    const turns = watchTurns();
     const t0 = performance.now();
     row.click();
+    turns.start();
     const poll = () => {
-      if (window.__tessaro_store__.getState().currentView !== "home") done(performance.now() - t0);
-      else setTimeout(poll, 2);
+      if (window.__tessaro_store__.getState().currentView !== "home") {
+        const ms = performance.now() - t0;
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          const stall = turns.end();
+          const measures = Object.fromEntries(
+            performance.getEntriesByType("measure").map((m) => [m.name, m.duration]));
+          done({ ms, stall, measures });
+        }));
+      } else setTimeout(poll, 2);
     };
     poll();`,
   // Waits until no turn of the event loop took over 50 ms for a second (at most a minute);
@@ -225,7 +238,10 @@ async function run(harness, files, scratch, label) {
       const next = await driver.executeAsyncScript(PAGE.firstRows, paths.length);
       out.nextStartHome = next.ms;
       out.nextStartHomeStall = next.stall;
-      out.open = await driver.executeAsyncScript(PAGE.open, 0);
+      const opened = await driver.executeAsyncScript(PAGE.open, 0);
+      out.open = opened.ms;
+      out.openStall = opened.stall;
+      out.openMeasures = opened.measures;
       if (SETTLE) out.settled = await driver.executeAsyncScript(PAGE.settle);
       out.saves = [];
       for (let i = 0; i < SAVES; i++) out.saves.push(await driver.executeAsyncScript(PAGE.saveAfterToggle, i));
@@ -279,10 +295,10 @@ async function main() {
   // Each save in order: the first after opening writes the whole file; later ones may send only
   // what changed.
   const each = (saves, key) => saves.map((s) => s[key].toFixed(0)).join(", ") + " ms";
-  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing | the page's scripts ran (DOMContentLoaded, first start) |");
-  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+  console.log("\n| binary | project | file | home, first showing (from the page's start) | home, shown again | next start: home, first showing | next start: open from home | longest event-thread stall while opening (to the view's second frame) | save after one change (each) | the change's own task (each) | longest event-thread stall during the save (each) | peak memory, window + web processes (next start) | cp + sync | longest event-thread stall: home first showing, shown again, next start's first showing | the page's scripts ran (DOMContentLoaded, first start) |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
-    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} | ${f(r.scriptsRan)} |`);
+    console.log(`| ${r.name} | ${r.hours} h | ${mb(r.bytes)} MB | ${f(r.firstHome)} | ${f(r.againHome)} | ${f(r.nextStartHome)} | ${f(r.open)} | ${f(r.openStall)} | ${each(r.saves, "ms")} | ${each(r.saves, "change")} | ${each(r.saves, "stall")} | ${r.peak === null ? "" : `${mb(r.peak)} MB`} | ${f(r.cp)} | ${f(r.firstHomeStall)}, ${f(r.againHomeStall)}, ${f(r.nextStartHomeStall)} | ${f(r.scriptsRan)} |`);
   }
 }
 

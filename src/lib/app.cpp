@@ -27,6 +27,7 @@
 #include "lib/preview_cuts.hpp"
 #include "lib/preview_route.hpp"
 #include "lib/scheme_call.hpp"
+#include "lib/scheme_call_outline.hpp"
 #include "lib/scheme_uploads.hpp"
 #include "lib/scheme_writes.hpp"
 
@@ -260,6 +261,17 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
                     // No thread to spare: the text goes as it is.
                   }
                 }
+                // Only a file's text read for a page that asked: other answers never have it.
+                std::future<std::optional<std::vector<std::size_t>>> outlined;
+                if (read_path && outcome.kind == SchemeAnswer::Kind::text &&
+                    accepts_token(accept, kOutlineToken)) {
+                  try {
+                    outlined = std::async(std::launch::async,
+                                          [&outcome] { return transcripts_outline(outcome.body); });
+                  } catch (const std::system_error&) {
+                    // No thread to spare: the page parses the text whole.
+                  }
+                }
                 if (spliced) digest = spliced->digest();
                 if (written_path && outcome.kind != SchemeAnswer::Kind::error) {
                   note.written = written_files.record(*written_path, size, *digest);
@@ -267,6 +279,9 @@ void route_scheme_call(Executor& executor, const Dispatcher& dispatcher, SchemeU
                   note.written = written_files.record(*read_path, outcome.body.size(),
                                                       text_digest(outcome.body));
                   note.digest = check_digest(outcome.body);
+                }
+                if (auto outline = outlined.valid() ? outlined.get() : std::nullopt) {
+                  note.outline = outline_header(*outline);
                 }
                 if (auto body = packed.valid() ? packed.get() : std::nullopt) {
                   outcome.body = std::move(*body);

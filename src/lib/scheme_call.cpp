@@ -5,6 +5,7 @@
 #include "base/deflate.hpp"
 #include "base/json_read.hpp"
 #include "base/utf8.hpp"
+#include "lib/scheme_call_outline.hpp"
 
 namespace tessaro {
 namespace {
@@ -92,17 +93,7 @@ std::optional<std::string> compress_for_page(const SchemeAnswer& answer,
   if (answer.kind != SchemeAnswer::Kind::text || answer.body.size() < kCompressedFrom) {
     return std::nullopt;
   }
-  bool deflate = false;
-  for (std::size_t start = 0; start <= accepted.size();) {
-    std::size_t comma = accepted.find(',', start);
-    if (comma == std::string_view::npos) comma = accepted.size();
-    std::string_view token = accepted.substr(start, comma - start);
-    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
-    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-    if (token == kDeflateEncoding) deflate = true;
-    start = comma + 1;
-  }
-  if (!deflate) return std::nullopt;
+  if (!accepts_token(accepted, kDeflateEncoding)) return std::nullopt;
   return deflate_bytes(answer.body);
 }
 

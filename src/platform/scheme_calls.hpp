@@ -36,6 +36,10 @@ inline constexpr const char* kSchemeDigestHeader = "X-Tessaro-Digest";
 // page alone decides how the body is read, whatever the web view would do with that header.
 inline constexpr const char* kSchemeAcceptHeader = "X-Tessaro-Accept";
 inline constexpr const char* kSchemeEncodingHeader = "X-Tessaro-Encoding";
+// A page that can parse a project file's text in pieces adds "outline" to the accept header; a
+// file read whose text has that shape is then answered with where it splits in the outline
+// header (lib/scheme_call_outline.hpp).
+inline constexpr const char* kSchemeOutlineHeader = "X-Tessaro-Outline";
 
 struct SchemeRequest {
   std::string command;
@@ -53,11 +57,13 @@ enum class SchemeResultKind { value, text, error };
 
 // What an answer says about the file a call wrote or read, for later saves of it that send only
 // what changed: the core's name of that content and, for a read, its check digest.
-// `encoding` names how the answer's body was compressed for the way ("deflate"), or is empty.
+// `encoding` names how the answer's body was compressed for the way ("deflate"), or is empty;
+// `outline` is where a read project file's text splits, or is empty.
 struct SchemeFileNote {
   std::string written;
   std::string digest;
   std::string encoding;
+  std::string outline;
 };
 
 // Answers one call. Safe to call from any thread, exactly once.

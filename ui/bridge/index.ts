@@ -2,11 +2,13 @@
 
 import { isEncodedText, type EncodedText } from "../model/encodedText";
 import { errorText } from "../model/errorText";
+import type { TextInParts } from "../model/textInParts";
 import type { CommandName, Commands } from "./commands.gen";
 import { webkitTransport, type CallBody, type ReadNote, type Transport } from "./transport";
 
 export type { CommandName, Commands } from "./commands.gen";
 export type { CallBody, ReadNote, Transport } from "./transport";
+export type { TextInParts } from "../model/textInParts";
 export { NO_CORE_MESSAGE } from "./transport";
 
 export type ArgsOf<C extends CommandName> = Commands[C]["args"];
@@ -129,6 +131,32 @@ export async function readTextFileNoted(
       text: (await transport.post(encodeEnvelope("read_text_file", { path }))) as string,
       note,
     };
+  } catch (reason) {
+    throw toError(reason);
+  }
+}
+
+/**
+ * A project file's text for opening it: in the parts of the core's outline when the core gives
+ * one (so the page never joins the whole text), else whole; with what the core says about the
+ * read, as `readTextFileNoted`.
+ */
+export async function readProjectTextNoted(
+  path: string,
+): Promise<{ text: string | TextInParts; note: ReadNote | null }> {
+  if (!transport.call) return readTextFileNoted(path);
+  let note: ReadNote | null = null;
+  try {
+    const text = (await transport.call(
+      "read_text_file",
+      { path },
+      undefined,
+      (n) => {
+        note = n;
+      },
+      true,
+    )) as string | TextInParts;
+    return { text, note };
   } catch (reason) {
     throw toError(reason);
   }

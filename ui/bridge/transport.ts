@@ -1,7 +1,13 @@
 // The channels to the shell: the core's commands, answered with a Promise, and the window's own.
 
 import type { SpliceSource } from "../model/encodedText";
-import { acceptedEncoding, answerText, plainText } from "./answerText";
+import {
+  acceptedEncoding,
+  answerText,
+  answerTextInParts,
+  OUTLINE_TOKEN,
+  plainText,
+} from "./answerText";
 import {
   SpliceSteps,
   STEPPED_BODY_CHARS,
@@ -37,13 +43,15 @@ export interface Transport {
   /**
    * The path for large payloads, where the shell offers one: the same command with the same
    * arguments, `body` (when given) taken out of `args` and sent as it is. Resolves with the
-   * command's value exactly as `post` would.
+   * command's value exactly as `post` would. With `inParts`, a text result the core outlines
+   * (a project file's text) resolves as the `TextInParts` of its outline instead of one string.
    */
   call?(
     cmd: string,
     args: Record<string, unknown>,
     body?: CallBody,
     noted?: (note: ReadNote) => void,
+    inParts?: boolean,
   ): Promise<unknown>;
   /** Asks the window shell to close the main window, which ends the application. */
   closeWindow(): void;
@@ -77,6 +85,7 @@ const WRITTEN_HEADER = "X-Tessaro-Written";
 const DIGEST_HEADER = "X-Tessaro-Digest";
 const ACCEPT_HEADER = "X-Tessaro-Accept";
 const ENCODING_HEADER = "X-Tessaro-Encoding";
+const OUTLINE_HEADER = "X-Tessaro-Outline";
 
 /** The core's answer to ranges of a file that changed since: the whole text is sent instead. */
 export const STALE_SPLICE_MESSAGE =
@@ -195,12 +204,14 @@ async function schemeCall(
   args: Record<string, unknown>,
   body?: CallBody,
   noted?: (note: ReadNote) => void,
+  inParts = false,
 ): Promise<unknown> {
   if (body?.splice) return splicedCall(cmd, args, body, body.splice);
   const headers = callHeaders(args, body);
   // A call without a body is a read, whose text result may be large.
   const accepted = body ? null : acceptedEncoding();
-  if (accepted !== null) headers[ACCEPT_HEADER] = accepted;
+  const tokens = [...(accepted === null ? [] : [accepted]), ...(inParts ? [OUTLINE_TOKEN] : [])];
+  if (tokens.length > 0) headers[ACCEPT_HEADER] = tokens.join(", ");
   let payload: string | Uint8Array<ArrayBuffer> = body?.text ?? "";
   if (body && body.text.length >= STEPPED_BODY_CHARS) {
     const { last, parts } = await sendAhead(cmd, utf8Parts(body));
@@ -208,7 +219,7 @@ async function schemeCall(
     if (parts !== null) headers[PARTS_HEADER] = parts;
   }
   const response = await post(cmd, headers, payload);
-  const value = await answerOf(response);
+  const value = await answerOf(response, inParts);
   const name = response.headers.get(WRITTEN_HEADER);
   const digest = response.headers.get(DIGEST_HEADER);
   if (noted && name && digest) noted({ name, digest });
@@ -236,10 +247,12 @@ function post(
   });
 }
 
-async function answerOf(response: Response): Promise<unknown> {
+async function answerOf(response: Response, inParts = false): Promise<unknown> {
   switch (response.headers.get(RESULT_HEADER)) {
     case "text":
-      return answerText(response, ENCODING_HEADER);
+      return inParts
+        ? answerTextInParts(response, ENCODING_HEADER, OUTLINE_HEADER)
+        : answerText(response, ENCODING_HEADER);
     case "value":
       return JSON.parse(await textOf(response)) as unknown;
     case "error":

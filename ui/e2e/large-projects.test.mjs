@@ -111,7 +111,7 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
 
   // The page's writes of the project file from now on: whether each call named an earlier write
   // to splice from, how it was answered, and the bytes of its parts; and its reads of the file:
-  // whether each asked for a compressed answer and got one.
+  // whether each asked for a compressed answer and got one, and where the core said it splits.
   const watchWrites = () =>
     store(
       `window.__writes = []; window.__reads = [];
@@ -124,8 +124,10 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
           if (String(url).endsWith("/read_text_file")) {
             const args = JSON.parse(decodeURIComponent(headers["X-Tessaro-Args"] ?? "{}"));
             if (args.path === window.__watched) {
+              const outline = response.headers.get("X-Tessaro-Outline");
               window.__reads.push({ accept: headers["X-Tessaro-Accept"] ?? null,
-                encoding: response.headers.get("X-Tessaro-Encoding") });
+                encoding: response.headers.get("X-Tessaro-Encoding"),
+                outline: outline === null ? null : outline.split(",").map(Number) });
             }
           }
           if (String(url).endsWith("/write_text_file")) {
@@ -409,17 +411,41 @@ describe("large projects", { timeout: 15 * 60 * 1000 }, () => {
     await watchWrites();
     const original = readFileSync(big);
     const renamed = "Synthetic 35 h — Zürich 東京 😀";
-    writeFileSync(
-      big,
-      original.toString("utf8").replace('"name": "Synthetic 35 h"', `"name": "${renamed}"`),
-    );
+    // Characters of every width before the transcripts and inside the first and the last, so
+    // the offsets of the outline the page is parsed by count UTF-16 units as the page does.
+    const changed = original
+      .toString("utf8")
+      .replace('"name": "Synthetic 35 h"', `"name": "${renamed}"`)
+      .replace('"interview-01.mov"', '"interview-01 😀.mov"')
+      .replace('"interview-35.mov"', '"interview-35 東京😀ß.mov"');
+    writeFileSync(big, changed);
     await store(`s.setView("settings");`);
     await store(`s.setView("home");`);
     await openRow(renamed);
     assert.equal(await store("return s.currentProject().name"), renamed);
-    assert.deepEqual(await store("return window.__reads"), [
-      { accept: "deflate", encoding: "deflate" },
-    ]);
+    assert.deepEqual(
+      await store("return s.currentProject().transcripts.map((t) => t.sourceFileName)"),
+      Array.from({ length: 35 }, (_, i) =>
+        i === 0
+          ? "interview-01 😀.mov"
+          : i === 34
+            ? "interview-35 東京😀ß.mov"
+            : `interview-${String(i + 1).padStart(2, "0")}.mov`,
+      ),
+    );
+    const reads = await store("return window.__reads");
+    assert.deepEqual(
+      reads.map(({ accept, encoding }) => ({ accept, encoding })),
+      [{ accept: "deflate, outline", encoding: "deflate" }],
+    );
+    const [read] = reads;
+    // The outline's edges are the array's, in the text as the page holds it; an interview of
+    // an hour is over 2 MiB, so each one is a piece of its own.
+    const transcriptsAt = changed.indexOf('"transcripts": [') + '"transcripts": ['.length;
+    assert.equal(read.outline.length, 36);
+    assert.equal(read.outline[0], transcriptsAt);
+    assert.equal(changed[read.outline.at(-1)], "]");
+    for (const comma of read.outline.slice(1, -1)) assert.equal(changed[comma], ",");
     assert.equal(sha256(readFileSync(big)), await pageDigest());
 
     // The file as it was, for the tests after this one.

@@ -68,6 +68,9 @@ void finish(WebKitURISchemeRequest* request, SchemeResultKind kind, std::string 
   if (!note.encoding.empty()) {
     soup_message_headers_append(headers, kSchemeEncodingHeader, note.encoding.c_str());
   }
+  if (!note.outline.empty()) {
+    soup_message_headers_append(headers, kSchemeOutlineHeader, note.outline.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

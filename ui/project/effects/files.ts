@@ -1,6 +1,6 @@
 // Project files on disk, through the core's file and registry commands.
 
-import { invoke, readTextFileNoted, type ReadNote, type ResultOf } from "../../bridge";
+import { invoke, readProjectTextNoted, type ReadNote, type ResultOf } from "../../bridge";
 import { digestOfSegments, inSteps, nextTurn } from "../../bridge/transport";
 import { errorText } from "../../model/errorText";
 import { nowTimestamp } from "../../model/helpers";
@@ -9,6 +9,7 @@ import { backupPathFor, backupsAmong, folderWithSlash } from "../backupNames";
 import { encodeProject, layoutOfText, warmSerialization, type FileLayout } from "../format";
 import { countVersions, guardRefusal, isBlank, parseProject, type VersionCounts } from "../reading";
 import { NOT_A_PROJECT_MESSAGE } from "../outsideOpens";
+import { parseProjectInParts } from "../readingInParts";
 import { SaveQueue } from "../saveQueue";
 import { newestFirst, summaryFromAnswer, type ProjectSummary } from "../summary";
 import { reasonToKeep, waitingProjectName, type WaitingProject } from "../unreadable";
@@ -274,9 +275,20 @@ export async function openProjectFile(path: string): Promise<Project> {
   if (stamp !== null && known?.stamp === stamp) return known.project;
   listed.delete(path);
   layoutsAsRead.delete(path);
-  const { text, note } = await readTextFileNoted(path);
-  if (isBlank(text)) throw new Error(NOT_A_PROJECT_MESSAGE);
-  const project = parseProject(text, path);
+  const readAt = performance.now();
+  const { text, note } = await readProjectTextNoted(path);
+  const parseAt = performance.now();
+  // For the profile of opening a large project (bench/projects).
+  performance.measure("project file read", { start: readAt, end: parseAt });
+  let project: Project;
+  if (typeof text === "string") {
+    if (isBlank(text)) throw new Error(NOT_A_PROJECT_MESSAGE);
+    project = parseProject(text, path);
+  } else {
+    // Outlined by the core: an object, never blank.
+    project = await parseProjectInParts(text, path);
+  }
+  performance.measure("project file parse", { start: parseAt });
   if (stamp !== null) listed.set(path, { stamp, project, ...(note ? { read: note } : {}) });
   return project;
 }

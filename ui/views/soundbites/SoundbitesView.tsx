@@ -4,7 +4,7 @@
 import { ArrowLeft, ArrowRight, Download } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { defaultModelChoice, effectiveChoice } from "../../ai/models";
-import { countStatuses, quoteSummary, type QuoteReport } from "../../ai/quotes";
+import { quoteSummary, type QuoteReport } from "../../ai/quotes";
 import { makeSegmentVersion } from "../../ai/soundbites/segmentVersion";
 import { Button } from "../../components";
 import { modeOf } from "../../model/helpers";
@@ -28,13 +28,13 @@ import { cutAhead } from "../../playback/effects/cutAhead";
 import { aheadOf } from "../../playback/model/ahead";
 import { usePlayback } from "../shared/playback/usePlayback";
 import { QuoteSummaryLine } from "../shared/quotes/QuoteBadge";
-import { soundbiteReportOf } from "../shared/quotes/reportCache";
 import { useListKeyboard } from "../shared/useListKeyboard";
 import { useModelAccess } from "../shared/useModelAccess";
 import { useRowWindow } from "../shared/useRowWindow";
 import { offerStar } from "../shared/search/searchTargets";
 import { AnalysisStatus, EmptyFilterNote, SoundbitesSummary, SoundbiteTabs } from "./parts";
 import { OptionsPanel, type RunOptions } from "./OptionsPanel";
+import { useQuoteCounts } from "./useQuoteCounts";
 import {
   SoundbiteToolsContext,
   soundbiteRequest,
@@ -140,15 +140,7 @@ function SoundbitesContent({ project }: { project: Project }) {
     [transcripts, tab, filter, inTheme],
   );
   const generated = useMemo(() => hasModelVersion(transcripts), [transcripts]);
-  const quoteCounts = useMemo(
-    () =>
-      countStatuses(
-        transcripts.flatMap((t) =>
-          soundbitesOnTab(t, tab).map((s) => soundbiteReportOf(transcripts, s).check.status),
-        ),
-      ),
-    [transcripts, tab],
-  );
+  const quoteCounts = useQuoteCounts(transcripts, tab);
   const playback = usePlayback();
   const tools = useMemo<SoundbiteToolsValue>(
     () => ({ playback, onFixTiming: moveSoundbite }),
@@ -270,7 +262,9 @@ function SoundbitesContent({ project }: { project: Project }) {
             confirming={confirming}
             onConfirmingChange={setConfirming}
           />
-          <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
+          {quoteCounts !== null && (
+            <QuoteSummaryLine text={quoteSummary(quoteCounts)} differs={quoteCounts.differs > 0} />
+          )}
           {listed === 0 && <EmptyFilterNote filter={filter} theme={theme} />}
           <SoundbiteToolsContext.Provider value={tools}>
             <div className="soundbite-groups" ref={setGroups}>
