@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "base/utf8.hpp"
@@ -58,9 +59,13 @@ void PreviewCuts::close() {
     closed_ = true;
     line_.clear();
     if (running_stop_) running_stop_->stop();
+    for (const auto& stop : press_stops_) stop->stop();
   }
   changed_.notify_all();
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  // The presses' cuts end with their ffmpeg stopped; their threads use this object to the end.
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return press_cuts_ == 0; });
 }
 
 std::size_t PreviewCuts::ahead_in_line() {
@@ -69,19 +74,65 @@ std::size_t PreviewCuts::ahead_in_line() {
 }
 
 int PreviewCuts::cut_into_cache(const MediaFile& file, PreviewCache::Making making,
-                                const Range& range, platform::ToolStop& stop, int niceness,
-                                std::string& why) {
-  auto run = tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start,
-                                     making.path().string()),
-                   file.fd(), stop, niceness);
-  if (!run || !run->exited || run->exit_code != 0) {
-    why = run ? lossy_utf8(run->err) : run.error();
-    if (why.empty()) why = "ended by a signal";
-    return -1;
+                                const Range& range, const std::shared_ptr<GrowingCut>& cut,
+                                platform::ToolStop& stop, int niceness, std::string& why) {
+  const bool made = cut->make(
+      [&](const std::string& output) {
+        // The output is a pipe named as a file: preview_arguments adds the "file:" itself.
+        return tool_(preview_arguments(platform::kToolInputPath, range.start,
+                                       range.end - range.start, output.substr(5)),
+                     file.fd(), stop, niceness);
+      },
+      stop, why);
+  {
+    // Out of the list before the file is kept or dropped: a press that finds the cut here can
+    // still open its file.
+    std::lock_guard lock(mutex_);
+    const auto at = std::find_if(growing_.begin(), growing_.end(),
+                                 [&](const auto& entry) { return entry.second == cut; });
+    if (at != growing_.end()) growing_.erase(at);
   }
-  const int fd = making.keep();
-  if (fd < 0) why = "no output";
+  int fd = -1;
+  if (made) {
+    fd = making.keep();
+    if (fd < 0) why = "no output";
+  } else {
+    PreviewCache::Making dropped = std::move(making);
+  }
+  cut->finish(fd >= 0);
   return fd;
+}
+
+std::shared_ptr<GrowingCut> PreviewCuts::growing_locked(const PreviewKey& key) {
+  const auto at = std::find_if(growing_.begin(), growing_.end(),
+                               [&](const auto& entry) { return entry.first == key; });
+  return at == growing_.end() ? nullptr : at->second;
+}
+
+platform::MediaResponse PreviewCuts::stream_answer(const std::shared_ptr<GrowingCut>& cut,
+                                                   const Range& range,
+                                                   std::function<void()> on_abandon) {
+  const int fd = ::open(cut->file().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  auto reader = std::make_shared<GrowingCutReader>(cut, fd, std::move(on_abandon));
+  const GrowingCut::Seen seen = cut->wait_started();
+  if (fd < 0 || seen.written == 0) {
+    // Failed before its first byte (logged by its maker): refused in today's words.
+    reader->abandon();
+    platform::MediaResponse failed;
+    failed.status = 500;
+    failed.message = kPreviewFailedMessage;
+    return failed;
+  }
+  {
+    std::lock_guard lock(log_mutex_);
+    log_ << "[media] preview streamed: " << range_text(range.start, range.end) << "\n"
+         << std::flush;
+  }
+  platform::MediaResponse response;
+  response.status = 200;
+  response.content_type = "video/mp4";
+  response.feed = std::move(reader);
+  return response;
 }
 
 void PreviewCuts::press_started(const std::optional<PreviewKey>& key) {
@@ -111,10 +162,23 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
   const Range range{"", checked.start, checked.end};
   const auto key = key_of(*checked.file, checked.start, checked.end);
   press_started(key);
+  // Until the press's own cut has ended when it streams one, else until it is answered.
   struct Ended {
     PreviewCuts* cuts;
-    ~Ended() { cuts->press_ended(); }
+    bool handed_over = false;
+    ~Ended() {
+      if (!handed_over) cuts->press_ended();
+    }
   } ended{this};
+  if (key) {
+    std::shared_ptr<GrowingCut> growing;
+    {
+      std::lock_guard lock(mutex_);
+      growing = growing_locked(*key);
+    }
+    // Being cut ahead (or for another press): read as it is written.
+    if (growing) return stream_answer(growing, range, nullptr);
+  }
   auto found = key ? cache_->take(*key) : PreviewCache::Found{};
   if (found.fd >= 0) {
     {
@@ -126,19 +190,41 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
     return preview_response(found.fd, log_);
   }
   if (!found.making) return answer_uncached(*checked.file, range);
-  platform::ToolStop stop;
-  std::string why;
-  const int fd = cut_into_cache(*checked.file, std::move(*found.making), range, stop, 0, why);
-  std::lock_guard lock(log_mutex_);
-  if (fd < 0) {
-    log_ << "[ffmpeg] preview failed: " << why << "\n" << std::flush;
-    platform::MediaResponse failed;
-    failed.status = 500;
-    failed.message = kPreviewFailedMessage;
-    return failed;
+
+  auto cut = std::make_shared<GrowingCut>(found.making->path());
+  auto stop = std::make_shared<platform::ToolStop>();
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) stop->stop();
+    growing_.emplace_back(*key, cut);
+    press_stops_.push_back(stop);
+    ++press_cuts_;
   }
-  log_ << "[media] preview cut: " << range_text(range.start, range.end) << "\n" << std::flush;
-  return preview_response(fd, log_);
+  auto file = std::make_shared<MediaFile>(std::move(*checked.file));
+  auto making = std::make_shared<PreviewCache::Making>(std::move(*found.making));
+  ended.handed_over = true;
+  std::thread([this, file, making, range, key, cut, stop] {
+    std::string why;
+    const int fd = cut_into_cache(*file, std::move(*making), range, cut, *stop, 0, why);
+    {
+      std::lock_guard lock(log_mutex_);
+      if (fd >= 0) {
+        log_ << "[media] preview cut: " << range_text(range.start, range.end) << "\n";
+      } else if (stop->stopped()) {
+        log_ << "[media] preview stream abandoned: " << range_text(range.start, range.end) << "\n";
+      } else {
+        log_ << "[ffmpeg] preview failed: " << why << "\n";
+      }
+      log_ << std::flush;
+    }
+    if (fd >= 0) ::close(fd);
+    press_ended();
+    std::lock_guard lock(mutex_);
+    press_stops_.erase(std::find(press_stops_.begin(), press_stops_.end(), stop));
+    --press_cuts_;
+    changed_.notify_all();
+  }).detach();
+  return stream_answer(cut, range, [stop] { stop->stop(); });
 }
 
 platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, const Range& range) {
@@ -222,7 +308,12 @@ void PreviewCuts::work() {
         done = true;
       } else if (found.making) {
         std::string why;
-        const int fd = cut_into_cache(*opened.file, std::move(*found.making), range, *stop,
+        auto cut = std::make_shared<GrowingCut>(found.making->path());
+        {
+          std::lock_guard growing_lock(mutex_);
+          growing_.emplace_back(*key, cut);
+        }
+        const int fd = cut_into_cache(*opened.file, std::move(*found.making), range, cut, *stop,
                                       range.focused ? 0 : kPreviewAheadNiceness, why);
         if (fd >= 0) ::close(fd);
         done = fd >= 0 || !stop->stopped();

@@ -30,7 +30,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What the answer sends: the whole of a kept cut, or a streamed one read to its end.
 std::string bytes_of(const platform::MediaResponse& r) {
+  if (r.feed) {
+    std::string bytes;
+    char chunk[4096];
+    std::ptrdiff_t got = 0;
+    while ((got = r.feed->read(chunk, sizeof chunk, nullptr)) > 0) bytes.append(chunk, got);
+    EXPECT_EQ(got, 0) << "the stream failed";
+    return bytes;
+  }
   std::string bytes(r.length, '\0');
   EXPECT_EQ(::pread(r.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(r.length));
   return bytes;
