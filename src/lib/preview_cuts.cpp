@@ -141,7 +141,8 @@ void PreviewCuts::press_started(const std::optional<PreviewKey>& key) {
   // The press goes first: a cut ahead of another range gives up its place (it stays in line and
   // starts again when no press is being cut), and the press starts once it has ended, so no more
   // cuts run than the presses' slots. One of this range is waited for instead.
-  if (running_stop_ && !(key && running_key_ && *running_key_ == *key)) {
+  // A cut ahead that a press is playing as it is written runs on beside this one.
+  if (running_stop_ && !running_read_ && !(key && running_key_ && *running_key_ == *key)) {
     const auto stopped = running_stop_;
     stopped->stop();
     changed_.wait(lock, [&] { return running_stop_ != stopped; });
@@ -176,8 +177,26 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
       std::lock_guard lock(mutex_);
       growing = growing_locked(*key);
     }
-    // Being cut ahead (or for another press): read as it is written.
-    if (growing) return stream_answer(growing, range, nullptr);
+    // Being cut ahead (or for another press): read as it is written. A cut ahead being played
+    // is not stopped when the focus moves on; once the press lets go of it, it is, if the focus
+    // has left it.
+    if (growing) {
+      std::function<void()> let_go;
+      {
+        std::lock_guard lock(mutex_);
+        if (running_key_ && *running_key_ == *key) {
+          running_read_ = true;
+          const Range ahead = *running_;
+          let_go = [this, ahead, stop = running_stop_] {
+            std::lock_guard lock(mutex_);
+            if (running_stop_ != stop) return;
+            running_read_ = false;
+            if (std::find(line_.begin(), line_.end(), ahead) == line_.end()) stop->stop();
+          };
+        }
+      }
+      return stream_answer(growing, range, std::move(let_go));
+    }
   }
   auto found = key ? cache_->take(*key) : PreviewCache::Found{};
   if (found.fd >= 0) {
@@ -268,12 +287,12 @@ std::optional<std::string> PreviewCuts::ahead(const std::string& path, double st
     if (closed_) return std::nullopt;
     if (first) {
       line_.clear();
-      if (running_stop_ && running_ != range) running_stop_->stop();
+      if (running_stop_ && running_ != range && !running_read_) running_stop_->stop();
     }
     if (!cut && std::find(line_.begin(), line_.end(), range) == line_.end()) {
       line_.push_back(range);
       while (line_.size() > kPreviewsAhead) {
-        if (running_stop_ && running_ == line_.front()) running_stop_->stop();
+        if (running_stop_ && running_ == line_.front() && !running_read_) running_stop_->stop();
         line_.pop_front();
       }
     }
@@ -335,6 +354,7 @@ void PreviewCuts::work() {
     running_.reset();
     running_key_.reset();
     running_stop_.reset();
+    running_read_ = false;
     changed_.notify_all();
     // A range whose cut was stopped for a press stays in line; a finished one (or one that
     // cannot be cut) leaves it.

@@ -106,6 +106,8 @@ class PreviewCuts {
   std::optional<Range> running_;
   std::optional<PreviewKey> running_key_;
   std::shared_ptr<platform::ToolStop> running_stop_;
+  // A press plays the running cut ahead as it is written: a moving focus does not stop it.
+  bool running_read_ = false;
   std::size_t presses_ = 0;
   // The cuts being written now, by key, and the stops of the presses' own (ended by close()).
   std::vector<std::pair<PreviewKey, std::shared_ptr<GrowingCut>>> growing_;

@@ -1,8 +1,9 @@
 // The core's side of the page's preview requests
 // (tessaro://localhost/__preview?path=...&start=...&end=...): a short range of a granted media
-// file cut by ffmpeg into a small H.264/AAC MP4 the web view's player can read from memory.
-// The web view's media player reads no custom scheme, so the page fetches this cut and plays it
-// from a blob address; its time runs from 0 at the range's start.
+// file cut by ffmpeg into a small fragmented H.264/AAC MP4 the web view's player can read from
+// memory. The web view's media player reads no custom scheme, so the page fetches this cut and
+// feeds it to a MediaSource (or plays it from a blob address); its time runs from 0 at the
+// range's start.
 #pragma once
 
 #include <filesystem>

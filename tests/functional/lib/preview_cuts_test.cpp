@@ -687,5 +687,26 @@ TEST_F(PreviewAheadTest, APressOfTheRangeBeingCutAheadWaitsForThatCut) {
   EXPECT_EQ(tool_.stopped(0).size(), 0u);
 }
 
+// The press plays the cut ahead as it is written: the focus moving on (to the next row, as an
+// editor reads along) neither stops it nor drops it, and the new focus waits its turn.
+TEST_F(PreviewAheadTest, ACutAheadBeingPlayedIsNotStoppedWhenTheFocusMovesOn) {
+  ahead(1, true);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  auto pressed = press(1);
+  // The press waits for the cut's first bytes, having found it.
+  EXPECT_EQ(pressed.wait_for(200ms), std::future_status::timeout);
+  ahead(7, true);
+  EXPECT_EQ(tool_.started(1).size(), 1u);
+  tool_.allow(at(1));
+  auto answer = pressed.get();
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(bytes_of(answer), "cut " + at(1));
+  EXPECT_EQ(tool_.stopped(0).size(), 0u);
+  EXPECT_EQ(tool_.started(2)[1], at(7));
+  tool_.allow(at(7));
+  EXPECT_EQ(line_when_settled(), 0u);
+  EXPECT_EQ(tool_.stopped(0).size(), 0u);
+}
+
 }  // namespace
 }  // namespace tessaro::testing
