@@ -7,7 +7,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeSandbox, waitFor } from "./harness.mjs";
 import { emptyProject, makeVideo, startWithPlayableProject } from "./projects.mjs";
@@ -91,7 +91,12 @@ describe("playback", () => {
     makeVideo(video, tones);
     makeVideo(outside, tones, { faststart: false });
     voice = join(films, "Ana voice.m4a");
-    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", tones, "-c:a", "aac", voice]);
+    // Five minutes (the tones, then one tone at a low rate): long enough to be dropped while cut.
+    execFileSync("ffmpeg", [
+      ...["-v", "error", "-y", "-f", "lavfi", "-i", `${tones},aresample=8000`],
+      ...["-f", "lavfi", "-i", "sine=f=300:r=8000:d=288"],
+      ...["-filter_complex", "[0:a][1:a]concat=n=2:v=0:a=1", "-c:a", "aac", voice],
+    ]);
 
     const projectPath = join(films, "Harbour.tessaro");
     const project = emptyProject(projectPath, {
@@ -335,5 +340,34 @@ describe("playback", () => {
     });
     const end = await media();
     assert.ok(end.time >= 7.9 && end.time <= 8.25, `stopped at ${end.time}, the segment ends at 8`);
+  });
+
+  it("stops the cut of a stream the page drops and keeps nothing of it", async () => {
+    const range = "0.000 to 300.000 s";
+    const read = await driver.executeAsyncScript(
+      `const [path, done] = arguments;
+       const stop = new AbortController();
+       fetch("/__preview?path=" + encodeURIComponent(path) + "&start=0.000&end=300.000",
+         { signal: stop.signal })
+         .then(async (r) => {
+           const first = await r.body.getReader().read();
+           stop.abort();
+           done([r.status, r.headers.get("X-Tessaro-Preview"), first.value.byteLength > 0]);
+         })
+         .catch((e) => done(String(e)));`,
+      voice,
+    );
+    assert.deepEqual(read, [200, "streamed", true]);
+    await waitFor(() => logLines(`[media] preview stream abandoned: ${range}`) === 1, {
+      what: "the dropped stream's ffmpeg to be stopped",
+      timeoutMs: 15000,
+    });
+    assert.equal(logLines(`[media] preview cut: ${range}`), 0);
+    const previews = join(sandbox.home, ".cache", "com.tessaro.editor", "previews");
+    const kept = readdirSync(previews);
+    assert.equal(kept.filter((name) => name.endsWith(".pipe")).length, 0, kept.join(", "));
+    // One file for each cut made, the dropped one not among them.
+    const made = logLines("[media] preview cut: ") + logLines("[media] preview cut ahead: ");
+    assert.equal(kept.length, made, kept.join(", "));
   });
 });
