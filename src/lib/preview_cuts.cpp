@@ -99,7 +99,6 @@ int PreviewCuts::cut_into_cache(const MediaFile& file, PreviewCache::Making maki
   } else {
     PreviewCache::Making dropped = std::move(making);
   }
-  cut->finish(fd >= 0);
   return fd;
 }
 
@@ -236,6 +235,8 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
       }
       log_ << std::flush;
     }
+    // Readers learn the end once it is logged.
+    cut->finish(fd >= 0);
     if (fd >= 0) ::close(fd);
     press_ended();
     std::lock_guard lock(mutex_);
@@ -336,15 +337,18 @@ void PreviewCuts::work() {
                                       range.focused ? 0 : kPreviewAheadNiceness, why);
         if (fd >= 0) ::close(fd);
         done = fd >= 0 || !stop->stopped();
-        std::lock_guard log_lock(log_mutex_);
-        const std::string what = range_text(range.start, range.end);
-        if (fd >= 0) {
-          log_ << "[media] preview cut ahead: " << what << "\n" << std::flush;
-        } else if (stop->stopped()) {
-          log_ << "[media] preview cut ahead stopped: " << what << "\n" << std::flush;
-        } else {
-          log_ << "[ffmpeg] preview cut ahead failed: " << why << "\n" << std::flush;
+        {
+          std::lock_guard log_lock(log_mutex_);
+          const std::string what = range_text(range.start, range.end);
+          if (fd >= 0) {
+            log_ << "[media] preview cut ahead: " << what << "\n" << std::flush;
+          } else if (stop->stopped()) {
+            log_ << "[media] preview cut ahead stopped: " << what << "\n" << std::flush;
+          } else {
+            log_ << "[ffmpeg] preview cut ahead failed: " << why << "\n" << std::flush;
+          }
         }
+        cut->finish(fd >= 0);
       } else {
         done = true;
       }

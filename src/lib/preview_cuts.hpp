@@ -80,7 +80,7 @@ class PreviewCuts {
   void work();
   // Cuts `range` of the open file into the cache through `cut` (readable by presses of the
   // same key while it is made); the descriptor of the kept cut, or -1 (`why` says what failed).
-  // Readers learn the end once the cut is kept or dropped.
+  // The caller tells its readers the end (GrowingCut::finish) once it has logged it.
   int cut_into_cache(const MediaFile& file, PreviewCache::Making making, const Range& range,
                      const std::shared_ptr<GrowingCut>& cut, platform::ToolStop& stop, int niceness,
                      std::string& why);

@@ -120,19 +120,19 @@ std::vector<std::string> preview_arguments(const std::string& input, double star
                                    "-y",           "-ss",      decimal(start)};
   const std::vector<std::string> in = media_input_arguments(input);
   args.insert(args.end(), in.begin(), in.end());
-  args.insert(
-      args.end(),
-      {"-t", decimal(length),
-       // "V" leaves out cover pictures of sound files; "?" lets either kind be absent.
-       "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2", "-c:v",
-       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-       // A picture the player can start from every half second, each beginning a
-       // fragment: the page plays the cut while it is written, from its first fragment.
-       "-force_key_frames", "expr:gte(t,n_forced*0.5)", "-c:a", "aac", "-ac", "2", "-sn", "-dn",
-       "-map_metadata", "-1", "-f", "mp4", "-movflags",
-       "frag_keyframe+empty_moov+default_base_moof+skip_trailer", "-frag_duration", "500000",
-       // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
-       "file:" + output});
+  args.insert(args.end(),
+              {"-t", decimal(length),
+               // "V" leaves out cover pictures of sound files; "?" lets either kind be absent.
+               "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2",
+               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+               // Fragments of a tenth of a second, the first from the range's first picture (a key
+               // picture, as one is every second): the page plays the cut while it is written, as
+               // soon as ffmpeg has made its first fragment.
+               "-force_key_frames", "expr:gte(t,n_forced)", "-c:a", "aac", "-ac", "2", "-sn", "-dn",
+               "-map_metadata", "-1", "-f", "mp4", "-movflags",
+               "empty_moov+default_base_moof+skip_trailer", "-frag_duration", "100000",
+               // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
+               "file:" + output});
   return args;
 }
 
