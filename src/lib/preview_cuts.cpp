@@ -26,20 +26,21 @@ std::string range_text(double start, double end) {
 }
 
 // What a cut depends on besides the file: its arguments with the input and output left out.
-std::string settings_of(double start, double end) {
+std::string settings_of(double start, double end, bool whole) {
   std::string text;
   for (const std::string& arg :
-       preview_arguments(platform::kToolInputPath, start, end - start, "")) {
+       preview_arguments(platform::kToolInputPath, start, end - start, "", whole)) {
     text += arg;
     text += '\x1f';
   }
   return text;
 }
 
-std::optional<PreviewKey> key_of(const MediaFile& file, double start, double end) {
+std::optional<PreviewKey> key_of(const MediaFile& file, double start, double end,
+                                 bool whole = false) {
   auto stamp = stamp_of(file.fd());
   if (!stamp) return std::nullopt;
-  return PreviewKey{*stamp, settings_of(start, end)};
+  return PreviewKey{*stamp, settings_of(start, end, whole)};
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
   auto checked = check_preview(vault_, query);
   if (!checked.file) return preview_refusal(checked);
   const Range range{"", checked.start, checked.end};
-  const auto key = key_of(*checked.file, checked.start, checked.end);
+  const auto key = key_of(*checked.file, checked.start, checked.end, checked.whole);
   press_started(key);
   // Until the press's own cut has ended when it streams one, else until it is answered.
   struct Ended {
@@ -207,7 +208,26 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
     }
     return preview_response(found.fd, log_);
   }
-  if (!found.making) return answer_uncached(*checked.file, range);
+  if (!found.making) return answer_uncached(*checked.file, range, checked.whole);
+  if (checked.whole) {
+    // Written to the file itself: a plain MP4's index is written last, at its start's place.
+    platform::ToolStop stop;
+    auto run =
+        tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start,
+                                found.making->path().string(), true),
+              checked.file->fd(), stop, 0);
+    const bool made = run && run->exited && run->exit_code == 0;
+    const int fd = made ? found.making->keep() : -1;
+    std::lock_guard lock(log_mutex_);
+    if (!made) {
+      log_ << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
+           << std::flush;
+    } else {
+      log_ << "[media] preview cut whole: " << range_text(range.start, range.end) << "\n"
+           << std::flush;
+    }
+    return preview_response(fd, log_);
+  }
 
   auto cut = std::make_shared<GrowingCut>(found.making->path());
   auto stop = std::make_shared<platform::ToolStop>();
@@ -247,7 +267,8 @@ platform::MediaResponse PreviewCuts::answer(std::string_view query) {
   return stream_answer(cut, range, [stop] { stop->stop(); });
 }
 
-platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, const Range& range) {
+platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, const Range& range,
+                                                     bool whole) {
   std::error_code ec;
   std::string name = (fs::temp_directory_path(ec) / "tessaro-preview-XXXXXX.mp4").string();
   const int made = ec ? -1 : ::mkostemps(name.data(), 4, O_CLOEXEC);
@@ -258,9 +279,9 @@ platform::MediaResponse PreviewCuts::answer_uncached(const MediaFile& file, cons
   }
   ::close(made);
   platform::ToolStop stop;
-  auto run =
-      tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start, name),
-            file.fd(), stop, 0);
+  auto run = tool_(preview_arguments(platform::kToolInputPath, range.start, range.end - range.start,
+                                     name, whole),
+                   file.fd(), stop, 0);
   // Opened before the name goes: the bytes live on until the answer closes the descriptor.
   const int fd = run && run->exited && run->exit_code == 0
                      ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)

@@ -90,7 +90,7 @@ class PreviewCuts {
                                         std::function<void()> on_abandon);
   std::shared_ptr<GrowingCut> growing_locked(const PreviewKey& key);
   // A press's cut when the cache can keep none: made in a temporary file whose name goes at once.
-  platform::MediaResponse answer_uncached(const MediaFile& file, const Range& range);
+  platform::MediaResponse answer_uncached(const MediaFile& file, const Range& range, bool whole);
   void press_started(const std::optional<PreviewKey>& key);
   void press_ended();
 

@@ -370,4 +370,48 @@ describe("playback", () => {
     const made = logLines("[media] preview cut: ") + logLines("[media] preview cut ahead: ");
     assert.equal(kept.length, made, kept.join(", "));
   });
+
+  it("plays the cut whole from a blob where the page has no MediaSource", async () => {
+    await driver.executeScript(
+      "window.__mediaSource = window.MediaSource; window.MediaSource = undefined;",
+    );
+    try {
+      const read = await find(
+        driver,
+        `//button[@aria-label='Read transcript of Ana interview.mp4']`,
+      );
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
+      await read.click();
+      const streamedBefore = await pageLines("[media] playing the cut as it arrives");
+      const row = await find(driver, readerRowXPath("Tone number 5."));
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+      await (
+        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+      ).click();
+      await waitFor(
+        async () => {
+          const m = await media();
+          return !m.paused && m.time > 8.1;
+        },
+        { what: "segment 5 to play from its blob", timeoutMs: 15000 },
+      );
+      const m = await media();
+      assert.ok(m.time >= 8 && m.time < 10, `time ${m.time} inside the segment`);
+      assert.ok(m.width > 0, "the picture is shown");
+      assert.equal(await pageLines("[media] playing the cut as it arrives"), streamedBefore);
+      // The plain form of the cut, asked for by a page that cannot take fragments.
+      assert.equal(logLines("[media] preview cut whole: 8.000 to 10.000 s"), 1);
+      await waitFor(async () => (await media()).paused, {
+        what: "playback to stop",
+        timeoutMs: 10000,
+      });
+      const end = await media();
+      assert.ok(
+        end.time >= 9.9 && end.time <= 10.25,
+        `stopped at ${end.time}, the segment ends at 10`,
+      );
+    } finally {
+      await driver.executeScript("window.MediaSource = window.__mediaSource;");
+    }
+  });
 });

@@ -334,6 +334,33 @@ TEST_F(PreviewStreamTest, AFirstPressStreamsWhatFfmpegWritesAndTheNextPressGetsT
             std::string::npos);
 }
 
+// For a page that cannot play fragments as they arrive: one plain MP4, cut whole and kept apart
+// from the fragmented cut of the same range.
+TEST_F(PreviewStreamTest, TheWholeFormIsOnePlainMp4KeptApart) {
+  auto cuts = make_cuts();
+  const std::string asked = query(shades_, "2.000", "3.500") + "&whole=1";
+  auto whole = cuts->answer(asked);
+  ASSERT_EQ(whole.status, 200) << whole.message << log_.str();
+  EXPECT_FALSE(whole.feed);
+  const std::string bytes = bytes_of(whole);
+  const auto boxes = boxes_of(bytes);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moov"), 1) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "mdat"), 1);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+  EXPECT_NEAR(first_picture_shade(bytes), 120, 8);
+  auto again = cuts->answer(asked);
+  EXPECT_EQ(bytes_of(again), bytes);
+  EXPECT_EQ(runs_, 1);
+  auto streamed = cuts->answer(query(shades_, "2.000", "3.500"));
+  EXPECT_TRUE(streamed.feed);
+  EXPECT_EQ(runs_, 2);
+  for (const char* bad : {"&whole=0", "&whole=1&whole=1", "&whole="}) {
+    auto refused = cuts->answer(query(shades_, "2.000", "3.500") + bad);
+    EXPECT_EQ(refused.status, 400) << bad;
+    EXPECT_EQ(refused.message, "The preview address names no file and range") << bad;
+  }
+}
+
 TEST_F(PreviewStreamTest, SoundAloneIsStreamedToo) {
   const fs::path sound = home_ / "Shoot" / "voice.m4a";
   make({"-f", "lavfi", "-i", "sine=f=440:d=3", "-c:a", "aac", sound.string()});

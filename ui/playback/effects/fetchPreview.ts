@@ -30,10 +30,11 @@ export async function askPreview(
   end: number,
   signal?: AbortSignal,
   fetcher: typeof fetch = fetch,
+  whole = false,
 ): Promise<PreviewAnswer> {
   let response: Response;
   try {
-    response = await fetcher(previewAddress(path, start, end), { signal });
+    response = await fetcher(previewAddress(path, start, end, whole), { signal });
   } catch {
     return { ok: false, message: unplayableMediaMessage(path) };
   }

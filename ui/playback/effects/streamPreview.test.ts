@@ -47,47 +47,66 @@ function streamedCut(): Uint8Array[] {
   ];
 }
 
+const PLAIN = new Uint8Array([0, 0, 0, 8, 109, 100, 97, 116]);
+
+function body(pieces: Uint8Array[]) {
+  return new ReadableStream({
+    start(controller) {
+      pieces.forEach((p) => controller.enqueue(p));
+      controller.close();
+    },
+  });
+}
+
+/** Answers the streamed form with `pieces` and the whole form with PLAIN; records what was asked. */
 function answering(pieces: Uint8Array[], status = 200) {
-  return (() =>
-    Promise.resolve(
-      new Response(
-        new ReadableStream({
-          start(controller) {
-            pieces.forEach((p) => controller.enqueue(p));
-            controller.close();
-          },
-        }),
-        { status },
-      ),
-    )) as typeof fetch;
+  const asked: string[] = [];
+  const fetcher = ((address: string) => {
+    asked.push(address);
+    const whole = address.endsWith("&whole=1");
+    return Promise.resolve(
+      new Response(body(whole && status === 200 && pieces.length > 0 ? [PLAIN] : pieces), {
+        status,
+      }),
+    );
+  }) as typeof fetch;
+  return { asked, fetcher };
 }
 
 function element() {
-  return {
+  const media = {
     src: "",
     loads: 0,
     load() {
-      this.loads++;
+      media.loads++;
     },
-  } as unknown as HTMLMediaElement & { loads: number };
+  };
+  return media as unknown as HTMLMediaElement & { loads: number };
 }
+
+const ADDRESS = "/__preview?path=%2Fhome%2Fana%2FFilms%2FAna.mp4&start=0.000&end=2.000";
 
 describe("loadPreview", () => {
   it.each([
-    ["no MediaSource", undefined],
-    ["a MediaSource that does not take the tracks", { isTypeSupported: () => false }],
-  ])("with %s plays the cut whole from a blob, every piece of it", async (_what, support) => {
+    ["no MediaSource", undefined, [`${ADDRESS}&whole=1`]],
+    [
+      "a MediaSource that does not take the tracks",
+      { isTypeSupported: () => false },
+      [ADDRESS, `${ADDRESS}&whole=1`],
+    ],
+  ])("with %s plays the plain cut whole from a blob", async (_what, support, addresses) => {
     const media = element();
-    const pieces = streamedCut();
+    const { asked, fetcher } = answering(streamedCut());
     const loaded = await loadPreview(media, PATH, 0, 2, new AbortController().signal, {
-      fetcher: answering(pieces),
+      fetcher,
       mediaSource: support as never,
     });
     expect(loaded.ok && loaded.streamed).toBe(false);
+    expect(asked).toEqual(addresses);
     expect(media.src).toMatch(/^blob:/);
     expect(media.loads).toBe(1);
-    const blob = await (await fetch(media.src)).arrayBuffer();
-    expect([...new Uint8Array(blob)]).toEqual(pieces.flatMap((p) => [...p]));
+    const played = await (await fetch(media.src)).arrayBuffer();
+    expect([...new Uint8Array(played)]).toEqual([...PLAIN]);
   });
 
   it.each([
@@ -104,7 +123,7 @@ describe("loadPreview", () => {
     async (_what, pieces, status, message) => {
       const media = element();
       const loaded = await loadPreview(media, PATH, 0, 2, new AbortController().signal, {
-        fetcher: answering(pieces as Uint8Array[], status),
+        fetcher: answering(pieces as Uint8Array[], status).fetcher,
         mediaSource: undefined,
       });
       expect(loaded).toEqual({ ok: false, message });
@@ -115,9 +134,9 @@ describe("loadPreview", () => {
   it("leaves the element to the clip asked for since", async () => {
     const media = element();
     const controller = new AbortController();
-    const fetcher = ((_address: string) => {
+    const fetcher = ((address: string) => {
       controller.abort();
-      return answering(streamedCut())();
+      return answering(streamedCut()).fetcher(address);
     }) as typeof fetch;
     const loaded = await loadPreview(media, PATH, 0, 2, controller.signal, {
       fetcher,

@@ -1,7 +1,7 @@
 // Loads the core's cut of a range into the page's media element. A cut arrives while ffmpeg
 // writes it (fragmented MP4): where this web view's MediaSource takes its tracks, the pieces are
-// appended as they arrive and the clip starts with the first fragment; elsewhere the cut is read
-// whole and played from a blob address, as before.
+// appended as they arrive and the clip starts with the first fragment; elsewhere the core is
+// asked for the plain form of the cut, which is read whole and played from a blob address.
 
 import { unplayableMediaMessage } from "../model/media";
 import {
@@ -62,14 +62,6 @@ async function readHead(reader: ReadableStreamDefaultReader<Bytes>) {
   return { pieces, type: type ?? null, done };
 }
 
-async function readRest(reader: ReadableStreamDefaultReader<Bytes>, pieces: Bytes[]) {
-  for (;;) {
-    const next = await reader.read();
-    if (next.done) return pieces;
-    pieces.push(next.value);
-  }
-}
-
 function opened(source: MediaSource): Promise<void> {
   return new Promise((resolve) =>
     source.addEventListener("sourceopen", () => resolve(), { once: true }),
@@ -88,6 +80,8 @@ export async function loadPreview(
   signal: AbortSignal,
   deps: LoadDeps = {},
 ): Promise<LoadedPreview> {
+  const Source = "mediaSource" in deps ? deps.mediaSource : pageMediaSource();
+  if (Source === undefined) return loadWhole(media, path, start, end, signal, deps);
   const answer = await askPreview(path, start, end, signal, deps.fetcher);
   if (!answer.ok) return answer;
   const body = answer.response.body;
@@ -97,15 +91,10 @@ export async function loadPreview(
     const head = await readHead(reader);
     // Another clip was asked for meanwhile: the element is its now.
     if (signal.aborted) throw new Error("aborted");
-    const Source = "mediaSource" in deps ? deps.mediaSource : pageMediaSource();
-    if (!canStream(head.type, Source) || Source === undefined) {
-      const pieces = head.done ? head.pieces : await readRest(reader, head.pieces);
-      const whole = wholePreview(path, new Blob(pieces));
-      if (!whole.ok) return whole;
-      const url = URL.createObjectURL(whole.blob);
-      media.src = url;
-      media.load();
-      return { ok: true, url, streamed: false };
+    if (!canStream(head.type, Source)) {
+      // Its tracks are not ones this MediaSource takes: the plain form, read whole.
+      void reader.cancel().catch(() => undefined);
+      return await loadWhole(media, path, start, end, signal, deps);
     }
     console.debug(`[media] playing the cut as it arrives: ${head.type}`);
     const source = new Source();
@@ -125,6 +114,32 @@ export async function loadPreview(
     void reader.cancel().catch(() => undefined);
     return { ok: false, message: unplayableMediaMessage(path) };
   }
+}
+
+/** Today's cut: one plain MP4, read whole and played from a blob address. */
+async function loadWhole(
+  media: HTMLMediaElement,
+  path: string,
+  start: number,
+  end: number,
+  signal: AbortSignal,
+  deps: LoadDeps,
+): Promise<LoadedPreview> {
+  const answer = await askPreview(path, start, end, signal, deps.fetcher, true);
+  if (!answer.ok) return answer;
+  let blob: Blob;
+  try {
+    blob = await answer.response.blob();
+  } catch {
+    return { ok: false, message: unplayableMediaMessage(path) };
+  }
+  if (signal.aborted) return { ok: false, message: unplayableMediaMessage(path) };
+  const whole = wholePreview(path, blob);
+  if (!whole.ok) return whole;
+  const url = URL.createObjectURL(whole.blob);
+  media.src = url;
+  media.load();
+  return { ok: true, url, streamed: false };
 }
 
 async function feed(
