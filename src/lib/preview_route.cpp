@@ -129,16 +129,16 @@ std::vector<std::string> preview_arguments(const std::string& input, double star
                "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2",
                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
   if (!whole) {
-    // Fragments of a tenth of a second, the first from the range's first picture (a key
-    // picture, as one is every second): the page plays the cut while it is written, as soon as
-    // ffmpeg has made its first fragment.
-    args.insert(args.end(), {"-force_key_frames", "expr:gte(t,n_forced)"});
+    // A key picture every half second, each starting a fragment (the first at the range's first
+    // picture): the page plays the cut while it is written, from its first fragment.
+    args.insert(args.end(), {"-force_key_frames", "expr:gte(t,n_forced*0.5)"});
   }
   args.insert(args.end(),
               {"-c:a", "aac", "-ac", "2", "-sn", "-dn", "-map_metadata", "-1", "-f", "mp4"});
   if (!whole) {
-    args.insert(args.end(), {"-movflags", "empty_moov+default_base_moof+skip_trailer",
-                             "-frag_duration", "100000"});
+    // The duration bounds sound-only cuts' fragments, which have no key pictures.
+    args.insert(args.end(), {"-movflags", "frag_keyframe+empty_moov+default_base_moof+skip_trailer",
+                             "-frag_duration", "500000"});
   }
   // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
   args.push_back("file:" + output);
