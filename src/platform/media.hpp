@@ -1,7 +1,8 @@
 // Media served to the page over the application's own scheme: short cuts of a clip's range of a
 // granted file at tessaro://localhost/__preview?path=...&start=...&end=..., which is what the
-// page plays: the web view's player reads no custom scheme, so the page fetches the cut and
-// plays it from a blob: address. The core decides what may be served; the shell only streams it.
+// page plays: the web view's player reads no custom scheme, so the page fetches the cut (as it
+// is written, when it is still being cut) and feeds it to a MediaSource or plays it from a blob:
+// address. The core decides what may be served; the shell only streams it.
 #pragma once
 
 #include <unistd.h>
