@@ -2,8 +2,11 @@
 // when they can be (PreviewCache), and the ranges the page expects to be played next cut ahead,
 // one at a time, at a lower priority, only while no press is being cut: a press never waits
 // behind a cut ahead, and no more cuts run at once than the presses' own slots allow. A press of a
-// range that is being cut ahead waits for that cut instead of starting its own. The neighbours of
-// the focused clip are cut at a lower priority.
+// range that is being cut ahead reads that cut as it is written instead of starting its own. The
+// neighbours of the focused clip are cut at a lower priority. A press whose range is neither kept
+// nor being cut is answered while its cut is written: the answer starts with ffmpeg's first
+// bytes, the complete cut is kept, and an answer dropped before the end stops its ffmpeg and keeps
+// nothing.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +25,7 @@
 #include "grants/media_file.hpp"
 #include "grants/vault.hpp"
 #include "lib/preview_cache.hpp"
+#include "lib/preview_stream.hpp"
 #include "platform/media.hpp"
 #include "platform/tool_runner.hpp"
 
@@ -45,7 +49,8 @@ class PreviewCuts {
   PreviewCuts& operator=(const PreviewCuts&) = delete;
 
   // One press of play (the `__preview` query): the same checks and answers as answer_preview,
-  // served from a kept cut when there is one for the file as it is now.
+  // served from a kept cut when there is one for the file as it is now, else streamed (`feed`)
+  // while it is cut. A cut that fails before its first byte is refused as answer_preview would.
   platform::MediaResponse answer(std::string_view query);
 
   // Puts `start`..`end` of `path` in line to be cut ahead. `first` starts a new line (the focus
@@ -73,12 +78,19 @@ class PreviewCuts {
     }
   };
   void work();
-  // Cuts `range` of the open file into the cache; the descriptor of the cut, or -1 (`why`
-  // says what failed).
+  // Cuts `range` of the open file into the cache through `cut` (readable by presses of the
+  // same key while it is made); the descriptor of the kept cut, or -1 (`why` says what failed).
+  // The caller tells its readers the end (GrowingCut::finish) once it has logged it.
   int cut_into_cache(const MediaFile& file, PreviewCache::Making making, const Range& range,
-                     platform::ToolStop& stop, int niceness, std::string& why);
+                     const std::shared_ptr<GrowingCut>& cut, platform::ToolStop& stop, int niceness,
+                     std::string& why);
+  // A press's answer read from `cut` while it is made, or the refusal when it failed before
+  // its first byte. `on_abandon` runs when the answer goes before the cut has ended.
+  platform::MediaResponse stream_answer(const std::shared_ptr<GrowingCut>& cut, const Range& range,
+                                        std::function<void()> on_abandon);
+  std::shared_ptr<GrowingCut> growing_locked(const PreviewKey& key);
   // A press's cut when the cache can keep none: made in a temporary file whose name goes at once.
-  platform::MediaResponse answer_uncached(const MediaFile& file, const Range& range);
+  platform::MediaResponse answer_uncached(const MediaFile& file, const Range& range, bool whole);
   void press_started(const std::optional<PreviewKey>& key);
   void press_ended();
 
@@ -94,7 +106,13 @@ class PreviewCuts {
   std::optional<Range> running_;
   std::optional<PreviewKey> running_key_;
   std::shared_ptr<platform::ToolStop> running_stop_;
+  // A press plays the running cut ahead as it is written: a moving focus does not stop it.
+  bool running_read_ = false;
   std::size_t presses_ = 0;
+  // The cuts being written now, by key, and the stops of the presses' own (ended by close()).
+  std::vector<std::pair<PreviewKey, std::shared_ptr<GrowingCut>>> growing_;
+  std::vector<std::shared_ptr<platform::ToolStop>> press_stops_;
+  std::size_t press_cuts_ = 0;
   bool closed_ = false;
   std::thread worker_;
 };

@@ -81,6 +81,7 @@ std::optional<PreviewQuery> preview_query_of(std::string_view query) {
   std::optional<std::string> path;
   std::optional<double> start;
   std::optional<double> end;
+  bool whole = false;
   while (!query.empty()) {
     const auto amp = query.find('&');
     const std::string_view part = query.substr(0, amp);
@@ -98,12 +99,14 @@ std::optional<PreviewQuery> preview_query_of(std::string_view query) {
     } else if (key == "end" && !end) {
       end = seconds_of(value);
       if (!end) return std::nullopt;
+    } else if (key == "whole" && !whole && value == "1") {
+      whole = true;
     } else {
       return std::nullopt;
     }
   }
   if (!path || !start || !end) return std::nullopt;
-  return PreviewQuery{std::move(*path), *start, *end};
+  return PreviewQuery{std::move(*path), *start, *end, whole};
 }
 
 std::optional<std::string> preview_range_problem(double start, double end) {
@@ -115,7 +118,7 @@ std::optional<std::string> preview_range_problem(double start, double end) {
 }
 
 std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
-                                           const std::string& output) {
+                                           const std::string& output, bool whole) {
   std::vector<std::string> args = {"-hide_banner", "-nostdin", "-v",          "error",
                                    "-y",           "-ss",      decimal(start)};
   const std::vector<std::string> in = media_input_arguments(input);
@@ -124,10 +127,21 @@ std::vector<std::string> preview_arguments(const std::string& input, double star
               {"-t", decimal(length),
                // "V" leaves out cover pictures of sound files; "?" lets either kind be absent.
                "-map", "0:V:0?", "-map", "0:a:0?", "-vf", "scale=w='trunc(min(640,iw)/2)*2':h=-2",
-               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-               "-ac", "2", "-sn", "-dn", "-map_metadata", "-1", "-f", "mp4",
-               // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
-               "file:" + output});
+               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  if (!whole) {
+    // A key picture every half second, each starting a fragment (the first at the range's first
+    // picture): the page plays the cut while it is written, from its first fragment.
+    args.insert(args.end(), {"-force_key_frames", "expr:gte(t,n_forced*0.5)"});
+  }
+  args.insert(args.end(),
+              {"-c:a", "aac", "-ac", "2", "-sn", "-dn", "-map_metadata", "-1", "-f", "mp4"});
+  if (!whole) {
+    // The duration bounds sound-only cuts' fragments, which have no key pictures.
+    args.insert(args.end(), {"-movflags", "frag_keyframe+empty_moov+default_base_moof+skip_trailer",
+                             "-frag_duration", "500000"});
+  }
+  // "file:" keeps a name that looks like another protocol ("a:b.mp4") a file name.
+  args.push_back("file:" + output);
   return args;
 }
 
@@ -154,6 +168,7 @@ CheckedPreview check_preview(const Vault& vault, std::string_view query) {
   checked.file = std::move(opened.file);
   checked.start = asked->start;
   checked.end = asked->end;
+  checked.whole = asked->whole;
   return checked;
 }
 
@@ -189,11 +204,11 @@ platform::MediaResponse answer_preview(const Vault& vault, const fs::path& ffmpe
   }
   // ffmpeg reads the descriptor that was checked: a file renamed over the path since cannot
   // take its place.
-  auto run =
-      platform::run_tool(ffmpeg,
-                         preview_arguments(platform::kToolInputPath, checked.start,
-                                           checked.end - checked.start, cut->path().string()),
-                         checked.file->fd());
+  auto run = platform::run_tool(
+      ffmpeg,
+      preview_arguments(platform::kToolInputPath, checked.start, checked.end - checked.start,
+                        cut->path().string(), checked.whole),
+      checked.file->fd());
   if (!run || !run->exited || run->exit_code != 0) {
     log << "[ffmpeg] preview failed: " << (run ? lossy_utf8(run->err) : run.error()) << "\n"
         << std::flush;

@@ -1,8 +1,9 @@
 // The core's side of the page's preview requests
 // (tessaro://localhost/__preview?path=...&start=...&end=...): a short range of a granted media
-// file cut by ffmpeg into a small H.264/AAC MP4 the web view's player can read from memory.
-// The web view's media player reads no custom scheme, so the page fetches this cut and plays it
-// from a blob address; its time runs from 0 at the range's start.
+// file cut by ffmpeg into a small fragmented H.264/AAC MP4 the web view's player can read from
+// memory. The web view's media player reads no custom scheme, so the page fetches this cut and
+// feeds it to a MediaSource (or plays it from a blob address); its time runs from 0 at the
+// range's start.
 #pragma once
 
 #include <filesystem>
@@ -33,11 +34,14 @@ struct PreviewQuery {
   std::string path;
   double start = 0;
   double end = 0;
+  // The cut as one plain MP4 (its index at the end) rather than in fragments: for a page that
+  // cannot play fragments as they arrive.
+  bool whole = false;
 };
 
 // The parts of a preview address's query: "path" (percent-encoded), "start" and "end" (seconds),
-// each exactly once and nothing else. Null when that is not what it holds; the times are not
-// checked here.
+// each exactly once, and at most "whole=1"; nothing else. Null when that is not what it holds;
+// the times are not checked here.
 std::optional<PreviewQuery> preview_query_of(std::string_view query);
 
 // Null when `start`..`end` can be cut, else the message that says why not.
@@ -46,9 +50,9 @@ std::optional<std::string> preview_range_problem(double start, double end);
 // ffmpeg's arguments for the cut: `input` opened as every run on a user's media opens it
 // (media_input_arguments), the range decoded from `start` (frame-accurate: the seek before the
 // input decodes up to it), the first picture stream scaled to at most 640 pixels wide, the first
-// sound stream, nothing else.
+// sound stream, nothing else; in fragments that can be played as they are written, unless `whole`.
 std::vector<std::string> preview_arguments(const std::string& input, double start, double length,
-                                           const std::string& output);
+                                           const std::string& output, bool whole = false);
 
 // A preview request that passed every check: the granted file, open, and the range to cut.
 // Otherwise `file` is empty and `status` and `message` say why.
@@ -56,6 +60,7 @@ struct CheckedPreview {
   std::optional<MediaFile> file;
   double start = 0;
   double end = 0;
+  bool whole = false;
   int status = 0;
   std::string message;
 };

@@ -1,11 +1,13 @@
 // Playback in the real application: a generated H.264/AAC video whose tone steps up every two
 // seconds, one segment of it played from the transcript reader (the core cuts the segment, the
 // element plays the cut from a blob address; its time mapped to the file's runs from the
-// segment's start and stops at its end), presses served from the cuts the core keeps and makes
-// ahead, and a media file the editor never granted, refused with the core's message.
+// segment's start and stops at its end), a first press played while its cut is written (fed to
+// the page's MediaSource), a sound file's too, presses served from the cuts the core keeps and
+// makes ahead, and a media file the editor never granted, refused with the core's message.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeSandbox, waitFor } from "./harness.mjs";
 import { emptyProject, makeVideo, startWithPlayableProject } from "./projects.mjs";
@@ -58,6 +60,15 @@ describe("playback", () => {
   let driver;
   let video;
   let outside;
+  let voice;
+  const pageLines = async (part) =>
+    (await driver.executeScript("return window.__debugLines;")).filter((line) =>
+      line.includes(part),
+    ).length;
+  const logLines = (part) =>
+    readFileSync(sandbox.logFile, "utf8")
+      .split("\n")
+      .filter((line) => line.includes(part)).length;
 
   const store = (script, ...args) =>
     driver.executeScript(`const s = window.__tessaro_store__.getState(); ${script}`, ...args);
@@ -79,12 +90,23 @@ describe("playback", () => {
     const tones = "aevalsrc=sin(2*PI*(440+110*floor(t/2))*t):s=48000:d=12";
     makeVideo(video, tones);
     makeVideo(outside, tones, { faststart: false });
+    voice = join(films, "Ana voice.m4a");
+    // Five minutes (the tones, then one tone at a low rate): long enough to be dropped while cut.
+    execFileSync("ffmpeg", [
+      ...["-v", "error", "-y", "-f", "lavfi", "-i", `${tones},aresample=8000`],
+      ...["-f", "lavfi", "-i", "sine=f=300:r=8000:d=288"],
+      ...["-filter_complex", "[0:a][1:a]concat=n=2:v=0:a=1", "-c:a", "aac", voice],
+    ]);
 
     const projectPath = join(films, "Harbour.tessaro");
     const project = emptyProject(projectPath, {
       name: "Harbour",
       projectMode: "ai-cut",
-      transcripts: [transcript("t-ana", video), transcript("t-broll", outside)],
+      transcripts: [
+        transcript("t-ana", video),
+        transcript("t-broll", outside),
+        transcript("t-voice", voice),
+      ],
     });
     writeFileSync(projectPath, JSON.stringify(project, null, 2));
     app = await startWithPlayableProject(
@@ -92,13 +114,17 @@ describe("playback", () => {
       {
         projects: [projectPath],
         shallow: [films],
-        files: [video, projectPath].sort(),
+        files: [video, voice, projectPath].sort(),
         stems: [join(films, "Harbour.")],
-        read_only: [video],
+        read_only: [video, voice].sort(),
       },
       "Harbour",
     );
     driver = app.driver;
+    // The page's own diagnostics go to the app's standard output; the tests read them here.
+    await driver.executeScript(`window.__debugLines = [];
+      const debug = console.debug.bind(console);
+      console.debug = (...parts) => { window.__debugLines.push(parts.join(" ")); debug(...parts); };`);
     await store(`s.setView("transcripts");`);
     await waitForText(driver, "Add interview transcripts to your project.");
   });
@@ -129,6 +155,15 @@ describe("playback", () => {
     assert.ok(first.time >= 4 && first.time < 6, `time ${first.time} inside the segment`);
     assert.ok(first.width > 0, "the video's picture is shown");
     assert.ok(first.src.startsWith("blob:"), `played from ${first.src}`);
+    // Its first press: played while the core cut it, the pieces fed to a MediaSource.
+    assert.equal(logLines("[media] preview streamed: 4.000 to 6.000 s"), 1);
+    assert.equal(logLines("[media] preview served from the cache: 4.000 to 6.000 s"), 0);
+    assert.equal(
+      await pageLines(
+        `[media] playing the cut as it arrives: video/mp4; codecs="avc1.42c00c, mp4a.40.2"`,
+      ),
+      1,
+    );
     await screenshot(driver, "player-panel-video");
     await waitFor(async () => (await media()).time > first.time + 0.3, {
       what: "the time to advance",
@@ -271,5 +306,112 @@ describe("playback", () => {
       431,
       "The request's headers are larger than 2 MB, so Tessaro did not read them.",
     ]);
+  });
+
+  it("plays a sound file's first press while it is cut, heard only", async () => {
+    await (await find(driver, "//button[@aria-label='Close player']")).click();
+    const read = await find(driver, `//button[@aria-label='Read transcript of Ana voice.m4a']`);
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
+    await read.click();
+    const streamed = logLines("[media] preview streamed: 6.000 to 8.000 s");
+    const row = await find(driver, readerRowXPath("Tone number 4."));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+    await (
+      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+    ).click();
+    await waitFor(
+      async () => {
+        const m = await media();
+        return !m.paused && m.time > 6.1;
+      },
+      { what: "the sound to play in its segment", timeoutMs: 15000 },
+    );
+    const m = await media();
+    assert.ok(m.time >= 6 && m.time < 8, `time ${m.time} inside the segment`);
+    assert.equal(m.width, 0, "no picture");
+    assert.equal(logLines("[media] preview streamed: 6.000 to 8.000 s"), streamed + 1);
+    assert.equal(
+      await pageLines(`[media] playing the cut as it arrives: audio/mp4; codecs="mp4a.40.2"`),
+      1,
+    );
+    await waitFor(async () => (await media()).paused, {
+      what: "the sound to stop at the segment's end",
+      timeoutMs: 10000,
+    });
+    const end = await media();
+    assert.ok(end.time >= 7.9 && end.time <= 8.25, `stopped at ${end.time}, the segment ends at 8`);
+  });
+
+  it("stops the cut of a stream the page drops and keeps nothing of it", async () => {
+    const range = "0.000 to 300.000 s";
+    const read = await driver.executeAsyncScript(
+      `const [path, done] = arguments;
+       const stop = new AbortController();
+       fetch("/__preview?path=" + encodeURIComponent(path) + "&start=0.000&end=300.000",
+         { signal: stop.signal })
+         .then(async (r) => {
+           const first = await r.body.getReader().read();
+           stop.abort();
+           done([r.status, r.headers.get("X-Tessaro-Preview"), first.value.byteLength > 0]);
+         })
+         .catch((e) => done(String(e)));`,
+      voice,
+    );
+    assert.deepEqual(read, [200, "streamed", true]);
+    await waitFor(() => logLines(`[media] preview stream abandoned: ${range}`) === 1, {
+      what: "the dropped stream's ffmpeg to be stopped",
+      timeoutMs: 15000,
+    });
+    assert.equal(logLines(`[media] preview cut: ${range}`), 0);
+    const previews = join(sandbox.home, ".cache", "com.tessaro.editor", "previews");
+    const kept = readdirSync(previews);
+    assert.equal(kept.filter((name) => name.endsWith(".pipe")).length, 0, kept.join(", "));
+    // One file for each cut made, the dropped one not among them.
+    const made = logLines("[media] preview cut: ") + logLines("[media] preview cut ahead: ");
+    assert.equal(kept.length, made, kept.join(", "));
+  });
+
+  it("plays the cut whole from a blob where the page has no MediaSource", async () => {
+    await driver.executeScript(
+      "window.__mediaSource = window.MediaSource; window.MediaSource = undefined;",
+    );
+    try {
+      const read = await find(
+        driver,
+        `//button[@aria-label='Read transcript of Ana interview.mp4']`,
+      );
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
+      await read.click();
+      const streamedBefore = await pageLines("[media] playing the cut as it arrives");
+      const row = await find(driver, readerRowXPath("Tone number 5."));
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+      await (
+        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+      ).click();
+      await waitFor(
+        async () => {
+          const m = await media();
+          return !m.paused && m.time > 8.1;
+        },
+        { what: "segment 5 to play from its blob", timeoutMs: 15000 },
+      );
+      const m = await media();
+      assert.ok(m.time >= 8 && m.time < 10, `time ${m.time} inside the segment`);
+      assert.ok(m.width > 0, "the picture is shown");
+      assert.equal(await pageLines("[media] playing the cut as it arrives"), streamedBefore);
+      // The plain form of the cut, asked for by a page that cannot take fragments.
+      assert.equal(logLines("[media] preview cut whole: 8.000 to 10.000 s"), 1);
+      await waitFor(async () => (await media()).paused, {
+        what: "playback to stop",
+        timeoutMs: 10000,
+      });
+      const end = await media();
+      assert.ok(
+        end.time >= 9.9 && end.time <= 10.25,
+        `stopped at ${end.time}, the segment ends at 10`,
+      );
+    } finally {
+      await driver.executeScript("window.MediaSource = window.__mediaSource;");
+    }
   });
 });

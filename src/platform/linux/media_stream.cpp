@@ -100,6 +100,68 @@ GInputStream* range_stream_new(int fd, guint64 offset, guint64 length) {
   return G_INPUT_STREAM(self);
 }
 
+// An input stream over an answer still being made (MediaFeed). WebKit reads it on GIO's worker
+// threads, so a read may wait for the next bytes; a cancelled load ends the wait. Dropped before
+// its end (the page stopped reading: another clip, the player closed, the page gone), it
+// abandons the making.
+struct FeedStream {
+  GInputStream parent_instance;
+  std::shared_ptr<MediaFeed>* feed;
+};
+
+struct FeedStreamClass {
+  GInputStreamClass parent_class;
+};
+
+GType feed_stream_get_type();
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+G_DEFINE_TYPE(FeedStream, feed_stream, G_TYPE_INPUT_STREAM)
+#pragma GCC diagnostic pop
+
+gssize feed_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
+                        GError** error) {
+  auto* self = reinterpret_cast<FeedStream*>(stream);
+  const std::ptrdiff_t got = (*self->feed)->read(static_cast<char*>(buffer), count, [&] {
+    return cancellable != nullptr && g_cancellable_is_cancelled(cancellable);
+  });
+  if (got >= 0) return static_cast<gssize>(got);
+  if (cancellable != nullptr && g_cancellable_is_cancelled(cancellable)) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+  } else {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the preview could not be made");
+  }
+  return -1;
+}
+
+gboolean feed_stream_close(GInputStream* stream, GCancellable*, GError**) {
+  (*reinterpret_cast<FeedStream*>(stream)->feed)->abandon();
+  return TRUE;
+}
+
+void feed_stream_finalize(GObject* object) {
+  auto* self = reinterpret_cast<FeedStream*>(object);
+  (*self->feed)->abandon();
+  delete self->feed;
+  self->feed = nullptr;
+  G_OBJECT_CLASS(feed_stream_parent_class)->finalize(object);
+}
+
+void feed_stream_class_init(FeedStreamClass* klass) {
+  G_INPUT_STREAM_CLASS(klass)->read_fn = feed_stream_read;
+  G_INPUT_STREAM_CLASS(klass)->close_fn = feed_stream_close;
+  G_OBJECT_CLASS(klass)->finalize = feed_stream_finalize;
+}
+
+void feed_stream_init(FeedStream* self) { self->feed = nullptr; }
+
+GInputStream* feed_stream_new(std::shared_ptr<MediaFeed> feed) {
+  auto* self = static_cast<FeedStream*>(g_object_new(feed_stream_get_type(), nullptr));
+  self->feed = new std::shared_ptr<MediaFeed>(std::move(feed));
+  return G_INPUT_STREAM(self);
+}
+
 const char* reason_of(int status) {
   switch (status) {
     case 200:
@@ -169,6 +231,13 @@ void send_media(WebKitURISchemeRequest* request, MediaResponse& answer) {
     finish_text(request, answer.status, answer.message, headers);
     return;
   }
+  if (answer.feed) {
+    // Sent as ffmpeg writes it: no length is known until it ends.
+    soup_message_headers_replace(headers, "X-Tessaro-Preview", "streamed");
+    finish(request, answer.status, feed_stream_new(std::move(answer.feed)), -1,
+           answer.content_type.c_str(), headers);
+    return;
+  }
   const std::string length_text = std::to_string(answer.length);
   soup_message_headers_replace(headers, "Content-Length", length_text.c_str());
   GInputStream* stream = range_stream_new(answer.take_fd(), answer.offset, answer.length);
@@ -207,8 +276,11 @@ gboolean deliver_preview(gpointer data) {
 // of such threads small.
 void cut_and_deliver(std::unique_ptr<PreviewJob> job, const std::shared_ptr<JobSlots>& slots) {
   job->answer.emplace(job->handler(job->query));
-  slots->finished();
+  // A streamed cut holds its slot until ffmpeg has ended, as a whole one does while it is cut.
+  const std::shared_ptr<MediaFeed> feed = job->answer->feed;
   g_main_context_invoke(nullptr, deliver_preview, job.release());
+  if (feed) feed->wait_written();
+  slots->finished();
 }
 
 }  // namespace

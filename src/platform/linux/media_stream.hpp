@@ -24,7 +24,7 @@ inline constexpr const char* kPreviewsBusyMessage =
 
 // Asks `handler` on a worker thread what to send for `request` (it may run a tool for seconds)
 // and sends it on the UI thread when it is done: the cut's bytes, read off the UI thread by the
-// stream, or the refusal with its message. A preview is sent whole. The work waits its turn in
+// stream, or the refusal with its message. The work waits its turn in
 // `slots`; past their line it is refused at once (429). Call on the UI thread.
 void serve_media_in_background(WebKitURISchemeRequest* request, MediaHandler handler,
                                const std::shared_ptr<JobSlots>& slots);

@@ -30,7 +30,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What the answer sends: the whole of a kept cut, or a streamed one read to its end.
 std::string bytes_of(const platform::MediaResponse& r) {
+  if (r.feed) {
+    std::string bytes;
+    char chunk[4096];
+    std::ptrdiff_t got = 0;
+    while ((got = r.feed->read(chunk, sizeof chunk, nullptr)) > 0) bytes.append(chunk, got);
+    EXPECT_EQ(got, 0) << "the stream failed";
+    return bytes;
+  }
   std::string bytes(r.length, '\0');
   EXPECT_EQ(::pread(r.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(r.length));
   return bytes;
@@ -242,6 +251,166 @@ TEST_F(PreviewCutsFfmpegTest, WithNoCacheFolderEachPressIsCutAndNothingIsLeftBeh
   ::unsetenv("TMPDIR");
   EXPECT_EQ(runs_, 2);
   EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// ---- A press streamed while its cut is written ----
+
+// The top-level boxes of an MP4, in order.
+std::vector<std::string> boxes_of(const std::string& bytes) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const std::size_t size = (std::size_t{byte(0)} << 24) | (std::size_t{byte(1)} << 16) |
+                             (std::size_t{byte(2)} << 8) | byte(3);
+    names.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  EXPECT_EQ(at, bytes.size()) << "the last box is cut short";
+  return names;
+}
+
+class PreviewStreamTest : public PreviewCutsFfmpegTest {
+ protected:
+  void SetUp() override {
+    PreviewCutsFfmpegTest::SetUp();
+    // Each second a shade brighter: the first picture of a cut tells which second it shows.
+    shades_ = home_ / "Shoot" / "Shades.mov";
+    make({"-f", "lavfi", "-i",
+          "color=c=black:s=320x240:r=25:d=4,geq=lum='60*floor(T)':cb=128:cr=128", "-f", "lavfi",
+          "-i", "sine=f=440:d=4", "-c:v", "libx264", "-preset", "ultrafast", "-g", "100", "-c:a",
+          "aac", "-shortest", shades_.string()});
+    grant_file(shades_, true);
+  }
+
+  // The mean brightness of the first picture of `mp4`.
+  int first_picture_shade(const std::string& mp4) {
+    const fs::path file = root_ / "first.mp4";
+    write(file, mp4);
+    auto run = platform::run_tool(ffmpeg_, {"-v", "error", "-i", file.string(), "-frames:v", "1",
+                                            "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    EXPECT_TRUE(run && run->exit_code == 0) << (run ? run->err : run.error());
+    if (!run || run->out.empty()) return -1;
+    long sum = 0;
+    for (unsigned char c : run->out) sum += c;
+    return static_cast<int>(sum / static_cast<long>(run->out.size()));
+  }
+
+  fs::path shades_;
+};
+
+TEST_F(PreviewStreamTest, AFirstPressStreamsWhatFfmpegWritesAndTheNextPressGetsTheSameCut) {
+  auto cuts = make_cuts();
+  auto streamed = cuts->answer(query(shades_, "2.000", "3.500"));
+  ASSERT_EQ(streamed.status, 200) << streamed.message << log_.str();
+  ASSERT_TRUE(streamed.feed) << "the first press was not streamed";
+  EXPECT_EQ(streamed.fd, -1);
+  EXPECT_EQ(streamed.content_type, "video/mp4");
+  const std::string bytes = bytes_of(streamed);
+  EXPECT_NE(log_.str().find("[media] preview streamed: 2.000 to 3.500 s\n"), std::string::npos)
+      << log_.str();
+
+  // Fragmented: the tracks first, then fragments of a few pictures each, and no index at the end
+  // that would have to be written after the rest.
+  const auto boxes = boxes_of(bytes);
+  ASSERT_GE(boxes.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 4),
+            (std::vector<std::string>{"ftyp", "moov", "moof", "mdat"}));
+  for (std::size_t i = 2; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i], i % 2 == 0 ? "moof" : "mdat") << "box " << i;
+  }
+  // Its first picture is the range's first (2 s: shade 120), not the source's key picture
+  // before it (0 s: shade 0) nor the second before (60).
+  EXPECT_NEAR(first_picture_shade(bytes), 120, 8);
+
+  // The complete cut is kept: the next press is served it without ffmpeg, byte for byte.
+  auto again = cuts->answer(query(shades_, "2.000", "3.500"));
+  ASSERT_EQ(again.status, 200);
+  EXPECT_FALSE(again.feed);
+  EXPECT_EQ(bytes_of(again), bytes);
+  EXPECT_EQ(runs_, 1);
+  EXPECT_NE(log_.str().find("[media] preview served from the cache: 2.000 to 3.500 s\n"),
+            std::string::npos);
+}
+
+// For a page that cannot play fragments as they arrive: one plain MP4, cut whole and kept apart
+// from the fragmented cut of the same range.
+TEST_F(PreviewStreamTest, TheWholeFormIsOnePlainMp4KeptApart) {
+  auto cuts = make_cuts();
+  const std::string asked = query(shades_, "2.000", "3.500") + "&whole=1";
+  auto whole = cuts->answer(asked);
+  ASSERT_EQ(whole.status, 200) << whole.message << log_.str();
+  EXPECT_FALSE(whole.feed);
+  const std::string bytes = bytes_of(whole);
+  const auto boxes = boxes_of(bytes);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moov"), 1) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "mdat"), 1);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+  EXPECT_NEAR(first_picture_shade(bytes), 120, 8);
+  auto again = cuts->answer(asked);
+  EXPECT_EQ(bytes_of(again), bytes);
+  EXPECT_EQ(runs_, 1);
+  auto streamed = cuts->answer(query(shades_, "2.000", "3.500"));
+  EXPECT_TRUE(streamed.feed);
+  EXPECT_EQ(runs_, 2);
+  for (const char* bad : {"&whole=0", "&whole=1&whole=1", "&whole="}) {
+    auto refused = cuts->answer(query(shades_, "2.000", "3.500") + bad);
+    EXPECT_EQ(refused.status, 400) << bad;
+    EXPECT_EQ(refused.message, "The preview address names no file and range") << bad;
+  }
+}
+
+TEST_F(PreviewStreamTest, SoundAloneIsStreamedToo) {
+  const fs::path sound = home_ / "Shoot" / "voice.m4a";
+  make({"-f", "lavfi", "-i", "sine=f=440:d=3", "-c:a", "aac", sound.string()});
+  grant_file(sound, true);
+  auto cuts = make_cuts();
+  auto streamed = cuts->answer(query(sound, "0.500", "2.500"));
+  ASSERT_EQ(streamed.status, 200) << streamed.message << log_.str();
+  ASSERT_TRUE(streamed.feed);
+  const auto boxes = boxes_of(bytes_of(streamed));
+  ASSERT_GE(boxes.size(), 6u) << "one fragment for two seconds of sound";
+  EXPECT_EQ(boxes[1], "moov");
+}
+
+// A stand-in for ffmpeg that writes the start of a cut into its output (the last argument),
+// then keeps it open until it is killed, as a long cut would; it leaves its process id in `pid`.
+TEST_F(PreviewStreamTest, AStreamDroppedBeforeItsEndStopsItsFfmpegAndKeepsNothing) {
+  const fs::path pid = root_ / "stand-in.pid";
+  const fs::path stand_in = root_ / "bin" / "slow-ffmpeg";
+  write(stand_in,
+        "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nexec >\"${last#file:}\"\n"
+        "printf 'first bytes'\necho $$ > '" +
+            pid.string() + "'\nexec sleep 60\n");
+  fs::permissions(stand_in, fs::perms::owner_all);
+  ffmpeg_ = stand_in;
+  auto cuts = make_cuts();
+  {
+    auto streamed = cuts->answer(query(video_, "1.000", "3.000"));
+    ASSERT_EQ(streamed.status, 200) << streamed.message << log_.str();
+    ASSERT_TRUE(streamed.feed);
+    char got[11];
+    ASSERT_EQ(streamed.feed->read(got, sizeof got, nullptr), 11);
+    EXPECT_EQ(std::string(got, 11), "first bytes");
+    for (int i = 0; i < 500 && !fs::exists(pid); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(pid));
+    // The page stopped reading: the shell drops its stream.
+    streamed.feed->abandon();
+    streamed.feed->wait_written();
+  }
+  const pid_t tool = std::stoi(read(pid));
+  EXPECT_NE(::kill(tool, 0), 0) << "the stand-in still runs";
+  EXPECT_NE(log_.str().find("[media] preview stream abandoned: 1.000 to 3.000 s\n"),
+            std::string::npos)
+      << log_.str();
+  // Nothing kept, not even the pipe: the next press cuts again.
+  EXPECT_TRUE(fs::is_empty(root_ / "cache"));
+  ffmpeg_ = TESSARO_TEST_FFMPEG;
+  auto again = cuts->answer(query(video_, "1.000", "3.000"));
+  ASSERT_EQ(again.status, 200);
+  EXPECT_TRUE(again.feed);
+  EXPECT_EQ(runs_, 2);
 }
 
 // ---- The kept cuts' bounds ----
@@ -542,6 +711,27 @@ TEST_F(PreviewAheadTest, APressOfTheRangeBeingCutAheadWaitsForThatCut) {
   ASSERT_EQ(answer.status, 200);
   EXPECT_EQ(bytes_of(answer), "cut " + at(1));
   EXPECT_EQ(tool_.started(1).size(), 1u);
+  EXPECT_EQ(tool_.stopped(0).size(), 0u);
+}
+
+// The press plays the cut ahead as it is written: the focus moving on (to the next row, as an
+// editor reads along) neither stops it nor drops it, and the new focus waits its turn.
+TEST_F(PreviewAheadTest, ACutAheadBeingPlayedIsNotStoppedWhenTheFocusMovesOn) {
+  ahead(1, true);
+  EXPECT_EQ(tool_.started(1), std::vector<std::string>{at(1)});
+  auto pressed = press(1);
+  // The press waits for the cut's first bytes, having found it.
+  EXPECT_EQ(pressed.wait_for(200ms), std::future_status::timeout);
+  ahead(7, true);
+  EXPECT_EQ(tool_.started(1).size(), 1u);
+  tool_.allow(at(1));
+  auto answer = pressed.get();
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(bytes_of(answer), "cut " + at(1));
+  EXPECT_EQ(tool_.stopped(0).size(), 0u);
+  EXPECT_EQ(tool_.started(2)[1], at(7));
+  tool_.allow(at(7));
+  EXPECT_EQ(line_when_settled(), 0u);
   EXPECT_EQ(tool_.stopped(0).size(), 0u);
 }
 

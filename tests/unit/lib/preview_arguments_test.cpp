@@ -37,5 +37,27 @@ TEST(PreviewArguments, TheMediaIsOpenedOnlyAsALocalFileOfAKnownKind) {
   EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1);
 }
 
+// The cut the page plays as it arrives is fragmented, each fragment starting at a key picture
+// (the first at the range's start); the whole form for a page that cannot do so is a plain MP4.
+TEST(PreviewArguments, FragmentedUnlessWhole) {
+  const auto value_of = [](const std::vector<std::string>& args, const std::string& option) {
+    const auto at = std::find(args.begin(), args.end(), option);
+    return at == args.end() || at + 1 == args.end() ? std::string("(none)") : *(at + 1);
+  };
+  const auto streamed = preview_arguments("/dev/fd/3", 1, 2, "/tmp/cut.mp4");
+  EXPECT_EQ(value_of(streamed, "-movflags"),
+            "frag_keyframe+empty_moov+default_base_moof+skip_trailer");
+  EXPECT_EQ(value_of(streamed, "-force_key_frames"), "expr:gte(t,n_forced*0.5)");
+  EXPECT_EQ(value_of(streamed, "-frag_duration"), "500000");
+  const auto whole = preview_arguments("/dev/fd/3", 1, 2, "/tmp/cut.mp4", true);
+  for (const char* option : {"-movflags", "-force_key_frames", "-frag_duration"}) {
+    EXPECT_EQ(value_of(whole, option), "(none)") << option;
+  }
+  for (const auto* args : {&streamed, &whole}) {
+    EXPECT_EQ(value_of(*args, "-f"), "mp4");
+    EXPECT_EQ(args->back(), "file:/tmp/cut.mp4");
+  }
+}
+
 }  // namespace
 }  // namespace tessaro

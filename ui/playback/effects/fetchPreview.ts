@@ -16,9 +16,25 @@ export async function fetchPreview(
   signal?: AbortSignal,
   fetcher: typeof fetch = fetch,
 ): Promise<PreviewResult> {
+  const answer = await askPreview(path, start, end, signal, fetcher);
+  if (!answer.ok) return answer;
+  return wholePreview(path, await answer.response.blob());
+}
+
+export type PreviewAnswer = { ok: true; response: Response } | { ok: false; message: string };
+
+/** The core's answer for the range, when it is a cut; else the message to show. */
+export async function askPreview(
+  path: string,
+  start: number,
+  end: number,
+  signal?: AbortSignal,
+  fetcher: typeof fetch = fetch,
+  whole = false,
+): Promise<PreviewAnswer> {
   let response: Response;
   try {
-    response = await fetcher(previewAddress(path, start, end), { signal });
+    response = await fetcher(previewAddress(path, start, end, whole), { signal });
   } catch {
     return { ok: false, message: unplayableMediaMessage(path) };
   }
@@ -27,7 +43,11 @@ export async function fetchPreview(
     const text = response.status >= 500 ? "" : (await response.text()).trim();
     return { ok: false, message: text !== "" ? text : unplayableMediaMessage(path) };
   }
-  const blob = await response.blob();
+  return { ok: true, response };
+}
+
+/** A cut read whole, or the message when it holds nothing. */
+export function wholePreview(path: string, blob: Blob): PreviewResult {
   if (blob.size === 0) return { ok: false, message: unplayableMediaMessage(path) };
   return { ok: true, blob };
 }

@@ -6,8 +6,10 @@
  * the page fetches this cut and plays it from a blob address: its time runs from 0 at `start`.
  * Times go with millisecond precision (the core reads plain decimals only).
  */
-export function previewAddress(path: string, start: number, end: number): string {
-  return `/__preview?path=${encodeURIComponent(path)}&start=${start.toFixed(3)}&end=${end.toFixed(3)}`;
+export function previewAddress(path: string, start: number, end: number, whole = false): string {
+  const address = `/__preview?path=${encodeURIComponent(path)}&start=${start.toFixed(3)}&end=${end.toFixed(3)}`;
+  // A plain MP4 rather than fragments, for a player that cannot take them as they arrive.
+  return whole ? `${address}&whole=1` : address;
 }
 
 /** The last component of a path, for messages. */

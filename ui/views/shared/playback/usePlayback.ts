@@ -1,11 +1,12 @@
 // One player per view: plays exactly a range of a transcript's media file and stops at its
 // end. Rows ask with a PlayRequest; the PlayerPanel shows the element this hook drives.
-// The element plays the core's cut of the range from a blob address, so its time runs from 0
-// at the range's start: source time = startTime + element time.
+// The element plays the core's cut of the range (fed to a MediaSource as it arrives, or from a
+// blob address), so its time runs from 0 at the range's start: source time = startTime +
+// element time.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { mediaProblem } from "../../../playback/effects/checkMedia";
-import { fetchPreview } from "../../../playback/effects/fetchPreview";
+import { loadPreview, type LoadedPreview } from "../../../playback/effects/streamPreview";
 import {
   reachedEnd,
   unplayableMediaMessage,
@@ -59,7 +60,8 @@ export function usePlayback(): Playback {
   // Each play gets a number, so an older start that finishes late does nothing.
   const attempt = useRef(0);
   const frame = useRef(0);
-  // The blob address of the cut the element holds, and the fetch of the next one.
+  // The address of the cut the element holds (a blob or a MediaSource), and its fetch: kept
+  // until the clip goes, since a streamed cut is still arriving while it plays.
   const preview = useRef<string | null>(null);
   const fetching = useRef<AbortController | null>(null);
 
@@ -136,27 +138,36 @@ export function usePlayback(): Playback {
       dropPreview();
       const controller = new AbortController();
       fetching.current = controller;
-      let cut;
+      const unplayable = unplayableMediaMessage(range.mediaFilePath);
+      let cut: LoadedPreview;
       try {
-        cut = await fetchPreview(
+        cut = await loadPreview(
+          media,
           range.mediaFilePath,
           range.startTime,
           range.endTime,
           controller.signal,
+          {
+            // A cut that breaks off while it plays (ffmpeg failed past its first bytes).
+            onBroken: () => {
+              if (mine !== attempt.current) return;
+              stopWatching();
+              media.pause();
+              setMessage(unplayable);
+              setStatusBoth("error");
+            },
+          },
         );
       } catch {
-        cut = { ok: false as const, message: unplayableMediaMessage(range.mediaFilePath) };
+        cut = { ok: false, message: unplayable };
       }
+      if (cut.ok) preview.current = cut.url;
       if (mine !== attempt.current) return;
-      fetching.current = null;
       if (!cut.ok) {
         setMessage(cut.message);
         setStatusBoth("error");
         return;
       }
-      preview.current = URL.createObjectURL(cut.blob);
-      media.src = preview.current;
-      media.load();
       try {
         await waitForMetadata(media);
       } catch {
