@@ -80,6 +80,21 @@ describe("playback", () => {
       return { time: v.currentTime + Number(v.dataset.sourceStart), paused: v.paused,
         width: v.videoWidth, error: v.error && v.error.code, src: v.currentSrc };`);
 
+  // The reader of a listed transcript, and the play button of one of its segments, each
+  // scrolled into view first.
+  const openReader = async (fileName) => {
+    const read = await find(driver, `//button[@aria-label='Read transcript of ${fileName}']`);
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
+    await read.click();
+  };
+  const pressSegment = async (text) => {
+    const row = await find(driver, readerRowXPath(text));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+    await (
+      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
+    ).click();
+  };
+
   before(async () => {
     sandbox = makeSandbox();
     const films = join(realpathSync(join(sandbox.home, "Documents")), "Films");
@@ -202,13 +217,6 @@ describe("playback", () => {
       readFileSync(sandbox.logFile, "utf8")
         .split("\n")
         .filter((line) => line.includes(`[media] preview served from the cache: ${range}`)).length;
-    const press = async (text) => {
-      const row = await find(driver, readerRowXPath(text));
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
-      await (
-        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
-      ).click();
-    };
     const playsFrom = async (start, what) => {
       await waitFor(
         async () => {
@@ -227,7 +235,7 @@ describe("playback", () => {
 
     // Segment 3 (4 s to 6 s) was cut for its first press above.
     const before = served("4.000 to 6.000 s");
-    await press("Tone number 3.");
+    await pressSegment("Tone number 3.");
     await playsFrom(4, "segment 3 to play again");
     assert.equal(served("4.000 to 6.000 s"), before + 1);
 
@@ -243,7 +251,7 @@ describe("playback", () => {
       { what: "segment 2 to be cut ahead", timeoutMs: 15000 },
     );
     assert.equal(served("2.000 to 4.000 s"), 0);
-    await press("Tone number 2.");
+    await pressSegment("Tone number 2.");
     await playsFrom(2, "segment 2 to play");
     assert.equal(served("2.000 to 4.000 s"), 1);
   });
@@ -274,17 +282,8 @@ describe("playback", () => {
   });
 
   it("refuses a media file outside the grants with the core's message", async () => {
-    const read = await find(
-      driver,
-      `//button[@aria-label='Read transcript of B-roll never picked.mp4']`,
-    );
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
-    await read.click();
-    const row = await find(driver, readerRowXPath("Tone number 1."));
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
-    await (
-      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
-    ).click();
+    await openReader("B-roll never picked.mp4");
+    await pressSegment("Tone number 1.");
     const alert = await find(driver, `//section[@aria-label='Player']//*[@role='alert']`);
     await waitFor(async () => (await alert.getText()) === DENIED, { what: "the refusal" });
     await screenshot(driver, "player-panel-refused");
@@ -310,15 +309,9 @@ describe("playback", () => {
 
   it("plays a sound file's first press while it is cut, heard only", async () => {
     await (await find(driver, "//button[@aria-label='Close player']")).click();
-    const read = await find(driver, `//button[@aria-label='Read transcript of Ana voice.m4a']`);
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
-    await read.click();
+    await openReader("Ana voice.m4a");
     const streamed = logLines("[media] preview streamed: 6.000 to 8.000 s");
-    const row = await find(driver, readerRowXPath("Tone number 4."));
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
-    await (
-      await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
-    ).click();
+    await pressSegment("Tone number 4.");
     await waitFor(
       async () => {
         const m = await media();
@@ -376,18 +369,9 @@ describe("playback", () => {
       "window.__mediaSource = window.MediaSource; window.MediaSource = undefined;",
     );
     try {
-      const read = await find(
-        driver,
-        `//button[@aria-label='Read transcript of Ana interview.mp4']`,
-      );
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", read);
-      await read.click();
+      await openReader("Ana interview.mp4");
       const streamedBefore = await pageLines("[media] playing the cut as it arrives");
-      const row = await find(driver, readerRowXPath("Tone number 5."));
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
-      await (
-        await row.findElement({ xpath: ".//button[contains(@aria-label,'Play segment')]" })
-      ).click();
+      await pressSegment("Tone number 5.");
       await waitFor(
         async () => {
           const m = await media();

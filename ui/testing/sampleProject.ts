@@ -1,9 +1,27 @@
 // Small projects for tests: every kind of record, plus keys this version does not know.
 
-import type { Narrative, Project, Soundbite, SoundbiteVersion, Transcript } from "../model/types";
+import type {
+  Narrative,
+  Project,
+  Soundbite,
+  SoundbiteVersion,
+  Transcript,
+  Word,
+} from "../model/types";
 
 let counter = 0;
 const id = (prefix: string) => `${prefix}-${++counter}`;
+
+/** Words of a sentence spoken from `start`, one every half second (each 0.4 s long). */
+export function spoken(text: string, start: number): Word[] {
+  return text.split(" ").map((word, i) => ({
+    word,
+    startTime: start + i * 0.5,
+    endTime: start + i * 0.5 + 0.4,
+    confidence: 0.9,
+    speakerId: "spk-1",
+  }));
+}
 
 export function soundbite(transcriptId: string, overrides: Partial<Soundbite> = {}): Soundbite {
   return {

@@ -1,20 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Clip, Narrative, Transcript, Word } from "../../model/types";
+import { spoken } from "../../testing/sampleProject";
 import { canonicalWords, plainWords } from "./normalise";
 import { checkQuote, findQuoteTiming, type QuoteStatus } from "./check";
 import { applyClipTiming, applyTranscriptSoundbiteTiming, fixAllClips, reportClip } from "./fix";
 import { countStatuses, quoteSummary } from "./summary";
-
-/** Words of a sentence spoken from `start`, one every half second (each 0.4 s long). */
-function spoken(text: string, start: number): Word[] {
-  return text.split(" ").map((word, i) => ({
-    word,
-    startTime: start + i * 0.5,
-    endTime: start + i * 0.5 + 0.4,
-    confidence: 0.9,
-    speakerId: "spk-1",
-  }));
-}
 
 function interview(id: string, words: Word[]): Transcript {
   return {

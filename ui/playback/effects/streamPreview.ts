@@ -8,6 +8,7 @@ import {
   AppendQueue,
   canStream,
   fragmentedType,
+  joined,
   type Bytes,
   type TypeSupport,
 } from "../model/fragments";
@@ -41,23 +42,13 @@ function pageMediaSource(): MediaSourceKind | undefined {
 /** Reads until the cut's tracks are known (or it ends): those bytes, and what the type is. */
 async function readHead(reader: ReadableStreamDefaultReader<Bytes>) {
   const pieces: Bytes[] = [];
-  let size = 0;
   let type: string | null | undefined;
   let done = false;
   while (type === undefined && !done) {
     const next = await reader.read();
     done = next.done;
-    if (next.value) {
-      pieces.push(next.value);
-      size += next.value.byteLength;
-    }
-    const head = new Uint8Array(size);
-    let at = 0;
-    for (const p of pieces) {
-      head.set(p, at);
-      at += p.byteLength;
-    }
-    type = fragmentedType(head);
+    if (next.value) pieces.push(next.value);
+    type = fragmentedType(joined(pieces));
   }
   return { pieces, type: type ?? null, done };
 }

@@ -176,7 +176,8 @@ export class AppendQueue {
   }
 }
 
-function joined(pieces: Bytes[]): Bytes {
+/** The pieces laid end to end (the one piece itself when there is one). */
+export function joined(pieces: readonly Bytes[]): Bytes {
   const [only] = pieces;
   if (pieces.length === 1 && only) return only;
   const all = new Uint8Array(pieces.reduce((n, p) => n + p.byteLength, 0));

@@ -1,26 +1,15 @@
 // @vitest-environment jsdom
 import { screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Clip, Narrative, Project, Word } from "../../model/types";
+import type { Clip, Narrative, Project } from "../../model/types";
 import { appStore } from "../../store";
 import { renderView, setupViewTests } from "../../testing/renderView";
-import { project as sampleProject, transcript } from "../../testing/sampleProject";
+import { project as sampleProject, transcript, spoken } from "../../testing/sampleProject";
 import { NarrativeView } from "./NarrativeView";
 
 setupViewTests({ state: () => ({ currentView: "narrative" }) });
 // jsdom lays nothing out.
 Element.prototype.scrollIntoView = () => undefined;
-
-/** Words of a sentence spoken from `start`, one every half second (each 0.4 s long). */
-function spoken(text: string, start: number): Word[] {
-  return text.split(" ").map((word, i) => ({
-    word,
-    startTime: start + i * 0.5,
-    endTime: start + i * 0.5 + 0.4,
-    confidence: 0.9,
-    speakerId: "spk-1",
-  }));
-}
 
 const words = [
   ...spoken("The water came overnight and took the bridge.", 10),

@@ -1,23 +1,19 @@
 // @vitest-environment jsdom
 import { screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Project, Word } from "../../model/types";
+import type { Project } from "../../model/types";
 import { appStore } from "../../store";
 import { renderView, setupViewTests } from "../../testing/renderView";
-import { project, soundbite, soundbiteVersion, transcript } from "../../testing/sampleProject";
+import {
+  project,
+  soundbite,
+  soundbiteVersion,
+  transcript,
+  spoken,
+} from "../../testing/sampleProject";
 import { SoundbitesView } from "./SoundbitesView";
 
 setupViewTests({ state: () => ({ currentView: "soundbites" }) });
-
-function spoken(text: string, start: number): Word[] {
-  return text.split(" ").map((word, i) => ({
-    word,
-    startTime: start + i * 0.5,
-    endTime: start + i * 0.5 + 0.4,
-    confidence: 0.9,
-    speakerId: "spk-1",
-  }));
-}
 
 const current = () => appStore.getState().currentProject() as Project;
 const rowOf = (text: string) => screen.getByText(`“${text}”`).closest("li") as HTMLElement;

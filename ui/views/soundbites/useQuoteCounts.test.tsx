@@ -1,19 +1,9 @@
 // @vitest-environment jsdom
 import { renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Transcript, Word } from "../../model/types";
-import { soundbite, soundbiteVersion, transcript } from "../../testing/sampleProject";
+import type { Transcript } from "../../model/types";
+import { soundbite, soundbiteVersion, transcript, spoken } from "../../testing/sampleProject";
 import { useQuoteCounts } from "./useQuoteCounts";
-
-function spoken(text: string, start: number): Word[] {
-  return text.split(" ").map((word, i) => ({
-    word,
-    startTime: start + i * 0.5,
-    endTime: start + i * 0.5 + 0.4,
-    confidence: 0.9,
-    speakerId: "spk-1",
-  }));
-}
 
 function interview(id: string, starts: number[]): Transcript {
   const t = transcript({ id, words: spoken("The water came overnight.", 10) });
