@@ -15,8 +15,18 @@ import { soundbiteReportOf } from "../shared/quotes/reportCache";
 export const CHECK_IN_RENDER_MS = 12;
 const STEP_MS = 8;
 
-function* soundbitesOf(transcripts: readonly Transcript[], tab: SoundbiteTab) {
-  for (const transcript of transcripts) yield* soundbitesOnTab(transcript, tab);
+/**
+ * Each soundbite on the tab with its own transcript alone, which is all its check reads: the
+ * check then does not look its transcript up among a hundred others for each soundbite.
+ */
+function* soundbitesOf(
+  transcripts: readonly Transcript[],
+  tab: SoundbiteTab,
+): Generator<[readonly Transcript[], Soundbite]> {
+  for (const transcript of transcripts) {
+    const own = [transcript];
+    for (const soundbite of soundbitesOnTab(transcript, tab)) yield [own, soundbite];
+  }
 }
 
 /** The counts when every check is done within `budgetMs` (the rest stays cached); else null. */
@@ -27,8 +37,8 @@ function countWithin(
 ): QuoteCounts | null {
   const start = performance.now();
   const statuses: QuoteStatus[] = [];
-  for (const soundbite of soundbitesOf(transcripts, tab)) {
-    statuses.push(soundbiteReportOf(transcripts, soundbite).check.status);
+  for (const [own, soundbite] of soundbitesOf(transcripts, tab)) {
+    statuses.push(soundbiteReportOf(own, soundbite).check.status);
     if (performance.now() - start > budgetMs) return null;
   }
   return countStatuses(statuses);
@@ -39,11 +49,11 @@ async function countInSteps(
   tab: SoundbiteTab,
   stopped: () => boolean,
 ): Promise<QuoteCounts | null> {
-  const all: Soundbite[] = [...soundbitesOf(transcripts, tab)];
+  const all = [...soundbitesOf(transcripts, tab)];
   let since = performance.now();
-  for (const soundbite of all) {
+  for (const [own, soundbite] of all) {
     if (stopped()) return null;
-    soundbiteReportOf(transcripts, soundbite);
+    soundbiteReportOf(own, soundbite);
     if (performance.now() - since >= STEP_MS) {
       await nextTurn();
       since = performance.now();
