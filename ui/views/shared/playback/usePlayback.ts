@@ -104,7 +104,9 @@ export function usePlayback(): Playback {
   const startAt = useCallback(
     async (media: HTMLVideoElement, range: PlayRequest, from: number, mine: number) => {
       try {
-        media.currentTime = from;
+        // No seek to where the element already is: a fresh cut starts at 0, and this web view's
+        // player has crashed on such redundant seeks of a MediaSource being set up.
+        if (Math.abs(media.currentTime - from) > 0.001) media.currentTime = from;
         await media.play();
         if (mine !== attempt.current) return;
         setStatusBoth("playing");
