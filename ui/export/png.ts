@@ -3,6 +3,7 @@
 // image; this one works a band of rows at a time, hands each band to the platform's zlib stream
 // and gives the page a turn whenever a slice has run for its budget.
 
+import { joinedBytes } from "../model/bytes";
 import { SLICE_MS } from "./steps";
 
 export interface RgbaImage {
@@ -215,11 +216,5 @@ export async function encodePng(image: RgbaImage, options: PngOptions = {}): Pro
     chunk("IDAT", zlib),
     chunk("IEND", new Uint8Array()),
   ];
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
+  return joinedBytes(parts);
 }

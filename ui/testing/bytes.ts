@@ -1,12 +1,3 @@
 // Byte helpers for tests of bodies sent in parts.
 
-/** The parts laid end to end in one array. */
-export function joinedBytes(parts: readonly Uint8Array[]): Uint8Array {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
-}
+export { joinedBytes } from "../model/bytes";

@@ -2,6 +2,8 @@
 // MediaSource needs for it, from the track descriptions in its first boxes, and the order its
 // pieces are appended in.
 
+import { joinedBytes } from "../../model/bytes";
+
 const BOX_HEADER = 8;
 // Bytes between a sample entry's header and its child boxes.
 const VISUAL_ENTRY = 78;
@@ -179,12 +181,5 @@ export class AppendQueue {
 /** The pieces laid end to end (the one piece itself when there is one). */
 export function joined(pieces: readonly Bytes[]): Bytes {
   const [only] = pieces;
-  if (pieces.length === 1 && only) return only;
-  const all = new Uint8Array(pieces.reduce((n, p) => n + p.byteLength, 0));
-  let at = 0;
-  for (const p of pieces) {
-    all.set(p, at);
-    at += p.byteLength;
-  }
-  return all;
+  return pieces.length === 1 && only ? only : joinedBytes(pieces);
 }
