@@ -99,6 +99,17 @@ const READ_FAULT = `
     return null;
   };`;
 
+// The page's read of `path` over the scheme, the answer compressed when `accept` says so.
+const READ_CALL = `
+  const readCall = (path, accept = null) =>
+    fetch("/__call/read_text_file", {
+      method: "POST",
+      headers: {
+        "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })),
+        ...(accept === null ? {} : { "X-Tessaro-Accept": accept }),
+      },
+    });`;
+
 // The steps, each a page script given (path) and answering { ms } or { error }.
 const STEPS = {
   write: {
@@ -175,15 +186,12 @@ const STEPS = {
   },
   scheme_read: {
     label: "app: read_text_file over the scheme (response body)",
-    script: `${WATCH_TURNS}${READ_FAULT}
+    script: `${WATCH_TURNS}${READ_FAULT}${READ_CALL}
       const [path] = args;
       const turns = watchTurns();
       turns.start();
       const t0 = performance.now();
-      const response = await fetch("/__call/read_text_file", {
-        method: "POST",
-        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })) },
-      });
+      const response = await readCall(path);
       const back = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await response.arrayBuffer());
       const ms = performance.now() - t0;
       const stallMs = turns.stop();
@@ -192,16 +200,14 @@ const STEPS = {
       return { ms, stallMs };`,
   },
   scheme_read_deflate: {
-    label: "app: read_text_file over the scheme, compressed and inflated as it streams in (as ui/bridge reads)",
-    script: `${WATCH_TURNS}${READ_FAULT}
+    // The inflater takes WebKit's chunks whole here; ui/bridge hands them over in slices.
+    label: "app: read_text_file over the scheme, compressed and inflated as it streams in",
+    script: `${WATCH_TURNS}${READ_FAULT}${READ_CALL}
       const [path] = args;
       const turns = watchTurns();
       turns.start();
       const t0 = performance.now();
-      const response = await fetch("/__call/read_text_file", {
-        method: "POST",
-        headers: { "X-Tessaro-Args": encodeURIComponent(JSON.stringify({ path })), "X-Tessaro-Accept": "deflate" },
-      });
+      const response = await readCall(path, "deflate");
       if (response.headers.get("X-Tessaro-Encoding") !== "deflate") return { error: "not compressed" };
       const reader = response.body
         .pipeThrough(new DecompressionStream("deflate"))
