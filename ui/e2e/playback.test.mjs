@@ -80,6 +80,15 @@ describe("playback", () => {
       return { time: v.currentTime + Number(v.dataset.sourceStart), paused: v.paused,
         width: v.videoWidth, error: v.error && v.error.code, src: v.currentSrc };`);
 
+  // The view's player playing past `time` (source seconds).
+  const playingPast = (time, what) =>
+    waitFor(
+      async () => {
+        const m = await media();
+        return !m.paused && m.time > time;
+      },
+      { what, timeoutMs: 15000 },
+    );
   // The reader of a listed transcript, and the play button of one of its segments, each
   // scrolled into view first.
   const openReader = async (fileName) => {
@@ -159,13 +168,7 @@ describe("playback", () => {
     ).click();
 
     // Segment 3 runs from 4 s to 6 s of the file.
-    await waitFor(
-      async () => {
-        const m = await media();
-        return !m.paused && m.time > 4.1;
-      },
-      { what: "playback to start in the segment", timeoutMs: 15000 },
-    );
+    await playingPast(4.1, "playback to start in the segment");
     const first = await media();
     assert.ok(first.time >= 4 && first.time < 6, `time ${first.time} inside the segment`);
     assert.ok(first.width > 0, "the video's picture is shown");
@@ -199,13 +202,7 @@ describe("playback", () => {
     const row = await find(driver, readerRowXPath("Tone number 5."));
     await driver.executeScript("arguments[0].focus();", row);
     await row.sendKeys(" ");
-    await waitFor(
-      async () => {
-        const m = await media();
-        return !m.paused && m.time > 8.05;
-      },
-      { what: "Space to play segment 5", timeoutMs: 15000 },
-    );
+    await playingPast(8.05, "Space to play segment 5");
     await row.sendKeys(" ");
     await waitFor(async () => (await media()).paused, { what: "Space to pause" });
     const paused = await media();
@@ -312,13 +309,7 @@ describe("playback", () => {
     await openReader("Ana voice.m4a");
     const streamed = logLines("[media] preview streamed: 6.000 to 8.000 s");
     await pressSegment("Tone number 4.");
-    await waitFor(
-      async () => {
-        const m = await media();
-        return !m.paused && m.time > 6.1;
-      },
-      { what: "the sound to play in its segment", timeoutMs: 15000 },
-    );
+    await playingPast(6.1, "the sound to play in its segment");
     const m = await media();
     assert.ok(m.time >= 6 && m.time < 8, `time ${m.time} inside the segment`);
     assert.equal(m.width, 0, "no picture");
@@ -372,13 +363,7 @@ describe("playback", () => {
       await openReader("Ana interview.mp4");
       const streamedBefore = await pageLines("[media] playing the cut as it arrives");
       await pressSegment("Tone number 5.");
-      await waitFor(
-        async () => {
-          const m = await media();
-          return !m.paused && m.time > 8.1;
-        },
-        { what: "segment 5 to play from its blob", timeoutMs: 15000 },
-      );
+      await playingPast(8.1, "segment 5 to play from its blob");
       const m = await media();
       assert.ok(m.time >= 8 && m.time < 10, `time ${m.time} inside the segment`);
       assert.ok(m.width > 0, "the picture is shown");
